@@ -1,0 +1,14 @@
+# Warnings for the code we write; third-party headers come in as SYSTEM and stay quiet.
+function(vezed_set_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wcast-align -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  if(VEZED_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12 reports uninitialised members inside libstdc++'s own std::regex and
+      # std::function once inlining starts; these stay warnings.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
+  endif()
+endfunction()

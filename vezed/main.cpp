@@ -1,0 +1,6 @@
+#include "vezed/Startup.h"
+
+int main(int argc, char **argv)
+{
+    return vezed::qMain(argc, argv);
+}
