@@ -6,9 +6,9 @@ function(vezed_set_warnings target)
   if(VEZED_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC 12 reports uninitialised members inside libstdc++'s own std::regex and
-      # std::function once inlining starts; these stay warnings.
-      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+      # GCC 12 reports uninitialised members and overlapping copies inside libstdc++ (std::regex,
+      # std::function, std::string) once inlining starts; these stay warnings.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
     endif()
   endif()
 endfunction()

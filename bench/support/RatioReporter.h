@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +24,16 @@ public:
 
     explicit RatioReporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
 
+    // Keyed by the benchmark's function name; with repetitions the median stands for it.
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                m_perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_perIteration[name] = run.GetAdjustedRealTime();
+                m_fromMedian.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && m_fromMedian.count(name) == 0) {
+                m_perIteration[name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -57,6 +63,7 @@ public:
 private:
     std::vector<Pair> m_pairs;
     std::map<std::string, double> m_perIteration;
+    std::set<std::string> m_fromMedian;
 };
 
 // main() of a ratio benchmark: runs everything, prints the ratios.

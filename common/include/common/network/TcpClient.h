@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/network/ISocketClient.h"
+#include "common/network/SocketFunctions.h"
+
+#include <string>
+
+namespace common::network {
+
+// A connected, non-blocking TCP socket that logs every byte it moves at TraceLo. It exists
+// only connected: a failure is an exception, and a new client is made instead of reconnecting.
+class TcpClient : public ISocketClient {
+public:
+    // Connects within `timeout` ms; also the default time-out of later sends and receives.
+    TcpClient(const std::string &host, const std::string &port, int timeout);
+
+    // Takes over a socket that is already connected (an accepted one, for example); the
+    // client closes it when destroyed.
+    TcpClient(int socket, int timeout);
+
+    ~TcpClient() override;
+
+    TcpClient(const TcpClient &) = delete;
+    TcpClient &operator=(const TcpClient &) = delete;
+
+    int sendData(const void *data, int size) override;
+    int receiveAnyData(void *buffer, int size) override;
+    int receiveData(void *buffer, int size) override;
+    int receiveAnyData(void *buffer, int size, int timeout) override;
+    int receiveData(void *buffer, int size, int timeout) override;
+    int flush() override;
+    int flush(unsigned int timeout) override;
+    std::string getDescription() const override;
+    int getSocket() const override;
+    void shutdown(OperationType operation) override;
+
+private:
+    bool initSocket();
+    void closeSocket();
+
+    SocketInitializer m_socketInitializer;
+    int m_socket = -1;
+    int m_timeout;
+    int m_maxMsgSize = 0; // -1: no limit
+    std::string m_host;
+    std::string m_port;
+};
+
+} // namespace common::network

@@ -1,0 +1,290 @@
+#include "common/network/TcpClient.h"
+
+#include "common/Exceptions.h"
+#include "common/Log.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+namespace common::network {
+
+namespace {
+
+constexpr int PURGE_PIECE_SIZE = 64;
+constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
+
+struct AddrInfoDeleter {
+    void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
+};
+
+using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+
+bool traceLoEnabled()
+{
+    return Log::getThreshold() <= LogLevel::TraceLo;
+}
+
+bool setNonBlocking(int socket)
+{
+    const int flags = ::fcntl(socket, F_GETFL, 0);
+    return flags != -1 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) != -1;
+}
+
+} // namespace
+
+TcpClient::TcpClient(const std::string &host, const std::string &port, int timeout)
+    : m_timeout(timeout), m_host(host), m_port(port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo *rawList = nullptr;
+    const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &rawList);
+    if (resolved != 0) {
+        const int error = errno;
+        COMMON_THROW(ConnectionException, "error getaddrinfo: ", resolved, ", err:", error);
+    }
+    AddrInfoList list(rawList);
+
+    const addrinfo *chosen = findApplicableAddress(list.get(), false);
+    if (chosen == nullptr) {
+        COMMON_THROW(ConnectionException, "Unable to find applicable address family");
+    }
+
+    m_socket = ::socket(chosen->ai_family, chosen->ai_socktype | SOCK_CLOEXEC, chosen->ai_protocol);
+    if (m_socket == -1) {
+        COMMON_THROW(ConnectionException, "socekt open error");
+    }
+    if (!initSocket()) {
+        closeSocket();
+        COMMON_THROW(ConnectionException, TcpClient::getDescription(), " unable to initialize socket");
+    }
+
+    const int connected = ::connect(m_socket, chosen->ai_addr, chosen->ai_addrlen);
+    const int connectError = errno;
+    list.reset();
+    if (connected == 0) {
+        return;
+    }
+    if (connectError != EINPROGRESS && connectError != EWOULDBLOCK && connectError != EAGAIN) {
+        closeSocket();
+        COMMON_THROW(ConnectionException, TcpClient::getDescription(), " Socket connection problem");
+    }
+
+    bool inSet = false;
+    const int result = waitForSocket(m_socket, SOCKETWAIT_WRITE, m_timeout, inSet);
+    int error = errno;
+    if (result > 0 && inSet) {
+        // Here a refused or unreachable peer also makes the socket writable; only the pending
+        // error tells success from failure.
+        int pending = 0;
+        socklen_t length = sizeof(pending);
+        if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
+            pending = errno;
+        }
+        if (pending == 0) {
+            return;
+        }
+        error = pending;
+    }
+    closeSocket();
+    COMMON_THROW(ConnectionException, TcpClient::getDescription(), " Socket connection problem. ", "Select: ", result,
+                 ", err:", error);
+}
+
+TcpClient::TcpClient(int socket, int timeout) : m_socket(socket), m_timeout(timeout)
+{
+    // Failures here show at the first send or receive; the peer address is what must work.
+    static_cast<void>(initSocket());
+
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (::getpeername(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        // No destructor runs: the caller keeps the socket it could not hand over.
+        COMMON_THROW(ConnectionException, "getpeername() failed");
+    }
+    const SocketInfo peer = getAddressAndPort(reinterpret_cast<const sockaddr &>(address));
+    std::array<char, NI_MAXHOST> host{};
+    if (::getnameinfo(reinterpret_cast<const sockaddr *>(&address), length, host.data(), host.size(), nullptr, 0,
+                      NI_NUMERICHOST) == 0) {
+        m_host = host.data();
+    } else {
+        m_host = peer.first;
+    }
+    m_port = std::to_string(peer.second);
+}
+
+TcpClient::~TcpClient()
+{
+    closeSocket();
+}
+
+bool TcpClient::initSocket()
+{
+    // No socket option limits a stream write's size here; the kernel takes what fits.
+    m_maxMsgSize = -1;
+    return setNonBlocking(m_socket);
+}
+
+void TcpClient::closeSocket()
+{
+    if (m_socket != -1) {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+int TcpClient::sendData(const void *data, int size)
+{
+    int piece = size;
+    if (m_maxMsgSize != -1 && piece > m_maxMsgSize) {
+        piece = m_maxMsgSize;
+    }
+    if (piece <= 0) {
+        return 0;
+    }
+
+    ssize_t count = ::send(m_socket, data, static_cast<std::size_t>(piece), MSG_NOSIGNAL);
+    if (count < 0) {
+        const int sendError = errno;
+        if (sendError != EWOULDBLOCK && sendError != EAGAIN) {
+            COMMON_THROW(SendException, getDescription(), " socket send function failed, error code: ", sendError);
+        }
+        bool inSet = false;
+        const int result = waitForSocket(m_socket, SOCKETWAIT_WRITE, m_timeout, inSet);
+        if (result <= 0) {
+            const int waitError = errno;
+            COMMON_THROW(SendException, getDescription(), " socket select error. error code: ", waitError,
+                         ", result: ", result);
+        }
+        count = ::send(m_socket, data, static_cast<std::size_t>(piece), MSG_NOSIGNAL);
+        if (count < 0) {
+            const int retryError = errno;
+            COMMON_THROW(SendException, getDescription(), "TcpClient::send() errno: ", retryError);
+        }
+    }
+    if (count == 0) {
+        Log(LogLevel::Warning) << getDescription() << " TcpClient::send(): nothing sent but required " << size;
+    }
+    if (traceLoEnabled()) {
+        logBinaryArray(data, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " >> ", LogLevel::TraceLo);
+    }
+    return static_cast<int>(count);
+}
+
+int TcpClient::receiveAnyData(void *buffer, int size)
+{
+    return receiveAnyData(buffer, size, m_timeout);
+}
+
+int TcpClient::receiveData(void *buffer, int size)
+{
+    return receiveData(buffer, size, m_timeout);
+}
+
+int TcpClient::receiveAnyData(void *buffer, int size, int timeout)
+{
+    // An empty read could not tell "nothing" from a closed connection, so it is not made.
+    if (size <= 0) {
+        return 0;
+    }
+    bool inSet = false;
+    const int result = waitForSocket(m_socket, SOCKETWAIT_READ, timeout, inSet);
+    if (result == 0) {
+        return 0;
+    }
+    if (result < 0 || !inSet) {
+        const int waitError = errno;
+        COMMON_THROW(ReceiveException, getDescription(), " TcpClient::receive(): result: ", result,
+                     ", errno: ", waitError);
+    }
+    // An orderly close leaves errno alone; clear it so the text does not show a stale number.
+    errno = 0;
+    const ssize_t count = ::recv(m_socket, buffer, static_cast<std::size_t>(size), 0);
+    if (count <= 0) {
+        const int receiveError = errno;
+        COMMON_THROW(ReceiveException, getDescription(), " TcpClient::receive() errno: ", receiveError);
+    }
+    if (traceLoEnabled()) {
+        logBinaryArray(buffer, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " << ",
+                       LogLevel::TraceLo);
+    }
+    return static_cast<int>(count);
+}
+
+int TcpClient::receiveData(void *buffer, int size, int timeout)
+{
+    if (size <= 0) {
+        return 0;
+    }
+    auto *bytes = static_cast<char *>(buffer);
+    int total = 0;
+    while (total < size) {
+        const int count = receiveAnyData(bytes + total, size - total, timeout);
+        if (count == 0) {
+            break;
+        }
+        total += count;
+    }
+    return total;
+}
+
+int TcpClient::flush()
+{
+    return flush(DEFAULT_FLUSH_TIMEOUT);
+}
+
+int TcpClient::flush(unsigned int timeout)
+{
+    const int wait = timeout > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(timeout);
+    std::array<unsigned char, PURGE_PIECE_SIZE> piece{};
+    for (;;) {
+        const int count = receiveAnyData(piece.data(), PURGE_PIECE_SIZE, wait);
+        if (count == 0) {
+            return count;
+        }
+        if (traceLoEnabled()) {
+            logBinaryArray(piece.data(), static_cast<std::size_t>(count), "SOCKET(PURG) " + getDescription() + " << ",
+                           LogLevel::TraceLo);
+        }
+    }
+}
+
+std::string TcpClient::getDescription() const
+{
+    return m_host + ":" + m_port;
+}
+
+int TcpClient::getSocket() const
+{
+    return m_socket;
+}
+
+void TcpClient::shutdown(OperationType operation)
+{
+    switch (operation) {
+    case OPERATIONTYPE_NONE:
+        return;
+    case OPERATIONTYPE_RECEIVE:
+        ::shutdown(m_socket, SHUT_RD);
+        return;
+    case OPERATIONTYPE_SEND:
+        ::shutdown(m_socket, SHUT_WR);
+        return;
+    case OPERATIONTYPE_BOTH:
+        ::shutdown(m_socket, SHUT_RDWR);
+        return;
+    }
+    COMMON_THROW(BadParameterException, "invalid operation type");
+}
+
+} // namespace common::network

@@ -1,0 +1,84 @@
+#include "SimConfig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vezedtest {
+
+using testing::HasSubstr;
+
+TEST(SimConfig, ReadsEverySection)
+{
+    const vezudesim::SimConfig config = vezudesim::parseSimConfig(R"({
+        "listen": "127.0.0.2", "port": 4001, "credentials": "disabled", "demo": false,
+        "users": [{"name": "op", "password": "p", "write": false}],
+        "project": {"urls": "a|b", "wanHost": "plant.example", "wanPort": 5000},
+        "variables": [{"name": "V.x_1", "type": "T_UINTHEX", "rd": 1, "wr": 0, "default": "0x10", "flags": 4}]})");
+    EXPECT_EQ(config.listen, "127.0.0.2");
+    EXPECT_EQ(config.port, 4001);
+    EXPECT_EQ(config.credentialsMode(), vezudesim::CredentialsMode::DISABLED);
+    EXPECT_FALSE(config.demo);
+    ASSERT_EQ(config.users.size(), 1u);
+    EXPECT_TRUE(config.users[0].read);
+    EXPECT_FALSE(config.users[0].write);
+    EXPECT_EQ(config.projectUrls, "a|b");
+    EXPECT_EQ(config.wanPort, 5000u);
+    ASSERT_EQ(config.variables.size(), 1u);
+    EXPECT_EQ(config.variables[0].info.getType(), vxbase::T_UINTHEX);
+    EXPECT_FALSE(config.variables[0].info.isWritable());
+    EXPECT_EQ(config.variables[0].value, vxbase::Variant(std::uint32_t{16}));
+    EXPECT_EQ(config.variables[0].info.getFlags(), 4u);
+}
+
+TEST(SimConfig, CredentialsDefaultFollowsTheUsers)
+{
+    EXPECT_EQ(vezudesim::parseSimConfig("{}").credentialsMode(), vezudesim::CredentialsMode::UNKNOWN);
+    EXPECT_EQ(vezudesim::parseSimConfig(R"({"users":[{"name":"a","password":"b"}]})").credentialsMode(),
+              vezudesim::CredentialsMode::REQUIRED);
+}
+
+struct BadConfig {
+    std::string json;
+    const char *complaint;
+};
+
+TEST(SimConfig, RefusesWhatItCannotServeWithTheReason)
+{
+    const std::vector<BadConfig> cases = {
+        {"[1]", "no JSON object"},
+        {"{", "no JSON object"},
+        {R"({"port": 70000})", "\"port\""},
+        {R"({"credentials": "maybe"})", "required, disabled or unknown"},
+        {R"({"variables": [{"name": "bad name"}]})", "bad name"},
+        {R"({"variables": [{"name": "v", "type": "T_FLOAT"}]})", "T_FLOAT"},
+        {R"({"variables": [{"name": "v", "type": "T_INT", "default": "abc"}]})", "abc"},
+        {R"({"variables": [{"name": "v", "type": "T_INT", "min": "5", "wr": "yes"}]})", "\"wr\""},
+        {R"({"users": {}})", "\"users\""},
+    };
+    for (const BadConfig &c : cases) {
+        try {
+            vezudesim::parseSimConfig(c.json);
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const std::runtime_error &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.complaint)) << c.json;
+        }
+    }
+}
+
+TEST(SimConfig, UsersFromTheCommandLine)
+{
+    const vezudesim::SimUser user = vezudesim::parseUser("op:secret");
+    EXPECT_EQ(user.name, "op");
+    EXPECT_EQ(user.password, "secret");
+    EXPECT_TRUE(user.read && user.write);
+    EXPECT_THROW(vezudesim::parseUser("op"), std::runtime_error);
+    EXPECT_THROW(vezudesim::parseUser("op:p:x"), std::runtime_error);
+    const vezudesim::SimUser readOnly = vezudesim::parseUser("viewer:v:r");
+    EXPECT_TRUE(readOnly.read);
+    EXPECT_FALSE(readOnly.write);
+}
+
+} // namespace vezedtest

@@ -1,0 +1,217 @@
+// The client's own network and protocol code against the simulator over loopback.
+#include "Simulator.h"
+
+#include "SimTestSupport.h"
+
+#include "vxprotocol/Exceptions.h"
+#include "vxprotocol/Message.h"
+#include "vxprotocol/Transmission.h"
+#include "vxprotocol/utils/Cr.h"
+#include "vxprotocol/utils/CrResponseAnalyzer.h"
+
+#include "common/network/TcpClient.h"
+
+#include "LogCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace vezedtest {
+
+using namespace vxprotocol::utils;
+using testing::HasSubstr;
+using vxprotocol::Command;
+
+namespace {
+
+constexpr int TIMEOUT_MS = 400;
+
+vezudesim::SimConfig configWith(const std::string &credentials, bool withUsers)
+{
+    vezudesim::SimConfig config = smallConfig();
+    config.port = 0;
+    config.demo = true;
+    config.credentials = vezudesim::parseCredentialsMode(credentials);
+    if (withUsers) {
+        config.users = {{"op", "secret", true, true}, {"viewer", "view", true, false}};
+    }
+    return config;
+}
+
+class Client {
+public:
+    explicit Client(std::uint16_t port) : m_port(std::to_string(port)) {}
+
+    // One exchange on a fresh connection, as the connection worker makes it.
+    std::vector<Command> exchange(const std::vector<Command> &query)
+    {
+        common::network::TcpClient tcp("127.0.0.1", m_port, TIMEOUT_MS);
+        std::vector<Command> response;
+        vxprotocol::transmit(tcp, query, response, true);
+        return response;
+    }
+
+    unsigned exchangeAndAnalyze(const std::vector<Command> &query)
+    {
+        m_lastResponse = exchange(query);
+        return m_analyzer.analyze(query, m_lastResponse);
+    }
+
+    std::string salt() const { return m_analyzer.getSalt(); }
+    const std::vector<Command> &lastResponse() const { return m_lastResponse; }
+
+private:
+    std::string m_port;
+    CrResponseAnalyzer m_analyzer;
+    std::vector<Command> m_lastResponse;
+};
+
+std::vector<Command> commands(const std::string &message)
+{
+    std::vector<Command> result;
+    vxprotocol::Message(message).getCommands(result);
+    return result;
+}
+
+std::vector<Command> withProof(const std::string &user, const std::string &password, const std::string &salt,
+                               const std::string &operation)
+{
+    return commands("credentials(username=" + user + ";password=" + Cr::pps(Cr::ep(password), salt) + ";);" +
+                    operation);
+}
+
+class SimulatorLoopback : public testing::Test {
+protected:
+    LogCapture quiet{common::LogLevel::Critical};
+};
+
+} // namespace
+
+TEST_F(SimulatorLoopback, PlainExchangeReadsDemoAndOwnVariables)
+{
+    vezudesim::Simulator sim(configWith("unknown", false));
+    sim.start();
+    Client client(sim.port());
+    const auto response = client.exchange(commands("get(T1;duvoroduv.dt.hour;Simulation.Pump.out.value;);"));
+    ASSERT_EQ(response.size(), 1u);
+    EXPECT_THAT(response[0].content(),
+                testing::MatchesRegex("get_resp\\(T1=20;duvoroduv\\.dt\\.hour=[0-9]+;Simulation\\.Pump\\.out\\.value=-?[0-9]+;\\)"));
+    EXPECT_EQ(sim.server().exchanges(), 1u);
+}
+
+TEST_F(SimulatorLoopback, SaltFetchThenPasswordGrantsReadAndWrite)
+{
+    vezudesim::Simulator sim(configWith("required", true));
+    sim.start();
+    Client client(sim.port());
+
+    EXPECT_EQ(client.exchangeAndAnalyze(commands("credentials(username=op;);")),
+              CRF_AUTHORIZED_ACCESS | CRF_SALT_RECEIVED);
+    EXPECT_EQ(client.exchangeAndAnalyze(withProof("op", "secret", client.salt(), "set(T1=42;);")),
+              CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED | CRF_SALT_RECEIVED);
+    EXPECT_EQ(client.exchangeAndAnalyze(withProof("op", "secret", client.salt(), "get(T1;);")),
+              CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED | CRF_SALT_RECEIVED);
+    EXPECT_EQ(client.lastResponse()[0].content(), "get_resp(T1=42;)");
+}
+
+TEST_F(SimulatorLoopback, WrongPasswordAndDeniedWrite)
+{
+    vezudesim::Simulator sim(configWith("required", true));
+    sim.start();
+    Client client(sim.port());
+
+    client.exchangeAndAnalyze(commands("credentials(username=op;);"));
+    EXPECT_EQ(client.exchangeAndAnalyze(withProof("op", "wrong", client.salt(), "get(T1;);")),
+              CRF_UNAUTHORIZED_ACCESS | CRF_WRONG_PASSWORD);
+
+    client.exchangeAndAnalyze(commands("credentials(username=viewer;);"));
+    const std::string firstSalt = client.salt();
+    EXPECT_EQ(client.exchangeAndAnalyze(withProof("viewer", "view", firstSalt, "set(T1=1;);")),
+              CRF_WRITE_ACCESS_DENIED | CRF_SALT_RECEIVED | CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED);
+    EXPECT_NE(client.salt(), firstSalt) << "a new salt comes with the refusal";
+}
+
+TEST_F(SimulatorLoopback, ServersWithoutCredentials)
+{
+    struct ModeCase {
+        const char *mode;
+        unsigned flags;
+    };
+    for (const ModeCase &c : {ModeCase{"disabled", CRF_AUTHORIZED_ACCESS | CRF_CREDENTIALS_DISABLED},
+                              ModeCase{"unknown", CRF_AUTHORIZED_ACCESS | CRF_NO_CREDENTIALS_COMMAND}}) {
+        vezudesim::Simulator sim(configWith(c.mode, true));
+        sim.start();
+        Client client(sim.port());
+        EXPECT_EQ(client.exchangeAndAnalyze(commands("credentials(username=op;);")), c.flags) << c.mode;
+    }
+}
+
+TEST_F(SimulatorLoopback, ManyClientsAtOnce)
+{
+    vezudesim::Simulator sim(configWith("unknown", false));
+    sim.start();
+    constexpr int THREADS = 8;
+    constexpr int EXCHANGES = 25;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < THREADS; ++t) {
+        clients.emplace_back([&, t] {
+            Client client(sim.port());
+            for (int i = 0; i < EXCHANGES; ++i) {
+                const std::string value = std::to_string(t * 100 + i);
+                const auto response = client.exchange(commands("set(T1=" + value.substr(0, 2) + ";);get(RO;);"));
+                if (response.size() == 2 && response[1].content() == "get_resp(RO=x\\;y;)") {
+                    ++answered;
+                }
+            }
+        });
+    }
+    for (auto &thread : clients) {
+        thread.join();
+    }
+    EXPECT_EQ(answered.load(), THREADS * EXCHANGES);
+}
+
+struct BadPeerCase {
+    vezudesim::Fault fault;
+    const char *complaint;
+};
+
+TEST_F(SimulatorLoopback, BadPeersGiveClearErrorsWithinTheTimeOut)
+{
+    const std::vector<BadPeerCase> cases = {
+        {vezudesim::Fault::CLOSE_EARLY, "TcpClient::receive() errno"},
+        {vezudesim::Fault::GARBAGE, "receiving data error, chunk receive result: 0"},
+        {vezudesim::Fault::OVERLONG, "receiving data error, chunk receive result: 0"},
+        {vezudesim::Fault::SILENT, "receiving data error, chunk receive result: 0"},
+    };
+    for (const BadPeerCase &c : cases) {
+        vezudesim::Simulator sim(configWith("unknown", false), c.fault);
+        sim.start();
+        const auto begin = std::chrono::steady_clock::now();
+        try {
+            Client(sim.port()).exchange(commands("get(T1;);"));
+            ADD_FAILURE() << c.complaint;
+        } catch (const common::CommunicationException &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.complaint));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3 * TIMEOUT_MS));
+    }
+}
+
+TEST_F(SimulatorLoopback, NobodyListening)
+{
+    std::uint16_t port = 0;
+    {
+        vezudesim::Simulator sim(configWith("unknown", false));
+        port = sim.port(); // bound, then closed again: nothing listens there now
+    }
+    EXPECT_THROW(Client(port).exchange(commands("get(T1;);")), common::ConnectionException);
+}
+
+} // namespace vezedtest

@@ -1,0 +1,149 @@
+#include "vxprotocol/Transmission.h"
+
+#include "vxprotocol/Exceptions.h"
+
+#include "FakeCommDev.h"
+#include "LogCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vezedtest {
+
+using testing::EndsWith;
+using testing::ThrowsMessage;
+using vxprotocol::Frame;
+
+namespace {
+
+const std::vector<std::uint8_t> ZERO_MAC(6, 0);
+
+std::vector<std::uint8_t> frameOf(const std::string &message)
+{
+    return Frame(std::string_view(message), ZERO_MAC, false).getFrame();
+}
+
+} // namespace
+
+TEST(Transmission, PartialWritesSendEveryByteInOrder)
+{
+    FakeCommDev dev;
+    dev.sendResults = {5, 10, 100};
+    dev.queueInPieces(frameOf("get_resp(a=1;);"), 1024);
+    const vxprotocol::Message answer = vxprotocol::transmit(dev, vxprotocol::Message("get(a;);"), false);
+
+    EXPECT_EQ(dev.sent, frameOf("get(a;);"));
+    EXPECT_EQ(dev.sendCalls, (std::vector<int>{23, 18, 8})) << "each call asks for the remaining count";
+    EXPECT_EQ(answer.rawMessage(), "get_resp(a=1;);");
+}
+
+TEST(Transmission, ResponsesInSmallAndLargePieces)
+{
+    const std::string big = "get_resp(v=" + std::string(1985, 'x') + ";);";
+    struct PieceCase {
+        std::string response;
+        std::size_t pieceSize;
+        int receiveCalls;
+    };
+    const std::vector<PieceCase> cases = {
+        {"get_resp(a=1;);", 1, 30},            // one call per byte
+        {big, 4096, 2},                        // 2,000+ bytes need two chunks of 1024
+        {"x", 1024, 1},
+    };
+    for (const PieceCase &c : cases) {
+        FakeCommDev dev;
+        dev.queueInPieces(frameOf(c.response), c.pieceSize);
+        EXPECT_EQ(vxprotocol::transmit(dev, vxprotocol::Message("get(a;);"), false).rawMessage(), c.response);
+        EXPECT_EQ(dev.receiveCalls, c.receiveCalls) << c.response.size();
+    }
+}
+
+TEST(Transmission, DeviceFailuresNameTheDeviceAndTheCounts)
+{
+    FakeCommDev refusing;
+    refusing.sendResults = {0};
+    EXPECT_THAT([&] { vxprotocol::transmit(refusing, vxprotocol::Message("get(a;)"), false); },
+                ThrowsMessage<common::CommunicationException>(
+                    EndsWith("]: fake:1: sending data error, chunk send result: 0, expected up to: 22")));
+    EXPECT_EQ(refusing.receiveCalls, 0);
+
+    FakeCommDev silent;
+    silent.queueInPieces(frameOf("get_resp(a=1;);"), 10);
+    silent.pieces.pop_back(); // the rest never comes
+    EXPECT_THAT([&] { vxprotocol::transmit(silent, vxprotocol::Message("get(a;)"), false); },
+                ThrowsMessage<common::CommunicationException>(
+                    EndsWith("]: fake:1: receiving data error, chunk receive result: 0, expected up to: 1024")));
+
+    FakeCommDev negative;
+    negative.sendResults = {-1};
+    EXPECT_THROW(vxprotocol::transmit(negative, vxprotocol::Message("get(a;)"), false),
+                 common::CommunicationException);
+}
+
+TEST(Transmission, CorruptResponseRaisesTheFrameError)
+{
+    FakeCommDev dev;
+    std::vector<std::uint8_t> bad = frameOf("get_resp(a=1;);");
+    bad[bad.size() - 2] ^= 0xFF;
+    dev.queueInPieces(bad, 1024);
+    EXPECT_THROW(vxprotocol::transmit(dev, vxprotocol::Message("get(a;)"), false),
+                 vxprotocol::VxFrameCorruptedException);
+}
+
+TEST(Transmission, TraceRecordsOnlyAtTraceAndRequestBeforeReceiving)
+{
+    {
+        LogCapture capture(common::LogLevel::Trace);
+        FakeCommDev dev;
+        dev.queueInPieces(frameOf("get_resp(a=1;);"), 1024);
+        std::size_t recordsAtFirstReceive = 99;
+        dev.onReceive = [&] {
+            if (recordsAtFirstReceive == 99) {
+                recordsAtFirstReceive = capture.records().size();
+            }
+        };
+        vxprotocol::transmit(dev, vxprotocol::Message("get(a;);"), true);
+        const auto records = capture.records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(recordsAtFirstReceive, 1u);
+        EXPECT_EQ(LogCapture::textOf(records[0].line), "fake:1 >> get(a;);");
+        EXPECT_EQ(LogCapture::textOf(records[1].line), "fake:1 << get_resp(a=1;);");
+        EXPECT_EQ(records[0].level, common::LogLevel::Trace);
+    }
+    for (bool log : {true, false}) {
+        LogCapture capture(log ? common::LogLevel::TraceHi : common::LogLevel::TraceLo);
+        FakeCommDev dev;
+        dev.queueInPieces(frameOf("get_resp(a=1;);"), 1024);
+        vxprotocol::transmit(dev, vxprotocol::Message("get(a;);"), log);
+        EXPECT_TRUE(capture.records().empty());
+    }
+}
+
+TEST(Transmission, CommandListsGoOutAsOneMessageAndComeBackAsCommands)
+{
+    FakeCommDev dev;
+    dev.queueInPieces(frameOf("credentials_resp(salt=abc;);get_resp(a=1;b=2;);"), 1024);
+    const std::vector<vxprotocol::Command> query = {vxprotocol::Command("credentials(username=op;)"),
+                                                    vxprotocol::Command("get(a;b;)")};
+    std::vector<vxprotocol::Command> response = {vxprotocol::Command("stale()")};
+    vxprotocol::transmit(dev, query, response, false);
+
+    EXPECT_EQ(dev.sent, frameOf("credentials(username=op;);get(a;b;);"));
+    ASSERT_EQ(response.size(), 2u);
+    EXPECT_EQ(response[0].name(), "credentials_resp");
+    EXPECT_EQ(response[1].content(), "get_resp(a=1;b=2;)");
+}
+
+TEST(Transmission, FrameExchangeLeavesTheResponseInTheFrame)
+{
+    FakeCommDev dev;
+    dev.queueInPieces(frameOf("set_resp();"), 3);
+    Frame frame(std::string_view("set(a=1;);"), ZERO_MAC, false);
+    vxprotocol::transmit(dev, frame, false);
+    EXPECT_EQ(frame.getMessageView(), "set_resp();");
+}
+
+} // namespace vezedtest

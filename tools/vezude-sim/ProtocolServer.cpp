@@ -1,0 +1,222 @@
+#include "ProtocolServer.h"
+
+#include "vxprotocol/Exceptions.h"
+#include "vxprotocol/Frame.h"
+
+#include "common/Exceptions.h"
+#include "common/Log.h"
+#include "common/helpers/SystemError.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace vezudesim {
+
+namespace {
+
+const std::vector<std::uint8_t> ZERO_MAC(vxprotocol::Frame::MAC_SIZE, 0);
+
+std::string lastError()
+{
+    return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
+}
+
+std::string peerOf(int socket)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length) != 0) {
+        return "?";
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
+    return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
+}
+
+// Waits for `events` on one socket; false on time-out or a stop request on `wake`.
+bool waitFor(int socket, short events, int timeoutMs, int wake)
+{
+    pollfd fds[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0 && (fds[0].revents & (events | POLLHUP | POLLERR)) != 0 && (fds[1].revents & POLLIN) == 0;
+    }
+}
+
+bool sendAll(int socket, const std::uint8_t *data, std::size_t size, int wake)
+{
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t result = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL);
+        if (result > 0) {
+            sent += static_cast<std::size_t>(result);
+        } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!waitFor(socket, POLLOUT, ProtocolServer::RECEIVE_TIMEOUT_MS, wake)) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ProtocolServer::ProtocolServer(RequestHandler &handler, const std::string &address, std::uint16_t port, Fault fault)
+    : m_handler(handler), m_address(address), m_fault(fault)
+{
+    sockaddr_in bindAddress{};
+    bindAddress.sin_family = AF_INET;
+    bindAddress.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1) {
+        COMMON_THROW(common::BadParameterException, "not an IPv4 address: ", address);
+    }
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0) {
+        COMMON_THROW(common::ConnectionException, "socket(): ", lastError());
+    }
+    const int on = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
+        ::listen(m_listener, 128) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const std::string error = lastError();
+        ::close(m_listener);
+        COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&bound), &length);
+    m_port = ntohs(bound.sin_port);
+}
+
+ProtocolServer::~ProtocolServer()
+{
+    stop();
+    ::close(m_listener);
+    ::close(m_wakePipe[0]);
+    ::close(m_wakePipe[1]);
+}
+
+void ProtocolServer::start()
+{
+    common::Log(common::LogLevel::Info) << "protocol service listening on " << m_address << ":" << m_port;
+    for (int i = 0; i < SERVING_THREADS; ++i) {
+        m_threads.emplace_back([this] { serveLoop(); });
+    }
+}
+
+void ProtocolServer::stop()
+{
+    if (m_stopping.exchange(true)) {
+        return;
+    }
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakePipe[1], &wake, 1);
+    // Wakes every thread blocked in accept().
+    ::shutdown(m_listener, SHUT_RDWR);
+    for (std::thread &thread : m_threads) {
+        thread.join();
+    }
+    m_threads.clear();
+}
+
+void ProtocolServer::serveLoop()
+{
+    while (!m_stopping.load()) {
+        // A blocking accept wakes exactly one waiting thread per connection.
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            continue;
+        }
+        serve(socket);
+        ::close(socket);
+    }
+}
+
+void ProtocolServer::serve(int socket)
+{
+    const std::string peer = peerOf(socket);
+    vxprotocol::Frame frame;
+    try {
+        vxprotocol::Frame::Receiver receiver = frame.getReceiver();
+        bool complete = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RECEIVE_TIMEOUT_MS);
+        while (!complete) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitFor(socket, POLLIN, static_cast<int>(left.count()), m_wakePipe[0])) {
+                common::Log(common::LogLevel::Notice) << peer << ": no complete request in time";
+                return;
+            }
+            std::uint8_t *chunk = receiver.allocateChunk(4096);
+            const ssize_t count = ::recv(socket, chunk, 4096, 0);
+            if (count <= 0) {
+                receiver.commitChunk(0);
+                if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    continue;
+                }
+                common::Log(common::LogLevel::Notice) << peer << ": closed before a complete request";
+                return;
+            }
+            complete = receiver.commitChunk(static_cast<std::size_t>(count));
+            if (!complete && frame.getFrame().size() > MAX_REQUEST_BYTES) {
+                common::Log(common::LogLevel::Warning) << peer << ": request too large, closing";
+                return;
+            }
+        }
+    } catch (const vxprotocol::Exception &e) {
+        common::Log(common::LogLevel::Warning) << peer << ": bad request frame: " << e.what();
+        return;
+    }
+
+    const std::string_view request = frame.getMessageView();
+    common::Log(common::LogLevel::Debug) << peer << " >> " << request;
+    std::vector<std::uint8_t> bytes;
+    switch (m_fault) {
+    case Fault::CLOSE_EARLY:
+        return;
+    case Fault::SILENT:
+        waitFor(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
+        return;
+    case Fault::GARBAGE:
+        bytes.assign(40, 0x5A);
+        break;
+    case Fault::OVERLONG:
+        bytes = vxprotocol::Frame(std::string_view("get_resp(a=1;);"), ZERO_MAC, false).getFrame();
+        bytes.push_back(vxprotocol::Frame::STOP_BYTE);
+        break;
+    case Fault::NONE: {
+        const std::string answer = m_handler.handle(request);
+        common::Log(common::LogLevel::Debug) << peer << " << " << answer;
+        bytes = vxprotocol::Frame(std::string_view(answer), ZERO_MAC, false).getFrame();
+        break;
+    }
+    }
+    if (sendAll(socket, bytes.data(), bytes.size(), m_wakePipe[0])) {
+        ++m_exchanges;
+    }
+    if (m_fault != Fault::NONE) {
+        // A broken answer stays on an open connection: the client must give up by itself.
+        waitFor(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
+        return;
+    }
+    // Let the client read everything before the connection goes.
+    ::shutdown(socket, SHUT_WR);
+    waitFor(socket, POLLIN, 1000, m_wakePipe[0]);
+}
+
+} // namespace vezudesim

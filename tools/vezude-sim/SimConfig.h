@@ -1,0 +1,57 @@
+#pragma once
+
+#include "RequestHandler.h"
+#include "SimVariable.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vezudesim {
+
+struct SimUser {
+    std::string name;
+    std::string password;
+    bool read = true;
+    bool write = true;
+};
+
+// Everything a simulator instance serves. Read from a JSON file:
+// {
+//   "listen": "127.0.0.1", "port": 3001,
+//   "credentials": "required" | "disabled" | "unknown",
+//   "users": [{"name": "op", "password": "secret", "read": true, "write": false}],
+//   "demo": true,
+//   "project": {"urls": "http://127.0.0.1:8080/projects/demo.xml", "wanHost": "", "wanPort": 3001},
+//   "variables": [{"name": "Temp1", "type": "T_INT", "rd": true, "wr": true, "min": "0", "max": "100",
+//                  "default": "20", "group": "hall", "flags": 0}]
+// }
+// Every key is optional; "credentials" defaults to "required" when users are listed, else
+// "unknown" (a server without the command).
+struct SimConfig {
+    std::string listen = "127.0.0.1";
+    std::uint16_t port = 3001;
+    std::optional<CredentialsMode> credentials;
+    std::vector<SimUser> users;
+    bool demo = true;
+    std::string projectUrls;
+    std::string wanHost;
+    std::uint32_t wanPort = 3001;
+    std::vector<SimVariable> variables;
+
+    CredentialsMode credentialsMode() const
+    {
+        return credentials.value_or(users.empty() ? CredentialsMode::UNKNOWN : CredentialsMode::REQUIRED);
+    }
+};
+
+// Throws std::runtime_error with the offending key for anything it cannot use.
+SimConfig loadSimConfig(const std::string &path);
+SimConfig parseSimConfig(const std::string &json);
+
+CredentialsMode parseCredentialsMode(const std::string &text);
+// "name:password" or "name:password:rw" (r, w, rw or - for the rights).
+SimUser parseUser(const std::string &text);
+
+} // namespace vezudesim

@@ -1,0 +1,131 @@
+// vezude-sim: a stand-in for a ze-vezude automation server, for tests and the demo.
+#include "Simulator.h"
+
+#include "common/Log.h"
+
+#include <boost/program_options.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <semaphore.h>
+
+namespace po = boost::program_options;
+
+namespace {
+
+sem_t g_stopSignal; // sem_post is async-signal-safe: the handler only wakes main()
+
+void onSignal(int)
+{
+    sem_post(&g_stopSignal);
+}
+
+vezudesim::Fault parseFault(const std::string &text)
+{
+    if (text == "none") {
+        return vezudesim::Fault::NONE;
+    }
+    if (text == "close") {
+        return vezudesim::Fault::CLOSE_EARLY;
+    }
+    if (text == "garbage") {
+        return vezudesim::Fault::GARBAGE;
+    }
+    if (text == "overlong") {
+        return vezudesim::Fault::OVERLONG;
+    }
+    if (text == "silent") {
+        return vezudesim::Fault::SILENT;
+    }
+    throw std::runtime_error("fault must be none, close, garbage, overlong or silent, not \"" + text + "\"");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    po::options_description options("vezude-sim options");
+    options.add_options()                                                                              //
+        ("help", "show this help")                                                                     //
+        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, variables") //
+        ("listen", po::value<std::string>(), "IPv4 address of the protocol service (default 127.0.0.1)") //
+        ("port", po::value<unsigned>(), "TCP port of the protocol service (default 3001; 0 picks a free one)") //
+        ("credentials", po::value<std::string>(), "required | disabled | unknown")                     //
+        ("user", po::value<std::vector<std::string>>(), "a user as name:password[:rights], rights r, w, rw or - (repeatable)") //
+        ("no-demo", "leave out the clock, pump-and-tank and project variables")                        //
+        ("project-urls", po::value<std::string>(), "value of duvoroduv.vezed.project.url")             //
+        ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent") //
+        ("log-level", po::value<std::string>()->default_value("Info"), "TraceLo ... Critical");
+
+    vezudesim::SimConfig config;
+    vezudesim::Fault fault = vezudesim::Fault::NONE;
+    try {
+        po::variables_map args;
+        po::store(po::parse_command_line(argc, argv, options), args);
+        po::notify(args);
+        if (args.count("help") != 0) {
+            std::cout << options << "\nThe service prints \"listening on <address>:<port>\" once it accepts.\n";
+            return 0;
+        }
+        if (args.count("config") != 0) {
+            config = vezudesim::loadSimConfig(args["config"].as<std::string>());
+        }
+        if (args.count("listen") != 0) {
+            config.listen = args["listen"].as<std::string>();
+        }
+        if (args.count("port") != 0) {
+            const unsigned port = args["port"].as<unsigned>();
+            if (port > 65535) {
+                throw std::runtime_error("port must be at most 65535");
+            }
+            config.port = static_cast<std::uint16_t>(port);
+        }
+        if (args.count("user") != 0) {
+            for (const std::string &user : args["user"].as<std::vector<std::string>>()) {
+                config.users.push_back(vezudesim::parseUser(user));
+            }
+        }
+        if (args.count("credentials") != 0) {
+            config.credentials = vezudesim::parseCredentialsMode(args["credentials"].as<std::string>());
+        }
+        if (args.count("no-demo") != 0) {
+            config.demo = false;
+        }
+        if (args.count("project-urls") != 0) {
+            config.projectUrls = args["project-urls"].as<std::string>();
+        }
+        fault = parseFault(args["fault"].as<std::string>());
+        std::istringstream levelText(args["log-level"].as<std::string>());
+        common::LogLevel level{};
+        levelText >> level;
+        common::Log::setThreshold(level);
+    } catch (const std::exception &e) {
+        std::cerr << "vezude-sim: " << e.what() << "\nTry 'vezude-sim --help'." << std::endl;
+        return 2;
+    }
+
+    sem_init(&g_stopSignal, 0, 0);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    try {
+        vezudesim::Simulator simulator(config, fault);
+        simulator.start();
+        std::cout << "listening on " << config.listen << ":" << simulator.port() << std::endl;
+        while (sem_wait(&g_stopSignal) != 0) {
+            // interrupted by an unrelated signal: keep waiting
+        }
+        common::Log(common::LogLevel::Info) << "stopping";
+        simulator.stop();
+        std::cout << "stopped after " << simulator.server().exchanges() << " exchanges" << std::endl;
+    } catch (const std::exception &e) {
+        std::cerr << "vezude-sim: " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}

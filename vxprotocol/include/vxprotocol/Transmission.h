@@ -1,0 +1,24 @@
+#pragma once
+
+#include "vxprotocol/Command.h"
+#include "vxprotocol/Frame.h"
+#include "vxprotocol/Message.h"
+
+#include "common/ICommDev.h"
+
+#include <vector>
+
+namespace vxprotocol {
+
+// One exchange with a server service: the request frame goes out, exactly one response frame
+// comes back on the same device. Blocks until the response is complete or the device fails.
+// `log` adds one Trace record per direction with the payload text.
+
+// On return `frame` holds the valid response (the request bytes are gone).
+void transmit(common::ICommDev &dev, Frame &frame, bool log);
+
+Message transmit(common::ICommDev &dev, const Message &message, bool log);
+Message transmit(common::ICommDev &dev, const std::vector<Command> &commands, bool log);
+void transmit(common::ICommDev &dev, const std::vector<Command> &query, std::vector<Command> &response, bool log);
+
+} // namespace vxprotocol
