@@ -101,6 +101,11 @@ TEST_F(SimulatorLoopback, PlainExchangeReadsDemoAndOwnVariables)
     ASSERT_EQ(response.size(), 1u);
     EXPECT_THAT(response[0].content(),
                 testing::MatchesRegex("get_resp\\(T1=20;duvoroduv\\.dt\\.hour=[0-9]+;Simulation\\.Pump\\.out\\.value=-?[0-9]+;\\)"));
+    // The server counts an exchange once its answer is out, which may be a moment after the
+    // client has read it.
+    for (int i = 0; i < 100 && sim.server().exchanges() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(sim.server().exchanges(), 1u);
 }
 

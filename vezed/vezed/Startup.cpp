@@ -2,6 +2,7 @@
 
 #include "vezed/AppVersion.h"
 #include "vezed/MessageHandler.h"
+#include "vezed/VeZedPlugin.h"
 
 #include <boost/program_options.hpp>
 
@@ -44,6 +45,7 @@ int runApplicationReportingFailures(int argc, char **argv, const ApplicationRunn
 {
     try {
         qInstallMessageHandler(msgHandler);
+        VeZedPlugin::regTypes(VEZED_URI, false);
         return application(argc, argv);
     } catch (const std::exception &e) {
         QMessageLogger().debug("error: %s", e.what());

@@ -1,0 +1,184 @@
+#include "vezed/Config.h"
+
+#include "vezed/Exceptions.h"
+#include "vezed/QmlText.h"
+#include "vezed/RemoteLocations.h"
+
+#include "common/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTextStream>
+#include <QUrl>
+
+#include <memory>
+
+namespace vezed {
+
+QString Config::g_path;
+
+namespace {
+
+QString directoryOf(const QString &absolutePath)
+{
+    return QFileInfo(absolutePath).absolutePath();
+}
+
+// Instantiates the document with a throw-away engine; null when it does not load.
+Config *instantiate(const QString &absolutePath)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl::fromLocalFile(absolutePath));
+    std::unique_ptr<QObject> object(component.create());
+    auto *config = qobject_cast<Config *>(object.get());
+    if (config == nullptr) {
+        return nullptr;
+    }
+    object.release();
+    QQmlEngine::setObjectOwnership(config, QQmlEngine::CppOwnership);
+    config->setParent(nullptr);
+    return config;
+}
+
+} // namespace
+
+Config::Config(QObject *parent) : QObject(parent)
+{
+    common::Log(common::LogLevel::Debug) << "Config::Config()";
+    reset();
+}
+
+Config::~Config()
+{
+    common::Log(common::LogLevel::Debug) << "Config::~Config()";
+}
+
+QSharedPointer<Config> Config::create(const QString &path)
+{
+    bool createdHere = false;
+    for (;;) {
+        g_path = QFileInfo(path).absoluteFilePath();
+        const QString directory = directoryOf(g_path);
+        const QFileInfo file(g_path);
+        if (!file.exists()) {
+            Config defaults;
+            if (!defaults.saveSettings()) {
+                COMMON_THROW(ConfigException, directory.toStdString(), " - unable to create file");
+            }
+            createdHere = true;
+        } else if (!file.isFile()) {
+            COMMON_THROW(ConfigException, directory.toStdString(), " is not regular file");
+        }
+
+        if (Config *config = instantiate(g_path)) {
+            return QSharedPointer<Config>(config);
+        }
+        // A file that does not load is replaced by the defaults, once. One that cannot even
+        // be deleted would otherwise be retried for ever.
+        if (createdHere || !QFile::remove(g_path)) {
+            COMMON_THROW(ConfigException, directory.toStdString(), " - unable to create file");
+        }
+    }
+}
+
+QString Config::toDocument() const
+{
+    QString document;
+    QTextStream out(&document);
+    out << "import VeZED\n"
+        << "\n"
+        << "Config {\n"
+        << "  logLevel: " << toQmlStringLiteral(m_logLevel) << "\n"
+        << "  logSink: " << toQmlStringLiteral(m_logSink) << "\n"
+        << "  logParam: " << toQmlStringLiteral(m_logParam) << "\n"
+        << "  wndWidth: " << m_wndWidth << "\n"
+        << "  wndHeight: " << m_wndHeight << "\n"
+        << "  wndFullScreen: " << (m_wndFullScreen ? "true" : "false") << "\n"
+        << "  currentProfileName: " << toQmlStringLiteral(m_currentProfileName) << "\n"
+        << "  languagesPackageRemoteUrl: " << toQmlStringLiteral(m_languagesPackageRemoteUrl) << "\n"
+        << "  currentLanguage: " << toQmlStringLiteral(m_currentLanguage) << "\n"
+        << "}\n";
+    return document;
+}
+
+bool Config::saveSettings()
+{
+    QFile file(g_path);
+    if (file.exists() &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
+        common::Log(common::LogLevel::Warning) << "set file " << g_path.toStdString() << " permissions failed";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
+        common::Log(common::LogLevel::Warning) << "can not write config file: " << g_path.toStdString();
+        return false;
+    }
+    const QByteArray bytes = toDocument().toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    if (!written) {
+        common::Log(common::LogLevel::Warning) << "can not write config file: " << g_path.toStdString();
+        return false;
+    }
+    emit configChanged(this);
+    return true;
+}
+
+void Config::reset()
+{
+    setLogLevel(level2Str(common::LogLevel::Info));
+    setLogSink(sink2Str(common::LogSink::None));
+    setLogParam(QString());
+    setWndWidth(800);
+    setWndHeight(600);
+    setWndFullScreen(false); // full screen is never locked on this platform
+    setCurrentProfileName(QString::fromUtf8(VEZED_DEFAULT_CURRENT_PROFILE_NAME));
+    setLanguagesPackageRemoteUrl(getDefaultLangPackageFileUrl());
+    setCurrentLanguage(QString());
+    emit configChanged(this);
+}
+
+void Config::notifyChanges()
+{
+    emit configChanged(this);
+}
+
+QString Config::level2Str(common::LogLevel level)
+{
+    return QString::fromLatin1(common::getLogLevelName(level));
+}
+
+QString Config::sink2Str(common::LogSink sink)
+{
+    return QString::fromLatin1(common::getLogSinkName(sink));
+}
+
+// Each setter stores and notifies only on a change.
+#define VEZED_CONFIG_SETTER(Setter, member, signal, Type)                                                           \
+    void Config::Setter(Type value)                                                                                 \
+    {                                                                                                               \
+        if (member == value) {                                                                                      \
+            return;                                                                                                 \
+        }                                                                                                           \
+        member = value;                                                                                             \
+        emit signal(member);                                                                                        \
+    }
+
+VEZED_CONFIG_SETTER(setLogLevel, m_logLevel, logLevelChanged, const QString &)
+VEZED_CONFIG_SETTER(setLogSink, m_logSink, logSinkChanged, const QString &)
+VEZED_CONFIG_SETTER(setLogParam, m_logParam, logParamChanged, const QString &)
+VEZED_CONFIG_SETTER(setWndWidth, m_wndWidth, wndWidthChanged, uint)
+VEZED_CONFIG_SETTER(setWndHeight, m_wndHeight, wndHeightChanged, uint)
+VEZED_CONFIG_SETTER(setWndFullScreen, m_wndFullScreen, wndFullScreenChanged, bool)
+VEZED_CONFIG_SETTER(setCurrentProfileName, m_currentProfileName, currentProfileNameChanged, const QString &)
+VEZED_CONFIG_SETTER(setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl, languagesPackageRemoteUrlChanged,
+                    const QString &)
+VEZED_CONFIG_SETTER(setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)
+
+#undef VEZED_CONFIG_SETTER
+
+} // namespace vezed

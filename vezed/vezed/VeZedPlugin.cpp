@@ -1,0 +1,37 @@
+#include "vezed/VeZedPlugin.h"
+
+#include "vezed/Config.h"
+#include "vezed/SettingsNavigator.h"
+#include "vezed/Startup.h"
+#include "vezed/gui/FakeInputPanel.h"
+#include "vezed/gui/UndoManager.h"
+
+#include "common/Log.h"
+
+#include <QByteArray>
+#include <QtQml>
+
+namespace vezed {
+
+void VeZedPlugin::regTypes(const char *uri, bool plugin)
+{
+    if (plugin) {
+        common::Log::setSink(common::LogSink::None);
+    }
+    qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
+    qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                       "SettingsNavigator");
+    qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
+
+    // The real keyboard's plugin brings its own InputPanel; without it pages get an empty one.
+    if (qgetenv("QT_IM_MODULE") != QByteArray(VEZED_VIRTUAL_KEYBOARD_PLUGIN_NAME)) {
+        qmlRegisterType<gui::FakeInputPanel>(VEZED_VIRTUAL_KEYBOARD_MODULE_NAME, 1, 0, "InputPanel");
+    }
+}
+
+void VeZedPlugin::registerTypes(const char *uri)
+{
+    regTypes(uri, true);
+}
+
+} // namespace vezed

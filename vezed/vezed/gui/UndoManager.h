@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace vezed::gui {
+
+// The stack of pages behind the root page's loader: push shows a page and remembers the one
+// left with an undo function; pop returns to it and runs that function. Popping the last
+// item ends the program, since it stands for the state before the first page.
+class UndoManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QUrl undoSource READ getUndoSource WRITE setUndoSource NOTIFY undoSourceChanged)
+    Q_PROPERTY(QUrl source READ getSource WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(bool canPop READ getCanPop NOTIFY canPopChanged)
+
+public:
+    struct UndoItem {
+        QUrl url;
+        std::function<void(const QUrl &)> action;
+    };
+
+    explicit UndoManager(QObject *parent = nullptr);
+
+    Q_INVOKABLE void push(const QUrl &url, const QJSValue &undoFun, const QJSValue &undoFunCtx);
+    Q_INVOKABLE void pop();
+    Q_INVOKABLE void clearStack();
+
+    QUrl getUndoSource() const { return m_undoSource; }
+    QUrl getSource() const { return m_source; }
+    bool getCanPop() const { return !m_stack.isEmpty(); }
+    int depth() const { return static_cast<int>(m_stack.size()); }
+
+    void setSource(const QUrl &source);
+    void setUndoSource(const QUrl &source);
+
+    // Asked before the main window closes; closing is always allowed.
+    bool shouldExitApplication() const { return true; }
+
+signals:
+    void undoSourceChanged(QUrl source);
+    void sourceChanged(QUrl source);
+    void canPopChanged(bool canPop);
+    // The page being left, then the page being entered; emitted before sourceChanged.
+    void beforeUrlChanged(QUrl newSrc, QUrl oldSrc);
+
+private:
+    void quitApplication();
+
+    QUrl m_undoSource;
+    QUrl m_source;
+    QList<UndoItem> m_stack;
+};
+
+} // namespace vezed::gui
