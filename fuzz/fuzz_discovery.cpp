@@ -3,6 +3,7 @@
 // and an accepted answer survives being written out again unchanged.
 #include "vxprotocol/api/AppInfo.h"
 #include "vxprotocol/api/FrameBase.h"
+#include "vxprotocol/api/FrameWriter.h"
 #include "vxprotocol/api/InfoRequest.h"
 #include "vxprotocol/api/InfoResponse.h"
 #include "vxprotocol/api/ServiceInfo.h"
@@ -11,9 +12,12 @@
 #include "vxprotocol/v2/DiscoveryQuery.h"
 #include "vxprotocol/v2/Frame.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -157,11 +161,30 @@ void checkStream(const std::uint8_t *data, std::size_t size)
     }
 }
 
+// Random bytes almost never carry the right checksum. Framing the input's payload afresh lets
+// every mutation inside a frame reach the answer check and the copying step; the frame is
+// copied to a buffer of its exact size so that a read past its end is caught.
+void checkReframed(const std::uint8_t *data, std::size_t size)
+{
+    if (size < api::FrameBase::MIN_SIZE) {
+        return;
+    }
+    std::vector<std::uint8_t> framed;
+    api::beginFrame(framed, data[0] == api::FrameBase::QUERY_START ? api::FrameBase::QUERY_START
+                                                                   : api::FrameBase::ANSWER_START);
+    framed.insert(framed.end(), data + api::FrameBase::HEADER_SIZE, data + size - api::FrameBase::TRAILER_SIZE);
+    api::endFrame(framed);
+    const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[framed.size()]);
+    std::memcpy(exact.get(), framed.data(), framed.size());
+    checkDatagram(exact.get(), framed.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     checkDatagram(data, size);
+    checkReframed(data, size);
     if (size > api::FrameBase::HEADER_SIZE) {
         checkRecords(data + api::FrameBase::HEADER_SIZE, size - api::FrameBase::HEADER_SIZE);
     }

@@ -162,6 +162,17 @@ SimConfig parseSimConfig(const std::string &text)
         config.wanHost = stringAt(project->get_object(), "wanHost", "");
         config.wanPort = static_cast<std::uint32_t>(unsignedAt(project->get_object(), "wanPort", 3001, UINT32_MAX));
     }
+    if (const json::value *discovery = root.if_contains("discovery")) {
+        if (!discovery->is_object()) {
+            throw std::runtime_error("\"discovery\" must be an object");
+        }
+        const json::object &settings = discovery->get_object();
+        config.discoveryPort = static_cast<std::uint16_t>(unsignedAt(settings, "port", config.discoveryPort, 65535));
+        config.appName = stringAt(settings, "name", config.appName);
+        config.appType = stringAt(settings, "type", config.appType);
+        config.appVersion = stringAt(settings, "version", config.appVersion);
+        config.uid = stringAt(settings, "uid", config.uid);
+    }
     if (const json::value *variables = root.if_contains("variables")) {
         if (!variables->is_array()) {
             throw std::runtime_error("\"variables\" must be a list");

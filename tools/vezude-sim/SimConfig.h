@@ -25,7 +25,8 @@ struct SimUser {
 //   "demo": true,
 //   "project": {"urls": "http://127.0.0.1:8080/projects/demo.xml", "wanHost": "", "wanPort": 3001},
 //   "variables": [{"name": "Temp1", "type": "T_INT", "rd": true, "wr": true, "min": "0", "max": "100",
-//                  "default": "20", "group": "hall", "flags": 0}]
+//                  "default": "20", "group": "hall", "flags": 0}],
+//   "discovery": {"port": 2005, "name": "ze-vezude", "type": "vezude-sim", "version": "5.1.2", "uid": ""}
 // }
 // Every key is optional; "credentials" defaults to "required" when users are listed, else
 // "unknown" (a server without the command).
@@ -39,6 +40,13 @@ struct SimConfig {
     std::string wanHost;
     std::uint32_t wanPort = 3001;
     std::vector<SimVariable> variables;
+    // Discovery answers: the UDP query port (0: no answers) and how the application names itself.
+    // An empty uid stands for one made from the type, the host name and the process id.
+    std::uint16_t discoveryPort = 2005;
+    std::string appName = "ze-vezude";
+    std::string appType = "vezude-sim";
+    std::string appVersion = "5.1.2";
+    std::string uid;
 
     CredentialsMode credentialsMode() const
     {

@@ -1,11 +1,38 @@
 #include "Simulator.h"
 
+#include "vxprotocol/v2/DiscoveryIds.h"
+
 namespace vezudesim {
 
 Simulator::Simulator(const SimConfig &config, Fault fault)
     : m_handler(fill(m_variables, config), fill(m_credentials, config), config.credentialsMode()),
       m_server(m_handler, config.listen, config.port, fault)
 {
+    if (config.discoveryPort != 0) {
+        vxprotocol::v2::DiscoveryAnswer answer;
+        answer.uid = config.uid.empty() ? vxprotocol::v2::makeApplicationId(config.appType) : config.uid;
+        answer.name = config.appName;
+        answer.type = config.appType;
+        answer.version = config.appVersion;
+        answer.services.push_back({m_server.port(), "vxprotocol", "1.0", 0});
+        m_discovery = std::make_unique<DiscoveryResponder>(config.listen, config.discoveryPort, std::move(answer));
+    }
+}
+
+void Simulator::start()
+{
+    m_server.start();
+    if (m_discovery) {
+        m_discovery->start();
+    }
+}
+
+void Simulator::stop()
+{
+    if (m_discovery) {
+        m_discovery->stop();
+    }
+    m_server.stop();
 }
 
 VariableTable &Simulator::fill(VariableTable &table, const SimConfig &config)

@@ -49,13 +49,18 @@ int main(int argc, char **argv)
     po::options_description options("vezude-sim options");
     options.add_options()                                                                              //
         ("help", "show this help")                                                                     //
-        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, variables") //
+        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, variables, discovery") //
         ("listen", po::value<std::string>(), "IPv4 address of the protocol service (default 127.0.0.1)") //
         ("port", po::value<unsigned>(), "TCP port of the protocol service (default 3001; 0 picks a free one)") //
         ("credentials", po::value<std::string>(), "required | disabled | unknown")                     //
         ("user", po::value<std::vector<std::string>>(), "a user as name:password[:rights], rights r, w, rw or - (repeatable)") //
         ("no-demo", "leave out the clock, pump-and-tank and project variables")                        //
         ("project-urls", po::value<std::string>(), "value of duvoroduv.vezed.project.url")             //
+        ("discovery-port", po::value<unsigned>(), "UDP port of the discovery answers (default 2005; 0 turns them off)") //
+        ("app-name", po::value<std::string>(), "application name in discovery answers (default ze-vezude)") //
+        ("app-type", po::value<std::string>(), "application type in discovery answers (default vezude-sim)") //
+        ("app-version", po::value<std::string>(), "application version in discovery answers (default 5.1.2)") //
+        ("uid", po::value<std::string>(), "application uid in discovery answers (default <type>.<host>.<pid>)") //
         ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent") //
         ("log-level", po::value<std::string>()->default_value("Info"), "TraceLo ... Critical");
 
@@ -95,6 +100,25 @@ int main(int argc, char **argv)
         }
         if (args.count("project-urls") != 0) {
             config.projectUrls = args["project-urls"].as<std::string>();
+        }
+        if (args.count("discovery-port") != 0) {
+            const unsigned port = args["discovery-port"].as<unsigned>();
+            if (port > 65535) {
+                throw std::runtime_error("discovery port must be at most 65535");
+            }
+            config.discoveryPort = static_cast<std::uint16_t>(port);
+        }
+        if (args.count("app-name") != 0) {
+            config.appName = args["app-name"].as<std::string>();
+        }
+        if (args.count("app-type") != 0) {
+            config.appType = args["app-type"].as<std::string>();
+        }
+        if (args.count("app-version") != 0) {
+            config.appVersion = args["app-version"].as<std::string>();
+        }
+        if (args.count("uid") != 0) {
+            config.uid = args["uid"].as<std::string>();
         }
         fault = parseFault(args["fault"].as<std::string>());
         std::istringstream levelText(args["log-level"].as<std::string>());

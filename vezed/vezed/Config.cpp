@@ -3,6 +3,7 @@
 #include "vezed/Exceptions.h"
 #include "vezed/QmlText.h"
 #include "vezed/RemoteLocations.h"
+#include "vezed/System.h"
 
 #include "common/Log.h"
 
@@ -145,6 +146,12 @@ void Config::reset()
 void Config::notifyChanges()
 {
     emit configChanged(this);
+}
+
+Config *Config::qmlAttachedProperties(QObject *)
+{
+    auto *system = qobject_cast<System *>(QCoreApplication::instance());
+    return system != nullptr ? system->getConfig().data() : nullptr;
 }
 
 QString Config::level2Str(common::LogLevel level)

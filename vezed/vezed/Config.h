@@ -3,6 +3,7 @@
 #include "common/LogLevel.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QSharedPointer>
 #include <QString>
 
@@ -15,6 +16,7 @@ inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
 // the file carries the values.
 class Config : public QObject {
     Q_OBJECT
+    QML_ATTACHED(Config)
     Q_PROPERTY(QString logLevel READ getLogLevel WRITE setLogLevel NOTIFY logLevelChanged)
     Q_PROPERTY(QString logSink READ getLogSink WRITE setLogSink NOTIFY logSinkChanged)
     Q_PROPERTY(QString logParam READ getLogParam WRITE setLogParam NOTIFY logParamChanged)
@@ -38,6 +40,9 @@ public:
     Q_INVOKABLE bool saveSettings();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void notifyChanges();
+
+    // `Config` in a page: the application's settings (null outside the program).
+    static Config *qmlAttachedProperties(QObject *object);
 
     static QString level2Str(common::LogLevel level);
     static QString sink2Str(common::LogSink sink);

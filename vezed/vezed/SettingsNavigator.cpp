@@ -1,5 +1,7 @@
 #include "vezed/SettingsNavigator.h"
 
+#include "vezed/System.h"
+
 #include "common/Log.h"
 
 namespace vezed {
@@ -23,6 +25,12 @@ void SettingsNavigator::setUserProjectWasLoaded(bool value)
     }
     m_userProjectWasLoaded = value;
     emit userProjectWasLoadedChanged(value);
+}
+
+SettingsNavigator *SettingsNavigator::qmlAttachedProperties(QObject *)
+{
+    auto *system = qobject_cast<System *>(QCoreApplication::instance());
+    return system != nullptr ? system->getSettingsNavigator().data() : nullptr;
 }
 
 bool SettingsNavigator::isSettingsPage(const QUrl &url)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace vezed {
 
@@ -19,6 +20,7 @@ inline constexpr const char *VEZED_APPLICATION_SETTINGS_FORM = "qrc:///VeZED/App
 // Names the pages of the settings wizard and carries the two flags its pages exchange.
 class SettingsNavigator : public QObject {
     Q_OBJECT
+    QML_ATTACHED(SettingsNavigator)
     Q_PROPERTY(bool autoStartDownloadingProject READ getAutoStartDownloadingProject WRITE
                    setAutoStartDownloadingProject NOTIFY autoStartDownloadingProjectChanged)
     Q_PROPERTY(bool userProjectWasLoaded READ getUserProjectWasLoaded WRITE setUserProjectWasLoaded NOTIFY
@@ -50,6 +52,9 @@ public:
     static QUrl getApplicationSettingsPage() { return QUrl(VEZED_APPLICATION_SETTINGS_FORM); }
 
     Q_INVOKABLE static bool isSettingsPage(const QUrl &url);
+
+    // `SettingsNavigator` in a page: the application's navigator (null outside the program).
+    static SettingsNavigator *qmlAttachedProperties(QObject *object);
 
 signals:
     void autoStartDownloadingProjectChanged(bool autoStartDownloadingProject);

@@ -2,6 +2,7 @@
 
 #include "vezed/AppVersion.h"
 #include "vezed/MessageHandler.h"
+#include "vezed/System.h"
 #include "vezed/VeZedPlugin.h"
 
 #include <boost/program_options.hpp>
@@ -93,9 +94,10 @@ int runStartup(int argc, char **argv, const ApplicationRunner &application, std:
 
 int qMain(int argc, char **argv)
 {
-    // The application object joins here once it exists; until then a normal start ends
-    // after the environment has been prepared.
-    const ApplicationRunner application = [](int, char **) { return 0; };
+    const ApplicationRunner application = [](int count, char **arguments) {
+        System system(count, arguments);
+        return system.run();
+    };
     return runStartup(argc, argv, application, std::cout, std::cerr);
 }
 

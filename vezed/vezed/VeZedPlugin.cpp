@@ -11,6 +11,12 @@
 #include <QByteArray>
 #include <QtQml>
 
+// Resources of a static library must be pulled in by name.
+static void initModuleResources()
+{
+    Q_INIT_RESOURCE(vezed);
+}
+
 namespace vezed {
 
 void VeZedPlugin::regTypes(const char *uri, bool plugin)
@@ -18,6 +24,7 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     if (plugin) {
         common::Log::setSink(common::LogSink::None);
     }
+    initModuleResources();
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");

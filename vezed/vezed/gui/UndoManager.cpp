@@ -1,5 +1,7 @@
 #include "vezed/gui/UndoManager.h"
 
+#include "vezed/System.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -75,6 +77,12 @@ void UndoManager::clearStack()
     m_stack.clear();
     emit canPopChanged(false);
     setUndoSource(QUrl());
+}
+
+UndoManager *UndoManager::qmlAttachedProperties(QObject *)
+{
+    auto *system = qobject_cast<System *>(QCoreApplication::instance());
+    return system != nullptr ? system->getUndoManager() : nullptr;
 }
 
 void UndoManager::quitApplication()

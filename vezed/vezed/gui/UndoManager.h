@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -14,6 +15,7 @@ namespace vezed::gui {
 // item ends the program, since it stands for the state before the first page.
 class UndoManager : public QObject {
     Q_OBJECT
+    QML_ATTACHED(vezed::gui::UndoManager)
     Q_PROPERTY(QUrl undoSource READ getUndoSource WRITE setUndoSource NOTIFY undoSourceChanged)
     Q_PROPERTY(QUrl source READ getSource WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool canPop READ getCanPop NOTIFY canPopChanged)
@@ -37,6 +39,9 @@ public:
 
     void setSource(const QUrl &source);
     void setUndoSource(const QUrl &source);
+
+    // `UndoManager` in a page: the application's undo manager (null outside the program).
+    static UndoManager *qmlAttachedProperties(QObject *object);
 
     // Asked before the main window closes; closing is always allowed.
     bool shouldExitApplication() const { return true; }

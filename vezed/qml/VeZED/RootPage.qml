@@ -1,0 +1,48 @@
+import QtQuick
+import VxVirtualKeyboard
+import VeZED
+
+// The view's one page for the whole run: whatever page the undo manager makes current is
+// shown in the loader, above the input panel.
+Rectangle {
+    id: root
+    clip: true
+    color: "#20262c"
+
+    UndoManager.onSourceChanged: (source) => pageLoader.source = source
+
+    Loader {
+        id: pageLoader
+        objectName: "pageLoader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: inputPanel.top
+    }
+
+    InputPanel {
+        id: inputPanel
+        z: 99
+        y: root.height
+        width: root.width
+
+        states: State {
+            name: "visible"
+            when: Qt.inputMethod.visible
+            PropertyChanges {
+                target: inputPanel
+                y: root.height - inputPanel.height
+            }
+        }
+        transitions: Transition {
+            from: ""
+            to: "visible"
+            reversible: true
+            NumberAnimation {
+                properties: "y"
+                duration: 150
+                easing.type: Easing.InOutQuad
+            }
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vezed/Config.h"
+#include "vezed/SettingsNavigator.h"
+#include "vezed/Storage.h"
+#include "vezed/VeZED.h"
+#include "vezed/gui/MainView.h"
+#include "vezed/gui/UndoManager.h"
+
+#include <QGuiApplication>
+#include <QSharedPointer>
+#include <QUrl>
+
+namespace vezed {
+
+// The application object: owns every long-lived object of the program. Anything that needs
+// the application-wide instances casts QCoreApplication::instance() to System.
+class System : public QGuiApplication {
+    Q_OBJECT
+
+public:
+    System(int &argc, char **argv);
+    ~System() override;
+
+    // Shows the first page and runs the event loop; returns its result.
+    int run();
+
+    VeZED *getVeZED() { return &m_veZED; }
+    gui::UndoManager *getUndoManager() { return &m_undoManager; }
+    QSharedPointer<Config> getConfig() const { return m_config; }
+    QSharedPointer<Storage> getStorage() const { return m_storage; }
+    QSharedPointer<SettingsNavigator> getSettingsNavigator() const { return m_settingsNavigator; }
+    QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
+    bool isWindowShown() const { return m_windowShown; }
+
+    // Applies the settings to the log.
+    void updateLogging();
+
+    // false: tears a loaded project down and returns true; true: tears down, then loads the
+    // current profile's project and returns whether one was loaded.
+    bool handleUserProject(bool load);
+
+    void onBeforePageChanged(const QUrl &previous, const QUrl &next);
+
+    static bool createBaseDirectory();
+
+private:
+    QSharedPointer<Config> m_config;
+    QSharedPointer<Storage> m_storage;
+    VeZED m_veZED;
+    gui::UndoManager m_undoManager;
+    QSharedPointer<SettingsNavigator> m_settingsNavigator;
+    QSharedPointer<gui::MainView> m_mainView;
+    bool m_windowShown = false;
+};
+
+} // namespace vezed
