@@ -94,7 +94,10 @@ vxbase::VariableInfo parseDescription(std::string_view name, std::string_view te
     info.setFlag(false);
     info.setFlags(0);
 
-    const json::value parsed = json::parse(json::string_view(text.data(), text.size()));
+    // A description is small: its parse tree lives in a stack buffer and goes in one piece.
+    unsigned char arena[2048];
+    json::monotonic_resource resource(arena, sizeof(arena));
+    const json::value parsed = json::parse(json::string_view(text.data(), text.size()), &resource);
     const json::object &object = parsed.as_object();
     info.setGroup(std::string(asStringView(object.at(KEY_GROUP))));
     const vxbase::Type type = vxbase::getTypeFromString(asStringView(object.at(KEY_TYPE)));
@@ -129,9 +132,14 @@ DescribeParser::DescribeParser(const std::string &name, bool rd, bool wr, vxbase
 vxbase::VariableInfo DescribeParser::parse() const
 {
     return guarded([this] {
-        std::string name;
-        std::string json;
-        m_expression.getExpressionComponents(name, json);
+        std::string_view name;
+        std::string_view rawJson;
+        Expression::getExpressionComponents(m_expression.getRawContentView(), name, rawJson);
+        if (rawJson.find('\\') == std::string_view::npos) {
+            return parseDescription(name, rawJson);
+        }
+        std::string json(rawJson);
+        Expression::removeRValueEscapeCharacters(json);
         return parseDescription(name, json);
     });
 }
