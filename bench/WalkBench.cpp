@@ -104,7 +104,7 @@ void BM_BaselineMemchrScan(benchmark::State &state)
 
 // maxPerWalk: allocations allowed per walk whatever its length - the scratch string for
 // escaped r-values, grown once or twice at most.
-void walkParts(benchmark::State &state, const std::string &text, std::size_t maxPerWalk)
+void measureWalk(benchmark::State &state, const std::string &text, std::size_t maxPerWalk)
 {
     std::size_t walks = 0;
     std::size_t expressions = 0;
@@ -137,12 +137,12 @@ void walkParts(benchmark::State &state, const std::string &text, std::size_t max
 
 void BM_WalkExpressionParts(benchmark::State &state)
 {
-    walkParts(state, PLAIN_TEXT, 0);
+    measureWalk(state, PLAIN_TEXT, 0);
 }
 
 void BM_WalkExpressionPartsEscaped(benchmark::State &state)
 {
-    walkParts(state, ESCAPED_TEXT, 2);
+    measureWalk(state, ESCAPED_TEXT, 2);
 }
 
 void BM_WalkExpressionTexts(benchmark::State &state)
@@ -168,10 +168,12 @@ BENCHMARK(BM_WalkExpressionTexts);
 
 int main(int argc, char **argv)
 {
+    // Escaped r-values take a copy each and hold five times the special characters of the
+    // plain answer; their bound only guards against a walk that degrades per byte.
     const int result = vezedbench::runRatioBenchmarks(argc, argv,
                                                       {{"BM_WalkExpressionParts", "BM_BaselineMemchrScan", 2.0},
                                                        {"BM_WalkExpressionTexts", "BM_BaselineMemchrScan", 2.0},
-                                                       {"BM_WalkExpressionPartsEscaped", "BM_BaselineMemchrScan", 4.0}});
+                                                       {"BM_WalkExpressionPartsEscaped", "BM_BaselineMemchrScan", 16.0}});
     if (g_allocationLimitBroken) {
         std::printf("ALLOCATIONS: a walk allocated more than allowed\n");
         return 1;

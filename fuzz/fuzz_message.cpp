@@ -7,6 +7,7 @@
 #include "vxprotocol/Exceptions.h"
 #include "vxprotocol/Expression.h"
 #include "vxprotocol/ExpressionTokenizer.h"
+#include "vxprotocol/Frame.h"
 #include "vxprotocol/Message.h"
 #include "vxprotocol/Protocol.h"
 #include "vxprotocol/Walk.h"
@@ -132,6 +133,25 @@ void walkEverything(std::string_view text)
         });
     });
     check(commandsFailed == walkFailed && walked == commandTexts.size());
+
+    // The same text as the payload of a frame walks the same way.
+    if (!text.empty()) {
+        const vxprotocol::Frame frame(text, std::vector<std::uint8_t>(vxprotocol::Frame::MAC_SIZE, 0), false);
+        std::size_t inFrame = 0;
+        const bool frameFailed = raises([&] {
+            vxprotocol::walkThroughCommands(frame, [&](std::string_view, std::string_view command) {
+                check(inFrame < commandTexts.size() && command == commandTexts[inFrame]);
+                ++inFrame;
+                return true;
+            });
+        });
+        check(frameFailed == walkFailed && inFrame == walked);
+        for (const std::string_view name : names) {
+            raises([&] {
+                vxprotocol::walkThroughExpressions(frame, name, [](std::string_view, std::string_view) { return true; });
+            });
+        }
+    }
 
     std::vector<vxprotocol::Command> commands;
     raises([&] {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -79,6 +80,11 @@ struct TokenizerCase {
     std::string commandText;
     Cut expected;
 };
+
+void PrintTo(const TokenizerCase &c, std::ostream *out)
+{
+    *out << testing::PrintToString(c.commandText);
+}
 
 class ExpressionTokenizing : public testing::TestWithParam<TokenizerCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ struct BuildCase {
     std::optional<std::string> rvalue;
     std::string raw;
 };
+
+void PrintTo(const BuildCase &c, std::ostream *out)
+{
+    *out << testing::PrintToString(c.lvalue) << " " << testing::PrintToString(c.rvalue);
+}
 
 class ExpressionBuild : public testing::TestWithParam<BuildCase> {};
 
@@ -110,6 +116,11 @@ struct SplitCase {
     std::string rawRValue;
     std::string rvalue; // unescaped
 };
+
+void PrintTo(const SplitCase &c, std::ostream *out)
+{
+    *out << testing::PrintToString(c.text);
+}
 
 class ExpressionSplit : public testing::TestWithParam<SplitCase> {};
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,11 @@ struct CommandsCase {
     std::string message;
     std::vector<std::string> commands;
 };
+
+void PrintTo(const CommandsCase &c, std::ostream *out)
+{
+    *out << testing::PrintToString(c.message);
+}
 
 class MessageCommands : public testing::TestWithParam<CommandsCase> {};
 

@@ -8,6 +8,23 @@
 
 namespace vxprotocol {
 
+namespace {
+
+// Removes the escaping backslashes from text[0, size) in place; returns the new size.
+std::size_t compactEscapes(char *text, std::size_t size)
+{
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+        if (text[in] == ESCAPE_CHARACTER && in + 1 < size && isRValueSpecialCharacter(text[in + 1])) {
+            ++in; // the escaped character is kept and never starts an escape itself
+        }
+        text[out++] = text[in];
+    }
+    return out;
+}
+
+} // namespace
+
 Expression::Expression(std::string rawContent)
     : m_rawContent(std::move(rawContent))
 {
@@ -128,29 +145,16 @@ void Expression::throwMissingLValue()
 // its left neighbour to the special character it escaped, which never forms a new pair.
 void Expression::removeRValueEscapeCharacters(std::string &rvalue)
 {
-    const std::size_t size = rvalue.size();
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < size; ++in) {
-        if (rvalue[in] == ESCAPE_CHARACTER && in + 1 < size && isRValueSpecialCharacter(rvalue[in + 1])) {
-            ++in;
-        }
-        rvalue[out++] = rvalue[in];
-    }
-    rvalue.resize(out);
+    rvalue.resize(compactEscapes(rvalue.data(), rvalue.size()));
 }
 
 void Expression::appendUnescapedRValue(std::string_view rawRValue, std::string &out)
 {
-    // Byte by byte: r-values are short, and a walk reuses one scratch string, so after the
-    // first few the reservation is already there.
-    out.reserve(out.size() + rawRValue.size());
-    const std::size_t size = rawRValue.size();
-    for (std::size_t read = 0; read < size; ++read) {
-        if (rawRValue[read] == ESCAPE_CHARACTER && read + 1 < size && isRValueSpecialCharacter(rawRValue[read + 1])) {
-            ++read; // the escaped character is kept and never starts an escape itself
-        }
-        out.push_back(rawRValue[read]);
-    }
+    // Copied whole, then compacted in place through plain pointers: r-values are short, and
+    // a walk reuses one scratch string whose capacity soon suffices.
+    const std::size_t start = out.size();
+    out.append(rawRValue);
+    out.resize(start + compactEscapes(out.data() + start, rawRValue.size()));
 }
 
 } // namespace vxprotocol
