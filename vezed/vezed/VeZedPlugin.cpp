@@ -1,8 +1,11 @@
 #include "vezed/VeZedPlugin.h"
 
 #include "vezed/Config.h"
+#include "vezed/ConnectionOperation.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Startup.h"
+#include "vezed/VeZED.h"
+#include "vezed/Variable.h"
 #include "vezed/gui/FakeInputPanel.h"
 #include "vezed/gui/UndoManager.h"
 
@@ -25,7 +28,9 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
         common::Log::setSink(common::LogSink::None);
     }
     initModuleResources();
+    qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
+    qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
@@ -34,6 +39,9 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     if (qgetenv("QT_IM_MODULE") != QByteArray(VEZED_VIRTUAL_KEYBOARD_PLUGIN_NAME)) {
         qmlRegisterType<gui::FakeInputPanel>(VEZED_VIRTUAL_KEYBOARD_MODULE_NAME, 1, 0, "InputPanel");
     }
+
+    // The connection worker reports its operations to the status object through queued signals.
+    qRegisterMetaType<ConnectionOperation::Operation>();
 }
 
 void VeZedPlugin::registerTypes(const char *uri)

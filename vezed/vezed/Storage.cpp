@@ -1,0 +1,104 @@
+#include "vezed/Storage.h"
+
+#include "vezed/Variable.h"
+
+#include "common/Log.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <utility>
+
+namespace vezed {
+
+namespace {
+
+// Asks the Storage's thread to apply the values waiting for it.
+const QEvent::Type g_applyReceivedValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+Storage::Storage(QObject *parent) : QObject(parent)
+{
+    common::Log(common::LogLevel::Debug) << "Storage::Storage()";
+}
+
+Storage::~Storage()
+{
+    common::Log(common::LogLevel::Debug) << "Storage::~Storage()";
+}
+
+void Storage::addVariable(Variable *variable)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_variables.append(variable);
+    }
+    emit createdVariable(variable->getName());
+}
+
+void Storage::removeVariable(Variable *variable)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_variables.removeAll(variable);
+    }
+    emit deletedVariable(variable->getName());
+}
+
+void Storage::changeVariable(Variable *variable)
+{
+    emit changedVariable(variable->getName(), variable->getValue());
+}
+
+void Storage::onReceivedVariable(const QString &name, const QVariant &value)
+{
+    // The values are only recorded here; the elements take them later on this object's thread,
+    // which is theirs, where a reaction to a value may register or remove elements without
+    // waiting on this mutex.
+    // Recording under the lock is safe: an element blocks in removeVariable() before its
+    // QObject part is torn down, so every listed element is alive while it is guarded here.
+    std::lock_guard lock(m_mutex);
+    bool recorded = false;
+    for (Variable *variable : std::as_const(m_variables)) {
+        if (variable->getName() == name) {
+            m_deliveries.push_back({variable, value});
+            recorded = true;
+        }
+    }
+    // One event carries any number of values. It is posted under the lock and the receiver
+    // takes the lock first, so everything recorded here is visibly ordered before its use
+    // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
+    if (recorded && !m_deliveriesScheduled) {
+        m_deliveriesScheduled = true;
+        QCoreApplication::postEvent(this, new QEvent(g_applyReceivedValuesEvent));
+    }
+}
+
+void Storage::customEvent(QEvent *event)
+{
+    // The lock comes before the first look at the event: it was made on the posting thread.
+    std::unique_lock lock(m_mutex);
+    if (event->type() != g_applyReceivedValuesEvent) {
+        lock.unlock();
+        QObject::customEvent(event);
+        return;
+    }
+    std::vector<Delivery> deliveries;
+    deliveries.swap(m_deliveries);
+    m_deliveriesScheduled = false;
+    lock.unlock();
+    applyReceivedValues(deliveries);
+}
+
+void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
+{
+    for (const Delivery &delivery : deliveries) {
+        // Null when the element was destroyed meanwhile, also by a reaction to an earlier value.
+        if (Variable *variable = delivery.variable.data()) {
+            variable->setValue(delivery.value, false);
+        }
+    }
+}
+
+} // namespace vezed
