@@ -39,6 +39,8 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     if (qgetenv("QT_IM_MODULE") != QByteArray(VEZED_VIRTUAL_KEYBOARD_PLUGIN_NAME)) {
         qmlRegisterType<gui::FakeInputPanel>(VEZED_VIRTUAL_KEYBOARD_MODULE_NAME, 1, 0, "InputPanel");
     }
+    qmlRegisterSingletonType(QUrl(QString::fromLatin1(VEZED_VX_QML_DEFS_SINGLETON)), uri, VEZED_MODULE_VERSION_MAJOR,
+                             VEZED_MODULE_VERSION_MINOR, "VxQmlDefs");
 
     // The connection worker reports its operations to the status object through queued signals.
     qRegisterMetaType<ConnectionOperation::Operation>();

@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls
+import VeZED
+
+GroupBox {
+    id: box
+    property alias labelText: title.text
+
+    label: Label {
+        id: title
+        width: box.width
+        horizontalAlignment: Text.AlignHCenter
+    }
+    topPadding: title.height + VxQmlDefs.defaultPadding
+    leftPadding: VxQmlDefs.defaultPadding
+    rightPadding: VxQmlDefs.defaultPadding
+    bottomPadding: VxQmlDefs.defaultPadding
+}

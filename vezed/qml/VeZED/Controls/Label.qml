@@ -1,0 +1,7 @@
+import QtQuick
+import VeZED
+
+Text {
+    font.pixelSize: VxQmlDefs.labelPixelSize
+    color: VxQmlDefs.labelTextColor
+}

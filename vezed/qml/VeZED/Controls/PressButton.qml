@@ -1,0 +1,7 @@
+import QtQuick
+import QtQuick.Controls
+import VeZED
+
+Button {
+    font.pixelSize: VxQmlDefs.buttonPixelSize
+}
