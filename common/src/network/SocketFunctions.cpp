@@ -2,6 +2,7 @@
 
 #include "common/Exceptions.h"
 #include "common/helpers/SystemError.h"
+#include "common/Log.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -9,7 +10,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -175,6 +178,41 @@ int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet)
     const short readySet = what == SOCKETWAIT_READ ? (POLLIN | POLLHUP | POLLERR) : (POLLOUT | POLLERR);
     inSet = (entry.revents & readySet) != 0;
     return result;
+}
+
+int purgeInput(ICommDev &device, unsigned int timeout)
+{
+    constexpr int PURGE_PIECE_SIZE = 64;
+    const int wait = timeout > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(timeout);
+    std::array<unsigned char, PURGE_PIECE_SIZE> piece{};
+    for (;;) {
+        const int count = device.receiveAnyData(piece.data(), PURGE_PIECE_SIZE, wait);
+        if (count == 0) {
+            return count;
+        }
+        if (Log::getThreshold() <= LogLevel::TraceLo) {
+            logBinaryArray(piece.data(), static_cast<std::size_t>(count),
+                           "SOCKET(PURG) " + device.getDescription() + " << ", LogLevel::TraceLo);
+        }
+    }
+}
+
+void shutdownSocket(int socket, OperationType operation)
+{
+    switch (operation) {
+    case OPERATIONTYPE_NONE:
+        return;
+    case OPERATIONTYPE_RECEIVE:
+        ::shutdown(socket, SHUT_RD);
+        return;
+    case OPERATIONTYPE_SEND:
+        ::shutdown(socket, SHUT_WR);
+        return;
+    case OPERATIONTYPE_BOTH:
+        ::shutdown(socket, SHUT_RDWR);
+        return;
+    }
+    COMMON_THROW(BadParameterException, "invalid operation type");
 }
 
 } // namespace common::network

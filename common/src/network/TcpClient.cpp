@@ -17,7 +17,6 @@ namespace common::network {
 
 namespace {
 
-constexpr int PURGE_PIECE_SIZE = 64;
 constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
 
 struct AddrInfoDeleter {
@@ -245,18 +244,7 @@ int TcpClient::flush()
 
 int TcpClient::flush(unsigned int timeout)
 {
-    const int wait = timeout > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(timeout);
-    std::array<unsigned char, PURGE_PIECE_SIZE> piece{};
-    for (;;) {
-        const int count = receiveAnyData(piece.data(), PURGE_PIECE_SIZE, wait);
-        if (count == 0) {
-            return count;
-        }
-        if (traceLoEnabled()) {
-            logBinaryArray(piece.data(), static_cast<std::size_t>(count), "SOCKET(PURG) " + getDescription() + " << ",
-                           LogLevel::TraceLo);
-        }
-    }
+    return purgeInput(*this, timeout);
 }
 
 std::string TcpClient::getDescription() const
@@ -271,20 +259,7 @@ int TcpClient::getSocket() const
 
 void TcpClient::shutdown(OperationType operation)
 {
-    switch (operation) {
-    case OPERATIONTYPE_NONE:
-        return;
-    case OPERATIONTYPE_RECEIVE:
-        ::shutdown(m_socket, SHUT_RD);
-        return;
-    case OPERATIONTYPE_SEND:
-        ::shutdown(m_socket, SHUT_WR);
-        return;
-    case OPERATIONTYPE_BOTH:
-        ::shutdown(m_socket, SHUT_RDWR);
-        return;
-    }
-    COMMON_THROW(BadParameterException, "invalid operation type");
+    shutdownSocket(m_socket, operation);
 }
 
 } // namespace common::network

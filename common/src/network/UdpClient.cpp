@@ -21,7 +21,6 @@ namespace common::network {
 
 namespace {
 
-constexpr int PURGE_PIECE_SIZE = 64;
 constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
 // The largest payload of one datagram: 65535 less the IP header (20 bytes for IPv4, none
 // counted for IPv6, whose payload length excludes it) and the 8-byte UDP header.
@@ -297,18 +296,7 @@ int UdpClient::flush()
 
 int UdpClient::flush(unsigned int timeout)
 {
-    const int wait = timeout > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(timeout);
-    std::array<unsigned char, PURGE_PIECE_SIZE> piece{};
-    for (;;) {
-        const int count = receiveAnyData(piece.data(), PURGE_PIECE_SIZE, wait);
-        if (count == 0) {
-            return count;
-        }
-        if (traceLoEnabled()) {
-            logBinaryArray(piece.data(), static_cast<std::size_t>(count), "SOCKET(PURG) " + getDescription() + " << ",
-                           LogLevel::TraceLo);
-        }
-    }
+    return purgeInput(*this, timeout);
 }
 
 std::string UdpClient::getDescription() const
@@ -323,20 +311,7 @@ int UdpClient::getSocket() const
 
 void UdpClient::shutdown(OperationType operation)
 {
-    switch (operation) {
-    case OPERATIONTYPE_NONE:
-        return;
-    case OPERATIONTYPE_RECEIVE:
-        ::shutdown(*m_socket, SHUT_RD);
-        return;
-    case OPERATIONTYPE_SEND:
-        ::shutdown(*m_socket, SHUT_WR);
-        return;
-    case OPERATIONTYPE_BOTH:
-        ::shutdown(*m_socket, SHUT_RDWR);
-        return;
-    }
-    COMMON_THROW(BadParameterException, "invalid operation type");
+    shutdownSocket(*m_socket, operation);
 }
 
 int UdpClient::getMaxUdpPacketSize() const

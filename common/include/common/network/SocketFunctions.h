@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ICommDev.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -69,5 +71,13 @@ enum SocketWait {
 // An interrupted wait starts again with the same interval; a negative time-out fails with
 // EINVAL as select does with a negative interval.
 int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet);
+
+// Reads and drops pending input in pieces of 64 bytes, each logged at TraceLo as purged, until
+// one read waits `timeout` ms in vain; returns that last result (0). Shared by both clients.
+int purgeInput(ICommDev &device, unsigned int timeout);
+
+// The platform's shutdown for an OperationType; throws BadParameterException "invalid
+// operation type" for values above OPERATIONTYPE_BOTH.
+void shutdownSocket(int socket, OperationType operation);
 
 } // namespace common::network
