@@ -2,7 +2,7 @@
 # A settings file naming a log level the program does not know ends start-up with exit
 # code 1 and the reason in the output.
 set -euo pipefail
-vezed="$1"
+vezed="$(realpath "$1")"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"

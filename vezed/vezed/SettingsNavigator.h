@@ -20,6 +20,7 @@ inline constexpr const char *VEZED_APPLICATION_SETTINGS_FORM = "qrc:///VeZED/App
 // Names the pages of the settings wizard and carries the two flags its pages exchange.
 class SettingsNavigator : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     QML_ATTACHED(SettingsNavigator)
     Q_PROPERTY(bool autoStartDownloadingProject READ getAutoStartDownloadingProject WRITE
                    setAutoStartDownloadingProject NOTIFY autoStartDownloadingProjectChanged)

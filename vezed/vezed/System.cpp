@@ -1,5 +1,7 @@
 #include "vezed/System.h"
 
+#include "vezed/TerminationSignals.h"
+
 #include "vezed/AppVersion.h"
 #include "vezed/Exceptions.h"
 #include "vezed/Paths.h"
@@ -134,6 +136,14 @@ int System::run()
         m_mainView->show();
     }
     m_windowShown = true;
+
+    // A service manager stops the panel with SIGTERM; leave the loop so everything is
+    // destroyed in order, as when the window is closed.
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, this, [](int signalNumber) {
+        common::Log(common::LogLevel::Info) << "termination signal " << signalNumber << " received, quitting";
+        QCoreApplication::quit();
+    });
     return exec();
 }
 

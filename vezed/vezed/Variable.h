@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 namespace vezed {
 
@@ -12,6 +13,7 @@ namespace vezed {
 // the Storage.
 class Variable : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariant value READ getValue WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(QString name READ getName WRITE setName)
     Q_PROPERTY(State state READ getState NOTIFY stateChanged)

@@ -18,6 +18,7 @@ namespace vezed {
 // version and the platform.
 class VeZED : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     QML_ATTACHED(VeZED)
     Q_PROPERTY(QString lastLogMsg READ getLastLogMsg NOTIFY lastLogMsgChanged)
     Q_PROPERTY(QString version READ getVersion NOTIFY versionChanged)

@@ -14,11 +14,11 @@
 #include <QByteArray>
 #include <QtQml>
 
-// Resources of a static library must be pulled in by name.
-static void initModuleResources()
-{
-    Q_INIT_RESOURCE(vezed);
-}
+// The build's generated registration of the module (module versions and the classes marked
+// as QML elements). Referencing it keeps it linked into every program that registers the
+// module, so the engine runs it when a page first imports "VeZED".
+void qml_register_types_VeZED();
+[[maybe_unused]] static void (*const generatedRegistration)() = &qml_register_types_VeZED;
 
 namespace vezed {
 
@@ -27,7 +27,6 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     if (plugin) {
         common::Log::setSink(common::LogSink::None);
     }
-    initModuleResources();
     qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");

@@ -14,6 +14,7 @@ inline constexpr const char *VEZED_VX_QML_DEFS_SINGLETON = "qrc:///VeZED/VxQmlDe
 // and by other hosts that load the module as a plugin.
 class VeZedPlugin : public QQmlExtensionPlugin {
     Q_OBJECT
+    Q_PLUGIN_METADATA(IID QQmlExtensionInterface_iid)
 
 public:
     // `plugin` is true when another host loads the module: the program's log then stays silent.

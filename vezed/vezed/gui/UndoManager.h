@@ -15,6 +15,7 @@ namespace vezed::gui {
 // item ends the program, since it stands for the state before the first page.
 class UndoManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     QML_ATTACHED(vezed::gui::UndoManager)
     Q_PROPERTY(QUrl undoSource READ getUndoSource WRITE setUndoSource NOTIFY undoSourceChanged)
     Q_PROPERTY(QUrl source READ getSource WRITE setSource NOTIFY sourceChanged)
