@@ -46,6 +46,18 @@ public:
         return m_records;
     }
 
+    // Whether any record so far contains `text`.
+    bool contains(const std::string &text) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Record &record : m_records) {
+            if (record.line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The text a producer appended: everything after the header's level tag.
     static std::string textOf(const std::string &line)
     {

@@ -52,6 +52,15 @@ RequestHandler::RequestHandler(VariableTable &variables, CredentialsBook &creden
 
 std::string RequestHandler::handle(std::string_view request)
 {
+    std::string response = answer(request);
+    if (m_tap) {
+        m_tap(request, response);
+    }
+    return response;
+}
+
+std::string RequestHandler::answer(std::string_view request)
+{
     std::vector<vx::Command> operations;
     CredentialsRequest credentials;
     try {

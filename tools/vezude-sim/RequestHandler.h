@@ -5,6 +5,7 @@
 
 #include "vxprotocol/Command.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,21 @@ public:
 
     std::string handle(std::string_view request);
 
+    // Sees every request and may rewrite its response. Set before the server starts; tests
+    // use it to watch a client's traffic and to answer with values of a wrong form.
+    using Tap = std::function<void(std::string_view request, std::string &response)>;
+    void setTap(Tap tap) { m_tap = std::move(tap); }
+
 private:
+    std::string answer(std::string_view request);
+
     void runOperation(const vxprotocol::Command &command, const CredentialsBook::User *user,
                       std::vector<vxprotocol::Command> &answer, std::vector<vxprotocol::Expression> &errors);
 
     VariableTable &m_variables;
     CredentialsBook &m_credentials;
     CredentialsMode m_mode;
+    Tap m_tap;
 };
 
 } // namespace vezudesim

@@ -1,0 +1,394 @@
+// The connection worker against the simulator's protocol service on loopback: the road of a
+// variable from registration to the server and back, credentials, and faults.
+#include "ConnectionTestSupport.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using vezed::ConnectionOperation;
+using vezedtest::ConnectionRecorder;
+using vezedtest::ConnectionSettings;
+using vezedtest::WatchedServer;
+
+namespace {
+
+constexpr auto DESC = ConnectionOperation::OPERATION_DESC;
+constexpr auto GET = ConnectionOperation::OPERATION_GET;
+constexpr auto SET = ConnectionOperation::OPERATION_SET;
+constexpr auto NUM = ConnectionOperation::OPERATION_NUM;
+
+const char *const PLANT = R"({"demo": false, "variables": [
+    {"name": "Tank.Level", "type": "T_INT", "min": "0", "max": "1000", "default": "20"},
+    {"name": "Tank.Name", "type": "T_STRING", "default": "north; \"big\""},
+    {"name": "Tank.Mask", "type": "T_UINTHEX", "default": "0x10"}]})";
+
+const char *const PLANT_WITH_USERS = R"({"demo": false,
+    "users": [{"name": "op", "password": "secret"},
+              {"name": "viewer", "password": "look", "read": true, "write": false}],
+    "variables": [{"name": "Tank.Level", "type": "T_INT", "min": "0", "max": "1000", "default": "20"}]})";
+
+bool startsWith(const std::string &text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Requests after the salt fetches and credentials, by their operation command.
+std::vector<std::string> operationsOf(const std::vector<std::string> &requests)
+{
+    std::vector<std::string> operations;
+    for (const std::string &request : requests) {
+        std::string text = request;
+        if (startsWith(text, "credentials(")) {
+            const auto end = text.find(");");
+            text = text.substr(end + 2);
+        }
+        if (!text.empty()) {
+            operations.push_back(text);
+        }
+    }
+    return operations;
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    vezedtest::LogCapture m_log{common::LogLevel::Warning};
+};
+
+TEST_F(ConnectionTest, UndescribedVariableIsDescribedAndReadInTheSameCycle)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.intervalMs = 5000; // one cycle within the test's view
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Name");
+    connection->addedVariable("Tank.Mask");
+    connection->addedVariable("Not.There");
+    connection->start();
+
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) == 1; }));
+    connection->stop();
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "describe(Not.There;Tank.Level;Tank.Mask;Tank.Name;);");
+    // The unknown name got no description, so it is not asked for.
+    EXPECT_EQ(requests[1], "get(Tank.Level;Tank.Mask;Tank.Name;);");
+    recorder.read([](const ConnectionRecorder &r) {
+        EXPECT_EQ(r.values("Tank.Level"), std::vector<QVariant>{QVariant(20)});
+        EXPECT_EQ(r.values("Tank.Name"), std::vector<QVariant>{QVariant(QString("north; \"big\""))});
+        EXPECT_EQ(r.values("Tank.Mask"), std::vector<QVariant>{QVariant(16u)});
+        EXPECT_EQ(r.values("Tank.Mask").front().typeId(), QMetaType::UInt);
+        EXPECT_TRUE(r.values("Not.There").empty());
+        EXPECT_EQ(r.countStatus(DESC, true), 1u);
+        return 0;
+    });
+    EXPECT_EQ(connection->getType("Tank.Level"), vxbase::T_INT);
+    EXPECT_EQ(connection->getType("Not.There"), vxbase::T_UNKNOWN);
+}
+
+TEST_F(ConnectionTest, PendingValueIsLeftOutOfGetAndWrittenBySet)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.intervalMs = 1000;
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Name");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 1; }));
+    // Well inside the wait between cycles, so the next cycle sees the change from its start.
+    std::this_thread::sleep_for(300ms);
+
+    // QML numbers are doubles; the integer variable is written with the fraction dropped.
+    connection->changedVariable("Tank.Level", QVariant(371.9));
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 3; }));
+    connection->stop();
+
+    EXPECT_EQ(server.variables().read("Tank.Level"), "371");
+    const auto operations = operationsOf(server.requests());
+    const std::vector<std::string> expected = {
+        "describe(Tank.Level;Tank.Name;);", "get(Tank.Level;Tank.Name;);",        // first cycle
+        "get(Tank.Name;);",                 "set(Tank.Level=371;);",              // the write's cycle
+        "get(Tank.Level;Tank.Name;);",                                            // then both again
+    };
+    EXPECT_EQ(operations, expected);
+    EXPECT_TRUE(recorder.read([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(371)); }));
+}
+
+TEST_F(ConnectionTest, ValueChangedWhileItsWriteIsInFlightIsWrittenNextCycle)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    std::atomic<bool> changedInFlight{false};
+    // The operator's second change lands while the server is handling the first write.
+    server.rewriteResponses([&](std::string_view request, std::string &) {
+        if (!changedInFlight && request == "set(Tank.Level=1;);") {
+            changedInFlight = true;
+            connection->changedVariable("Tank.Level", QVariant(2));
+        }
+    });
+    connection->addedVariable("Tank.Level");
+    connection->changedVariable("Tank.Level", QVariant(1));
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(SET, true) >= 2; }));
+    connection->stop();
+
+    EXPECT_TRUE(changedInFlight);
+    EXPECT_EQ(server.variables().read("Tank.Level"), "2");
+    const auto operations = operationsOf(server.requests());
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), std::string("set(Tank.Level=2;);")), 1);
+}
+
+TEST_F(ConnectionTest, ValueOfTheWrongFormIsDroppedAndTheCycleGoesOn)
+{
+    WatchedServer server(PLANT);
+    server.rewriteResponses([](std::string_view, std::string &response) {
+        const std::string good = "Tank.Level=20;";
+        const auto at = response.find(good);
+        if (at != std::string::npos) {
+            response.replace(at, good.size(), "Tank.Level=lots;");
+        }
+    });
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Name");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 3; }));
+    connection->stop();
+
+    recorder.read([](const ConnectionRecorder &r) {
+        EXPECT_TRUE(r.values("Tank.Level").empty());
+        EXPECT_GE(r.values("Tank.Name").size(), 3u);
+        EXPECT_EQ(r.countStatus(GET, false), 0u);
+        return 0;
+    });
+    EXPECT_TRUE(m_log.contains("caught error in getValue: "));
+}
+
+TEST_F(ConnectionTest, DescribeAndGetAllAsksForEverythingEveryCycle)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.getAll = true;
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->start();
+    // Nothing registered: still one get_all() per cycle, and never a describe.
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 2; }));
+    connection->addedVariable("Tank.Level");
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+    const std::size_t gets = recorder.read([](const ConnectionRecorder &r) { return r.countStatus(GET, true); });
+    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= gets + 2; }));
+    connection->stop();
+
+    const auto requests = server.requests();
+    const auto describes = std::count(requests.begin(), requests.end(), std::string("describe_all();"));
+    EXPECT_EQ(describes, 1);
+    const auto gets_all = std::count(requests.begin(), requests.end(), std::string("get_all();"));
+    EXPECT_EQ(static_cast<std::size_t>(gets_all) + 1, requests.size());
+    // A described variable's value arrives with get_all; the others of the server are not
+    // registered and convert to nothing.
+    recorder.read([](const ConnectionRecorder &r) {
+        EXPECT_TRUE(r.values("Tank.Name").empty());
+        return 0;
+    });
+}
+
+struct LoginCase {
+    const char *name;
+    const char *user;
+    const char *password;
+    bool write;                 // the test changes a value
+    bool expectAuthorized;      // the last authorized() value
+    ConnectionOperation::Operation deniedOp; // an operation refused, or NUM for none
+};
+
+class ConnectionLoginTest : public ConnectionTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(ConnectionLoginTest, CredentialsDecideWhatTheOperatorMayDo)
+{
+    const LoginCase &c = GetParam();
+    WatchedServer server(PLANT_WITH_USERS);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.userName = c.user;
+    settings.password = c.password;
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+
+    if (c.expectAuthorized) {
+        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+    } else {
+        // Every cycle fetches a new salt and is refused again.
+        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countAccess(NUM, false) >= 3; }));
+    }
+    if (c.write) {
+        connection->changedVariable("Tank.Level", QVariant(99));
+        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) {
+            return r.countAccess(SET, true) + r.countAccess(SET, false) >= 1;
+        }));
+    }
+    connection->stop();
+
+    recorder.read([&](const ConnectionRecorder &r) {
+        EXPECT_FALSE(r.authorizations().empty());
+        EXPECT_EQ(!r.authorizations().empty() && r.authorizations().back(), c.expectAuthorized);
+        // The first exchange of a run fetches the salt, which proves nothing yet.
+        EXPECT_GE(r.countAccess(NUM, false), 1u);
+        if (c.deniedOp != NUM) {
+            EXPECT_GE(r.countAccess(c.deniedOp, false), 1u);
+        }
+        if (c.expectAuthorized) {
+            EXPECT_GE(r.countAccess(GET, true), 1u);
+        } else {
+            EXPECT_EQ(r.countAccess(GET, true), 0u);
+            EXPECT_TRUE(r.values("Tank.Level").empty());
+        }
+        return 0;
+    });
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), std::string("credentials(username=") + c.user + ";);");
+    // Each salt serves one request: no password digest is sent twice.
+    std::vector<std::string> proofs;
+    for (const std::string &request : requests) {
+        const auto at = request.find("password=");
+        if (at != std::string::npos) {
+            proofs.push_back(request.substr(at, request.find(';', at) - at));
+        }
+    }
+    std::sort(proofs.begin(), proofs.end());
+    EXPECT_EQ(std::adjacent_find(proofs.begin(), proofs.end()), proofs.end());
+    if (c.write && c.deniedOp == SET) {
+        EXPECT_EQ(server.variables().read("Tank.Level"), "20");
+    } else if (c.write) {
+        EXPECT_EQ(server.variables().read("Tank.Level"), "99");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, ConnectionLoginTest,
+                         ::testing::Values(LoginCase{"operator", "op", "secret", true, true, NUM},
+                                           LoginCase{"wrong_password", "op", "guess", false, false, NUM},
+                                           LoginCase{"denied_write", "viewer", "look", true, true, SET}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ConnectionTest, ServerKilledAndRestartedLosesNoPendingWrite)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.timeoutMs = 300;
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+
+    server.stop();
+    const std::size_t failuresBefore =
+        recorder.read([](const ConnectionRecorder &r) { return r.countStatus(GET, false); });
+    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return r.countStatus(GET, false) >= failuresBefore + 3; }));
+    connection->changedVariable("Tank.Level", QVariant(640));
+    // While the server is away the write is attempted and fails, cycle after cycle.
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(SET, false) >= 3; }));
+    EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.countStatus(SET, true); }), 0u);
+
+    server.restart();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(SET, true) == 1; }));
+    connection->stop();
+    EXPECT_EQ(server.variables().read("Tank.Level"), "640");
+    // Failures are reported for the operation that had work: the variable was described
+    // before the stop, so never the description.
+    EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.countStatus(DESC, false); }), 0u);
+}
+
+TEST_F(ConnectionTest, UnreachableServerFailsTheFirstOperationEveryCycleAndStopsPromptly)
+{
+    // A port nobody listens on: take one from a server that is gone.
+    std::uint16_t port = 0;
+    {
+        WatchedServer gone(PLANT);
+        port = gone.port();
+    }
+    ConnectionSettings settings;
+    settings.port = QString::number(port);
+    settings.intervalMs = 60000; // a long wait between cycles must not delay the stop
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(DESC, false) == 1; }));
+    const auto before = std::chrono::steady_clock::now();
+    connection.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    recorder.read([](const ConnectionRecorder &r) {
+        EXPECT_EQ(r.status().size(), 1u);
+        return 0;
+    });
+    EXPECT_TRUE(m_log.contains("caught error in Connection (operation: describe): "));
+}
+
+TEST_F(ConnectionTest, RegistryCountsElementsPerName)
+{
+    vezedtest::LogCapture trace(common::LogLevel::Trace);
+    ConnectionSettings settings;
+    settings.port = "1";
+    auto connection = vezedtest::makeConnection(settings);
+    connection->addedVariable("A.b");
+    connection->addedVariable("A.b");
+    connection->removedVariable("A.b");
+    EXPECT_TRUE(trace.contains("removedVariable() - decreased reference counter - A.b"));
+    connection->removedVariable("A.b");
+    EXPECT_TRUE(trace.contains("removedVariable() - A.b"));
+    // A value for a name without elements is dropped; a later registration starts clean.
+    connection->changedVariable("A.b", QVariant(5));
+    connection->removedVariable("A.b");
+    EXPECT_EQ(connection->getType("A.b"), vxbase::T_UNKNOWN);
+}
+
+struct ConversionCase {
+    const char *text;
+    vxbase::Type type;
+    QVariant expected; // invalid: dropped
+};
+
+TEST(ConnectionValueTest, ReceivedTextBecomesTheValueOfTheDescribedType)
+{
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    const ConversionCase cases[] = {
+        {"-42", vxbase::T_INT, QVariant(-42)},
+        {"4294967295", vxbase::T_UINT, QVariant(4294967295u)},
+        {"0x000000ff", vxbase::T_UINTHEX, QVariant(255u)},
+        {"-9000000000", vxbase::T_LONGLONG, QVariant(qlonglong(-9000000000LL))},
+        {"18446744073709551615", vxbase::T_ULONGLONG, QVariant(qulonglong(18446744073709551615ULL))},
+        {"0x0000000000000010", vxbase::T_ULONGLONGHEX, QVariant(qulonglong(16))},
+        {"Zürich; \"quoted\"", vxbase::T_STRING, QVariant(QString::fromUtf8("Zürich; \"quoted\""))},
+        {"12", vxbase::T_UNKNOWN, QVariant()},
+        {"twelve", vxbase::T_INT, QVariant()},
+    };
+    for (const auto &c : cases) {
+        const QVariant value = vezed::Connection::getValueFromString(c.text, c.type);
+        EXPECT_EQ(value, c.expected) << c.text;
+        EXPECT_EQ(value.typeId(), c.expected.typeId()) << c.text;
+    }
+}
+
+} // namespace

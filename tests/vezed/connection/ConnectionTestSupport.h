@@ -1,0 +1,236 @@
+#pragma once
+
+// A simulated server the connection tests can watch, stop and start again on the same port,
+// and a recorder of everything a Connection reports.
+
+#include "vezed/Connection.h"
+
+#include "CredentialsBook.h"
+#include "ProtocolServer.h"
+#include "RequestHandler.h"
+#include "SimConfig.h"
+#include "VariableTable.h"
+
+#include "common/helpers/PasswordScrambler.h"
+#include "vxprotocol/utils/Cr.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vezedtest {
+
+class WatchedServer {
+public:
+    explicit WatchedServer(const std::string &json)
+        : m_config(vezudesim::parseSimConfig(json)),
+          m_handler(fillVariables(), fillUsers(), m_config.credentialsMode())
+    {
+        m_handler.setTap([this](std::string_view request, std::string &response) {
+            Rewrite rewrite;
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.emplace_back(request);
+                rewrite = m_rewrite;
+            }
+            if (rewrite) {
+                rewrite(request, response);
+            }
+        });
+        start(0);
+    }
+
+    ~WatchedServer() { stop(); }
+
+    void start(std::uint16_t port)
+    {
+        m_server = std::make_unique<vezudesim::ProtocolServer>(m_handler, "127.0.0.1", port);
+        m_port = m_server->port();
+        m_server->start();
+    }
+    void restart() { start(m_port); }
+    void stop() { m_server.reset(); }
+
+    std::uint16_t port() const { return m_port; }
+    QString portText() const { return QString::number(m_port); }
+    vezudesim::VariableTable &variables() { return m_variables; }
+
+    // Runs on the server's threads for every request, after the answer is made.
+    using Rewrite = std::function<void(std::string_view request, std::string &response)>;
+    void rewriteResponses(Rewrite rewrite)
+    {
+        std::lock_guard lock(m_mutex);
+        m_rewrite = std::move(rewrite);
+    }
+
+    std::vector<std::string> requests()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    vezudesim::VariableTable &fillVariables()
+    {
+        for (const auto &variable : m_config.variables) {
+            m_variables.add(variable);
+        }
+        return m_variables;
+    }
+    vezudesim::CredentialsBook &fillUsers()
+    {
+        for (const auto &user : m_config.users) {
+            m_credentials.addUser(user.name, user.password, user.read, user.write);
+        }
+        return m_credentials;
+    }
+
+    vezudesim::SimConfig m_config;
+    vezudesim::VariableTable m_variables;
+    vezudesim::CredentialsBook m_credentials;
+    vezudesim::RequestHandler m_handler;
+    std::unique_ptr<vezudesim::ProtocolServer> m_server;
+    std::uint16_t m_port = 0;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    Rewrite m_rewrite;
+};
+
+// Everything the worker emits, collected on the worker's own thread (direct connections).
+class ConnectionRecorder {
+public:
+    using Op = vezed::ConnectionOperation::Operation;
+    struct Status {
+        Op op;
+        bool success;
+    };
+
+    explicit ConnectionRecorder(vezed::Connection &connection)
+    {
+        using vezed::Connection;
+        QObject::connect(
+            &connection, &Connection::variableReceived, &connection,
+            [this](const QString &name, const QVariant &value) {
+                update([&] { m_values[name].push_back(value); });
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &connection, &Connection::communicationStatus, &connection,
+            [this](Op op, bool success) { update([&] { m_status.push_back({op, success}); }); }, Qt::DirectConnection);
+        QObject::connect(
+            &connection, &Connection::accessGranted, &connection,
+            [this](Op op, bool granted) { update([&] { m_access.push_back({op, granted}); }); }, Qt::DirectConnection);
+        QObject::connect(
+            &connection, &Connection::authorized, &connection,
+            [this](bool value) { update([&] { m_authorized.push_back(value); }); }, Qt::DirectConnection);
+    }
+
+    // Waits up to `limit` for the condition over the recorder; true when it held.
+    bool waitFor(const std::function<bool(const ConnectionRecorder &)> &condition,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return condition(*this); });
+    }
+
+    template <typename Reader>
+    auto read(Reader reader)
+    {
+        std::lock_guard lock(m_mutex);
+        return reader(*this);
+    }
+
+    // Accessors for conditions and readers (called with the recorder locked).
+    const std::vector<QVariant> &values(const QString &name) const
+    {
+        static const std::vector<QVariant> none;
+        const auto found = m_values.find(name);
+        return found == m_values.end() ? none : found->second;
+    }
+    bool received(const QString &name, const QVariant &value) const
+    {
+        for (const QVariant &v : values(name)) {
+            if (v == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::size_t countStatus(Op op, bool success) const
+    {
+        std::size_t n = 0;
+        for (const auto &s : m_status) {
+            n += (s.op == op && s.success == success) ? 1 : 0;
+        }
+        return n;
+    }
+    std::size_t countAccess(Op op, bool granted) const
+    {
+        std::size_t n = 0;
+        for (const auto &s : m_access) {
+            n += (s.op == op && s.success == granted) ? 1 : 0;
+        }
+        return n;
+    }
+    const std::vector<Status> &status() const { return m_status; }
+    const std::vector<bool> &authorizations() const { return m_authorized; }
+
+private:
+    void update(const std::function<void()> &change)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            change();
+        }
+        m_changed.notify_all();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<QString, std::vector<QVariant>> m_values;
+    std::vector<Status> m_status;
+    std::vector<Status> m_access;
+    std::vector<bool> m_authorized;
+};
+
+// What the profile stores for a password: its digest, scrambled.
+inline QString storedPassword(const std::string &password)
+{
+    return QString::fromStdString(common::helpers::encrypt(vxprotocol::utils::Cr::ep(password)));
+}
+
+struct ConnectionSettings {
+    QString host = QStringLiteral("127.0.0.1");
+    QString port;
+    int timeoutMs = 1000;
+    int intervalMs = 100;
+    QString userName;
+    QString password; // plain; stored scrambled as a profile does
+    bool getAll = false;
+    // Discovery (off unless all are given).
+    QString appName;
+    QString serviceName;
+    QString serviceVersion;
+    QString queryPort;
+    QString responsePort;
+    int discoveryTimeoutMs = 0;
+};
+
+inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSettings &s)
+{
+    return std::make_unique<vezed::Connection>(
+        s.host, s.port, s.timeoutMs, s.intervalMs, s.appName, s.serviceName, s.serviceVersion, s.queryPort,
+        s.responsePort, s.discoveryTimeoutMs, s.userName,
+        s.password.isEmpty() ? QString() : storedPassword(s.password.toStdString()), s.getAll);
+}
+
+} // namespace vezedtest

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "vezed/ConnectionOperation.h"
+#include "vezed/VarInfo.h"
+
+#include "vxbase/Type.h"
+#include "vxprotocol/Command.h"
+#include "vxprotocol/Frame.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vezed {
+
+// Keeps the variables of a loaded user project in step with one server service. A worker
+// thread runs one cycle per communication interval: describe what is not known yet, read the
+// known values, write what the operator changed; each operation is one exchange over a fresh
+// TCP connection, preceded by the credentials challenge when the server asks for one.
+class Connection : public QObject {
+    Q_OBJECT
+
+public:
+    using Operation = ConnectionOperation::Operation;
+    static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
+
+    // Time values in milliseconds; the password is the profile's scrambled digest.
+    Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
+               int communicationInterval, const QString &appName, const QString &appServiceName,
+               const QString &appServiceVersion, const QString &discoveryQueryPort,
+               const QString &discoveryResponsePort, int discoveryCommunicationTimeout, const QString &userName,
+               const QString &encryptedPassword, bool describeAndGetAllVariables);
+    ~Connection() override;
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Starts the worker; once only.
+    void start();
+    // Ends the worker and waits for it, also when it is waiting for the next cycle.
+    void stop();
+
+    vxbase::Type getType(const std::string &name);
+    // The received text as the QVariant QML gets for the described type; invalid when the
+    // type is unknown or the text does not convert.
+    static QVariant getValueFromString(const std::string &text, vxbase::Type type);
+
+    // Where the next exchange goes; discovery may move it.
+    std::string currentHost() const;
+    std::string currentPort() const;
+
+public slots:
+    void addedVariable(const QString &name);
+    void removedVariable(const QString &name);
+    void changedVariable(const QString &name, const QVariant &value);
+
+signals:
+    void variableReceived(QString variableName, QVariant value);
+    void communicationStatus(vezed::ConnectionOperation::Operation op, bool success);
+    void accessGranted(vezed::ConnectionOperation::Operation op, bool granted);
+    void authorized(bool authorized);
+
+private:
+    using Commands = std::vector<vxprotocol::Command>;
+    using Clock = std::chrono::steady_clock;
+
+    void handlingThread();
+    void runOperations(const char *&currentOperation, Operation &currentOp);
+    void waitForNextCycle(Clock::time_point deadline);
+    void forgetSaltAfterFailure();
+
+    void transmit(const Commands &query, Commands &response);
+    bool handleDescribeCmd(Commands &query, Commands &response);
+    bool handleGetCmd(Commands &query, Commands &response);
+    bool handleSetCmd(Commands &query, Commands &response);
+    bool handleCredentials(Commands &query, Commands &response);
+    void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
+    void doDiscovery();
+
+    // Fixed at construction.
+    const std::string m_hostName;
+    const std::string m_portNumber;
+    const int m_communicationTimeout;
+    const std::chrono::milliseconds m_communicationInterval;
+    const std::string m_appName;
+    const std::string m_appServiceName;
+    const std::string m_appServiceVersion;
+    const std::string m_discoveryQueryPort;
+    const std::string m_discoveryResponsePort;
+    const int m_discoveryCommunicationTimeout;
+    const std::string m_userName;
+    const std::string m_passwordDigest;
+    const bool m_describeAndGetAllVariables;
+
+    // Written by the worker (discovery), read by anyone.
+    mutable std::mutex m_addressMutex;
+    std::string m_currentHost;
+    std::string m_currentPort;
+
+    std::atomic<bool> m_stop{true};
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_wakeUp;
+    std::map<QByteArray, VarInfo> m_variables;
+
+    // Worker thread only.
+    std::optional<std::string> m_salt;
+    Clock::time_point m_lastSuccess;
+    vxprotocol::Frame m_frame;
+};
+
+} // namespace vezed
