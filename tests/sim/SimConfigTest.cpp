@@ -33,6 +33,15 @@ TEST(SimConfig, ReadsEverySection)
     EXPECT_EQ(config.variables[0].info.getFlags(), 4u);
 }
 
+TEST(SimConfig, UpdateServerIsOffUnlessARootIsGiven)
+{
+    const vezudesim::SimConfig defaults = vezudesim::parseSimConfig("{}");
+    EXPECT_TRUE(defaults.updateRoot.empty());
+    const vezudesim::SimConfig config = vezudesim::parseSimConfig(R"({"update": {"root": "/srv/up", "port": 0}})");
+    EXPECT_EQ(config.updateRoot, "/srv/up");
+    EXPECT_EQ(config.updatePort, 0);
+}
+
 TEST(SimConfig, CredentialsDefaultFollowsTheUsers)
 {
     EXPECT_EQ(vezudesim::parseSimConfig("{}").credentialsMode(), vezudesim::CredentialsMode::UNKNOWN);
@@ -57,6 +66,8 @@ TEST(SimConfig, RefusesWhatItCannotServeWithTheReason)
         {R"({"variables": [{"name": "v", "type": "T_INT", "default": "abc"}]})", "abc"},
         {R"({"variables": [{"name": "v", "type": "T_INT", "min": "5", "wr": "yes"}]})", "\"wr\""},
         {R"({"users": {}})", "\"users\""},
+        {R"({"update": []})", "\"update\""},
+        {R"({"update": {"port": -1}})", "\"port\""},
     };
     for (const BadConfig &c : cases) {
         try {

@@ -173,6 +173,13 @@ SimConfig parseSimConfig(const std::string &text)
         config.appVersion = stringAt(settings, "version", config.appVersion);
         config.uid = stringAt(settings, "uid", config.uid);
     }
+    if (const json::value *update = root.if_contains("update")) {
+        if (!update->is_object()) {
+            throw std::runtime_error("\"update\" must be an object");
+        }
+        config.updateRoot = stringAt(update->get_object(), "root", config.updateRoot);
+        config.updatePort = static_cast<std::uint16_t>(unsignedAt(update->get_object(), "port", config.updatePort, 65535));
+    }
     if (const json::value *variables = root.if_contains("variables")) {
         if (!variables->is_array()) {
             throw std::runtime_error("\"variables\" must be a list");

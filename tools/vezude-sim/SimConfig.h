@@ -2,6 +2,7 @@
 
 #include "RequestHandler.h"
 #include "SimVariable.h"
+#include "UpdateFaults.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,8 @@ struct SimUser {
 //   "project": {"urls": "http://127.0.0.1:8080/projects/demo.xml", "wanHost": "", "wanPort": 3001},
 //   "variables": [{"name": "Temp1", "type": "T_INT", "rd": true, "wr": true, "min": "0", "max": "100",
 //                  "default": "20", "group": "hall", "flags": 0}],
-//   "discovery": {"port": 2005, "name": "ze-vezude", "type": "vezude-sim", "version": "5.1.2", "uid": ""}
+//   "discovery": {"port": 2005, "name": "ze-vezude", "type": "vezude-sim", "version": "5.1.2", "uid": ""},
+//   "update": {"root": "/srv/update", "port": 8080}
 // }
 // Every key is optional; "credentials" defaults to "required" when users are listed, else
 // "unknown" (a server without the command).
@@ -47,6 +49,11 @@ struct SimConfig {
     std::string appType = "vezude-sim";
     std::string appVersion = "5.1.2";
     std::string uid;
+    // Update server: static files under this directory over HTTP (empty: no update server),
+    // on the listen address; port 0 picks a free one.
+    std::string updateRoot;
+    std::uint16_t updatePort = 8080;
+    UpdateFaults updateFaults;
 
     CredentialsMode credentialsMode() const
     {

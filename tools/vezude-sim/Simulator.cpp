@@ -17,6 +17,10 @@ Simulator::Simulator(const SimConfig &config, Fault fault)
         answer.services.push_back({m_server.port(), "vxprotocol", "1.0", 0});
         m_discovery = std::make_unique<DiscoveryResponder>(config.listen, config.discoveryPort, std::move(answer));
     }
+    if (!config.updateRoot.empty()) {
+        m_update = std::make_unique<UpdateServer>(config.updateRoot, config.listen, config.updatePort,
+                                                  config.updateFaults);
+    }
 }
 
 void Simulator::start()
@@ -25,10 +29,16 @@ void Simulator::start()
     if (m_discovery) {
         m_discovery->start();
     }
+    if (m_update) {
+        m_update->start();
+    }
 }
 
 void Simulator::stop()
 {
+    if (m_update) {
+        m_update->stop();
+    }
     if (m_discovery) {
         m_discovery->stop();
     }

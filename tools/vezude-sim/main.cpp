@@ -5,6 +5,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -62,6 +63,13 @@ int main(int argc, char **argv)
         ("app-version", po::value<std::string>(), "application version in discovery answers (default 5.1.2)") //
         ("uid", po::value<std::string>(), "application uid in discovery answers (default <type>.<host>.<pid>)") //
         ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent") //
+        ("update-root", po::value<std::string>(), "serve the files below this directory over HTTP (descriptors, packages, language packs)") //
+        ("update-port", po::value<unsigned>(), "TCP port of the update server (default 8080; 0 picks a free one)") //
+        ("update-404-all", "update server: answer 404 to every request")                        //
+        ("update-404", po::value<std::vector<std::string>>(), "update server: answer 404 for this path, e.g. /projects/demo.xml (repeatable)") //
+        ("update-no-length", "update server: send bodies without Content-Length, ended by closing") //
+        ("update-stall-after", po::value<std::uint64_t>(), "update server: send this many body bytes, then stall")  //
+        ("update-stall-ms", po::value<unsigned>(), "update server: length of the stall in ms (default 0: until stopped)") //
         ("log-level", po::value<std::string>()->default_value("Info"), "TraceLo ... Critical");
 
     vezudesim::SimConfig config;
@@ -71,7 +79,9 @@ int main(int argc, char **argv)
         po::store(po::parse_command_line(argc, argv, options), args);
         po::notify(args);
         if (args.count("help") != 0) {
-            std::cout << options << "\nThe service prints \"listening on <address>:<port>\" once it accepts.\n";
+            std::cout << options
+                      << "\nThe service prints \"listening on <address>:<port>\" once it accepts, and with"
+                         " --update-root also \"update server listening on <address>:<port>\".\n";
             return 0;
         }
         if (args.count("config") != 0) {
@@ -120,6 +130,34 @@ int main(int argc, char **argv)
         if (args.count("uid") != 0) {
             config.uid = args["uid"].as<std::string>();
         }
+        if (args.count("update-root") != 0) {
+            config.updateRoot = args["update-root"].as<std::string>();
+        }
+        if (args.count("update-port") != 0) {
+            const unsigned port = args["update-port"].as<unsigned>();
+            if (port > 65535) {
+                throw std::runtime_error("update port must be at most 65535");
+            }
+            config.updatePort = static_cast<std::uint16_t>(port);
+        }
+        vezudesim::UpdateFaults &updateFaults = config.updateFaults;
+        if (args.count("update-404-all") != 0) {
+            updateFaults.notFoundAll = true;
+        }
+        if (args.count("update-404") != 0) {
+            for (const std::string &path : args["update-404"].as<std::vector<std::string>>()) {
+                updateFaults.notFoundPaths.insert(path);
+            }
+        }
+        if (args.count("update-no-length") != 0) {
+            updateFaults.noContentLength = true;
+        }
+        if (args.count("update-stall-after") != 0) {
+            updateFaults.stallAfterBytes = args["update-stall-after"].as<std::uint64_t>();
+        }
+        if (args.count("update-stall-ms") != 0) {
+            updateFaults.stallFor = std::chrono::milliseconds(args["update-stall-ms"].as<unsigned>());
+        }
         fault = parseFault(args["fault"].as<std::string>());
         std::istringstream levelText(args["log-level"].as<std::string>());
         common::LogLevel level{};
@@ -141,6 +179,9 @@ int main(int argc, char **argv)
         vezudesim::Simulator simulator(config, fault);
         simulator.start();
         std::cout << "listening on " << config.listen << ":" << simulator.port() << std::endl;
+        if (const vezudesim::UpdateServer *update = simulator.updateServer()) {
+            std::cout << "update server listening on " << update->address() << ":" << update->port() << std::endl;
+        }
         while (sem_wait(&g_stopSignal) != 0) {
             // interrupted by an unrelated signal: keep waiting
         }

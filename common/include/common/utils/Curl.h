@@ -1,0 +1,28 @@
+#pragma once
+
+namespace common::utils {
+
+// libcurl's global initialisation flags, under names that need no libcurl header.
+using CurlFlags = long;
+
+constexpr CurlFlags CF_CURL_GLOBAL_NOTHING = 0;
+constexpr CurlFlags CF_CURL_GLOBAL_SSL = 1;
+constexpr CurlFlags CF_CURL_GLOBAL_WIN32 = 2;
+constexpr CurlFlags CF_CURL_GLOBAL_ALL = 3;
+constexpr CurlFlags CF_CURL_GLOBAL_DEFAULT = 3;
+constexpr CurlFlags CF_CURL_GLOBAL_ACK_EINTR = 4;
+
+// Keeps libcurl globally initialised while it lives. Create one on the main thread before any
+// download starts: downloads on several threads at once rely on it, since libcurl's lazy
+// initialisation inside a download is not thread-safe.
+class Curl {
+public:
+    // Throws CurlException when libcurl cannot be initialised.
+    explicit Curl(CurlFlags flags);
+    ~Curl();
+
+    Curl(const Curl &) = delete;
+    Curl &operator=(const Curl &) = delete;
+};
+
+} // namespace common::utils

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace common::utils {
+
+// Consumes one received block; must return the count it accepted, anything else aborts.
+using FileDownloadDataCallback = std::function<std::uint64_t(const char *data, std::uint64_t size)>;
+// Sees the expected total (0 while unknown) and the bytes received so far; false aborts.
+using FileDownloadProgressCallback = std::function<bool(std::int64_t total, std::int64_t now)>;
+
+class FileDownloaderCallbackHandler;
+
+// Fetches one URL with libcurl, blocking, and hands every block of the body to the data
+// callback. An HTTP status of 400 or more is a failure and delivers nothing of the error page.
+// Redirects are not followed and there is no overall time limit: only the progress callback
+// can end a transfer that has stalled. Callbacks run on the calling thread, inside libcurl,
+// and report failure only through their results; one that throws anyway aborts the transfer.
+class FileDownloader {
+public:
+    // timeout: seconds allowed for connecting, 0 for libcurl's default. The progress callback
+    // may be empty. Throws FileDownloadException for an empty URL or data callback.
+    FileDownloader(const std::string &url, FileDownloadDataCallback data, FileDownloadProgressCallback progress,
+                   std::uint32_t timeout);
+
+    // Returns once the whole body has been delivered; throws FileDownloadException otherwise.
+    // Blocks delivered before a failure stay delivered.
+    void download();
+
+    const std::string &getUrl() const { return m_url; }
+
+    // Hands size * count bytes to the data callback and returns its answer; a null or empty
+    // block is refused with a count libcurl can never have asked for.
+    std::uint64_t onData(const void *data, std::size_t size, std::size_t count);
+
+private:
+    friend class FileDownloaderCallbackHandler;
+
+    bool onProgress(std::int64_t total, std::int64_t now);
+
+    std::string m_url;
+    std::uint32_t m_timeout;
+    FileDownloadDataCallback m_data;
+    FileDownloadProgressCallback m_progress;
+};
+
+} // namespace common::utils

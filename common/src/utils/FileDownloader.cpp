@@ -1,0 +1,117 @@
+#include "common/utils/FileDownloader.h"
+
+#include "CurlError.h"
+#include "FileDownloaderCallbackHandler.h"
+
+#include "common/Exceptions.h"
+#include "common/Log.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <limits>
+#include <memory>
+#include <type_traits>
+
+namespace common::utils {
+
+// The trampolines must keep libcurl's shapes, since they travel through its varargs setter.
+static_assert(std::is_convertible_v<decltype(&FileDownloaderCallbackHandler::callData), curl_write_callback>);
+static_assert(
+    std::is_convertible_v<decltype(&FileDownloaderCallbackHandler::callProgress), curl_xferinfo_callback>);
+
+namespace {
+
+constexpr std::uint64_t REFUSED_BLOCK = std::numeric_limits<std::uint64_t>::max();
+
+} // namespace
+
+FileDownloader::FileDownloader(const std::string &url, FileDownloadDataCallback data,
+                               FileDownloadProgressCallback progress, std::uint32_t timeout)
+    : m_url(url), m_timeout(timeout), m_data(std::move(data)), m_progress(std::move(progress))
+{
+    if (m_url.empty()) {
+        COMMON_THROW(FileDownloadException, "url can not be empty");
+    }
+    if (!m_data) {
+        COMMON_THROW(FileDownloadException, "data callback can not be empty");
+    }
+}
+
+void FileDownloader::download()
+{
+    // The handle lives only for this transfer and goes on every way out, exceptions included.
+    const std::shared_ptr<CURL> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        COMMON_THROW(FileDownloadException, "can initialize curl context");
+    }
+    CURL *const handle = curl.get();
+    const auto check = [](CURLcode result, const char *prefix) {
+        if (result != CURLE_OK) {
+            COMMON_THROW(FileDownloadException, prefix, getCurlError(result));
+        }
+    };
+    check(curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str()), "curl_easy_setopt(CURLOPT_URL) failed: ");
+    check(curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L), "curl_easy_setopt(CURLOPT_FAILONERROR) failed: ");
+    if (m_timeout != 0) {
+        check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout)),
+              "curl_easy_setopt(CURLOPT_CONNECTTIMEOUT) failed: ");
+    }
+    check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, this), "curl_easy_setopt(CURLOPT_WRITEDATA) failed: ");
+    check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileDownloaderCallbackHandler::callData),
+          "curl_easy_setopt(CURLOPT_WRITEFUNCTION) failed: ");
+    if (m_progress) {
+        check(curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this),
+              "curl_easy_setopt(CURLOPT_XFERINFODATA) failed: ");
+        check(curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FileDownloaderCallbackHandler::callProgress),
+              "curl_easy_setopt(CURLOPT_XFERINFOFUNCTION) failed: ");
+        check(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L), "curl_easy_setopt(CURLOPT_NOPROGRESS) failed: ");
+    }
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK) {
+        COMMON_THROW(FileDownloadException, "an error occurred: (", getCurlError(result),
+                     ") during processing url: ", m_url);
+    }
+}
+
+std::uint64_t FileDownloader::onData(const void *data, std::size_t size, std::size_t count)
+{
+    if (data == nullptr || size == 0 || count == 0) {
+        return REFUSED_BLOCK;
+    }
+    return m_data(static_cast<const char *>(data), static_cast<std::uint64_t>(size) * count);
+}
+
+bool FileDownloader::onProgress(std::int64_t total, std::int64_t now)
+{
+    return m_progress(total, now);
+}
+
+// An exception must not unwind through libcurl's C frames: it becomes a refusal instead.
+std::size_t FileDownloaderCallbackHandler::callData(char *data, std::size_t size, std::size_t count,
+                                                    void *user) noexcept
+{
+    try {
+        return static_cast<std::size_t>(static_cast<FileDownloader *>(user)->onData(data, size, count));
+    } catch (const std::exception &e) {
+        Log(LogLevel::Warning) << "FileDownloader data callback failed: " << e.what();
+    } catch (...) {
+        Log(LogLevel::Warning) << "FileDownloader data callback failed";
+    }
+    return static_cast<std::size_t>(REFUSED_BLOCK);
+}
+
+int FileDownloaderCallbackHandler::callProgress(void *user, curl_off_t total, curl_off_t now, curl_off_t,
+                                                curl_off_t) noexcept
+{
+    try {
+        return static_cast<FileDownloader *>(user)->onProgress(total, now) ? 0 : -1;
+    } catch (const std::exception &e) {
+        Log(LogLevel::Warning) << "FileDownloader progress callback failed: " << e.what();
+    } catch (...) {
+        Log(LogLevel::Warning) << "FileDownloader progress callback failed";
+    }
+    return -1;
+}
+
+} // namespace common::utils

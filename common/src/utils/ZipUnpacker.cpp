@@ -1,0 +1,299 @@
+#include "common/utils/ZipUnpacker.h"
+
+#include "common/Exceptions.h"
+#include "common/Log.h"
+#include "common/utils/FileDate.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace common::utils {
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+constexpr std::size_t NAME_BUFFER_SIZE = 512;
+constexpr unsigned COPY_BLOCK_SIZE = 65535;
+
+unzFile handleOf(const std::shared_ptr<void> &archive)
+{
+    return static_cast<unzFile>(archive.get());
+}
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Archives made on Windows sometimes use backslashes; both count as separators everywhere,
+// so such a name means the same directories on every platform and is checked the same way.
+std::string withForwardSlashes(std::string name)
+{
+    for (char &c : name) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return name;
+}
+
+// A name that is absolute (on any platform) or holds a ".." component could place a file
+// outside the target, so it is refused before anything of the entry is written.
+bool isUnsafeEntryName(std::string_view name)
+{
+    if (name.front() == '/') {
+        return true;
+    }
+    const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
+                             ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (driveLetter) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+using ClosingFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The system's minizip never finds an end record at offset 0, so it cannot open an archive
+// without entries; such an archive is recognised here and reported like any empty one.
+bool isEmptyArchive(const fs::path &archive)
+{
+    constexpr std::size_t END_RECORD_SIZE = 22;
+    const ClosingFile file(std::fopen(archive.string().c_str(), "rb"));
+    unsigned char record[END_RECORD_SIZE];
+    if (!file || std::fread(record, 1, END_RECORD_SIZE, file.get()) != END_RECORD_SIZE ||
+        std::memcmp(record, "PK\x05\x06", 4) != 0) {
+        return false;
+    }
+    const auto u16 = [&record](std::size_t at) { return static_cast<unsigned>(record[at] | (record[at + 1] << 8)); };
+    const unsigned entriesOnDisk = u16(8);
+    const unsigned entries = u16(10);
+    const unsigned commentLength = u16(20);
+    boost::system::error_code error;
+    const auto size = fs::file_size(archive, error);
+    return !error && entriesOnDisk == 0 && entries == 0 && size == END_RECORD_SIZE + commentLength;
+}
+
+void logTrace(const char *text, const fs::path &path)
+{
+    if (Log::getThreshold() <= LogLevel::Trace) {
+        Log(LogLevel::Trace) << text << path.string();
+    }
+}
+
+// Keeps the current entry open until close() or until the scope is left by an exception.
+class OpenEntry {
+public:
+    explicit OpenEntry(unzFile archive) : m_archive(archive) {}
+    ~OpenEntry()
+    {
+        if (m_open) {
+            unzCloseCurrentFile(m_archive);
+        }
+    }
+
+    OpenEntry(const OpenEntry &) = delete;
+    OpenEntry &operator=(const OpenEntry &) = delete;
+
+    int close()
+    {
+        m_open = false;
+        return unzCloseCurrentFile(m_archive);
+    }
+
+private:
+    unzFile m_archive;
+    bool m_open = true;
+};
+
+void ensureParentDirectory(const fs::path &file)
+{
+    const fs::path parent = file.parent_path();
+    if (parent.empty()) {
+        return;
+    }
+    if (!fs::exists(parent)) {
+        logTrace("UNZIP: creating parent directory: ", parent);
+        boost::system::error_code error;
+        fs::create_directories(parent, error);
+        if (error || !fs::is_directory(parent)) {
+            COMMON_THROW(ZipUnpackerException, "unable to create parent directory: ", parent.string());
+        }
+    } else if (!fs::is_directory(parent)) {
+        COMMON_THROW(ZipUnpackerException, "path : ", parent.string(), " already exists and is not a directory");
+    }
+}
+
+void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file)
+{
+    const std::unique_ptr<char[]> block(new char[COPY_BLOCK_SIZE]);
+    for (;;) {
+        const int read = unzReadCurrentFile(archive, block.get(), COPY_BLOCK_SIZE);
+        if (read == 0) {
+            return;
+        }
+        if (read < 0) {
+            COMMON_THROW(ZipUnpackerException, "unable to read file from compressed archive: ", path.string(),
+                         ". returned error: ", read);
+        }
+        const auto size = static_cast<std::size_t>(read);
+        if (std::fwrite(block.get(), 1, size, file) != size) {
+            COMMON_THROW(ZipUnpackerException, "unable to write file: ", path.string(), ". system error: ", errno);
+        }
+    }
+}
+
+} // namespace
+
+ZipUnpacker::ZipUnpacker(const fs::path &archive, const boost::optional<std::string> &password)
+    : m_archivePath(archive), m_password(password)
+{
+    if (!fs::exists(m_archivePath)) {
+        COMMON_THROW(ZipUnpackerException, "archive file not exists: ", m_archivePath.string());
+    }
+    if (!fs::is_regular_file(m_archivePath)) {
+        COMMON_THROW(ZipUnpackerException, "path: ", m_archivePath.string(), " doesn't point to regular file");
+    }
+    unzFile handle = unzOpen64(m_archivePath.string().c_str());
+    if (handle == nullptr && isEmptyArchive(m_archivePath)) {
+        return; // no handle: extract() reports the end of the entry list at once
+    }
+    if (handle == nullptr) {
+        COMMON_THROW(ZipUnpackerException, "can not open ZIP unpacker");
+    }
+    m_archive.reset(handle, [this](void *opened) { m_closeResult = unzClose(static_cast<unzFile>(opened)); });
+}
+
+ZipUnpacker::~ZipUnpacker()
+{
+    m_archive.reset();
+    if (m_closeResult != UNZ_OK) {
+        Log(LogLevel::Warning) << "unzClose returned error code: " << m_closeResult;
+    }
+}
+
+void ZipUnpacker::extract(const fs::path &target, bool overwrite)
+{
+    if (!fs::exists(target)) {
+        boost::system::error_code error;
+        const bool created = fs::create_directories(target, error);
+        if (error || (!created && !fs::is_directory(target))) {
+            COMMON_THROW(ZipUnpackerException, "unable to create directory: ", target.string());
+        }
+    } else if (!fs::is_directory(target)) {
+        COMMON_THROW(ZipUnpackerException, "path: ", target.string(), " doesn't point to directory");
+    }
+
+    const unzFile archive = handleOf(m_archive);
+    int result = archive != nullptr ? unzGoToFirstFile(archive) : UNZ_END_OF_LIST_OF_FILE;
+    if (result != UNZ_OK) {
+        COMMON_THROW(ZipUnpackerException,
+                     "unable to locate first file in compressed archive. returned error: ", result);
+    }
+    do {
+        result = extractCurrentFile(target, overwrite);
+        if (result == UNZ_OK) {
+            result = unzGoToNextFile(archive);
+        }
+    } while (result == UNZ_OK);
+    if (result != UNZ_END_OF_LIST_OF_FILE) {
+        COMMON_THROW(ZipUnpackerException, "unable to extract file from compressed archive. returned error: ", result);
+    }
+}
+
+int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
+{
+    const unzFile archive = handleOf(m_archive);
+    unz_file_info64 info{};
+    char nameBuffer[NAME_BUFFER_SIZE] = {};
+    const int infoResult =
+        unzGetCurrentFileInfo64(archive, &info, nameBuffer, sizeof(nameBuffer), nullptr, 0, nullptr, 0);
+    if (infoResult != UNZ_OK) {
+        COMMON_THROW(ZipUnpackerException,
+                     "unable to get file info from compressed archive. returned error: ", infoResult);
+    }
+    if (info.size_filename >= NAME_BUFFER_SIZE) {
+        COMMON_THROW(ZipUnpackerException, "too long path of commpressed file in archive");
+    }
+    const std::string rawName(nameBuffer, strnlen(nameBuffer, sizeof(nameBuffer)));
+    if (rawName.empty()) {
+        COMMON_THROW(ZipUnpackerException, "empty file name in archive");
+    }
+    const std::string name = withForwardSlashes(rawName);
+    if (isUnsafeEntryName(name)) {
+        COMMON_THROW(ZipUnpackerException, "unsafe file name in archive: ", rawName);
+    }
+
+    if (isSeparator(rawName.back())) {
+        const fs::path path = (target / name.substr(0, name.find_last_not_of('/') + 1)).make_preferred();
+        if (!fs::exists(path)) {
+            logTrace("UNZIP: creating directory: ", path);
+            boost::system::error_code error;
+            fs::create_directories(path, error);
+            if (error || !fs::is_directory(path)) {
+                COMMON_THROW(ZipUnpackerException, "unable to create directory: ", path.string());
+            }
+        } else if (!fs::is_directory(path)) {
+            COMMON_THROW(ZipUnpackerException, "path : ", path.string(), " already exists and is not a directory");
+        }
+        return 0;
+    }
+
+    const fs::path path = (target / name).make_preferred();
+    const int openResult = unzOpenCurrentFilePassword(archive, m_password ? m_password->c_str() : nullptr);
+    if (openResult != UNZ_OK) {
+        COMMON_THROW(ZipUnpackerException, "can not open current file: ", openResult);
+    }
+    OpenEntry entry(archive);
+
+    if (fs::exists(path)) {
+        if (!fs::is_regular_file(path)) {
+            COMMON_THROW(ZipUnpackerException, "file: ", path.string(), " exists but is not a regular file");
+        }
+        if (!overwrite) {
+            COMMON_THROW(ZipUnpackerException, "file: ", path.string(), " should not be overwritten");
+        }
+    }
+    ensureParentDirectory(path);
+
+    ClosingFile file(std::fopen(path.string().c_str(), "wb"));
+    if (!file) {
+        COMMON_THROW(ZipUnpackerException, "can not open file ", path.string());
+    }
+    copyEntryData(archive, path, file.get());
+    // Small files may still sit in the stream's buffer: a failing flush loses them as surely
+    // as a failing write does.
+    if (std::fclose(file.release()) != 0) {
+        COMMON_THROW(ZipUnpackerException, "unable to write file: ", path.string(), ". system error: ", errno);
+    }
+
+    static_cast<void>(changeFileDate(path, static_cast<std::uint32_t>(info.dosDate)));
+
+    const int closeResult = entry.close();
+    if (closeResult != UNZ_OK) {
+        COMMON_THROW(ZipUnpackerException, "can not close file in unzip, returned code: ", closeResult);
+    }
+    return 0;
+}
+
+} // namespace common::utils

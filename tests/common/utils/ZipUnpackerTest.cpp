@@ -1,0 +1,325 @@
+#include "common/utils/ZipUnpacker.h"
+
+#include "common/Exceptions.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "ZipTestArchive.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using common::utils::ZipUnpacker;
+using common::utils::ZipUnpackerException;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+using vezedtest::readFile;
+using vezedtest::writeFile;
+using vezedtest::ZipEntry;
+
+class ZipUnpackerTest : public ::testing::Test {
+protected:
+    std::string archive() const { return m_dir.file("archive.zip"); }
+
+    void makeArchive(const std::vector<ZipEntry> &entries) const { vezedtest::writeZip(archive(), entries); }
+
+    // Runs a whole extraction and returns the exception's text, or "" when it succeeded.
+    std::string extractError(bool overwrite = false, const boost::optional<std::string> &password = boost::none) const
+    {
+        try {
+            ZipUnpacker unpacker(archive(), password);
+            unpacker.extract(m_target, overwrite);
+        } catch (const ZipUnpackerException &e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    std::vector<std::string> filesUnder(const fs::path &root) const
+    {
+        std::vector<std::string> found;
+        for (const auto &item : fs::recursive_directory_iterator(root)) {
+            found.push_back(fs::relative(item.path(), root).generic_string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    vezedtest::LogCapture m_log; // also keeps the records off the console
+    vezedtest::TempDir m_dir;
+    fs::path m_target = m_dir.path() / "out";
+};
+
+TEST_F(ZipUnpackerTest, ConstructorRefusesWhatIsNotAnOpenableArchive)
+{
+    writeFile(m_dir.file("text.zip"), "this is not a zip archive at all");
+    writeFile(m_dir.file("empty.zip"), "");
+    fs::create_directory(m_dir.path() / "folder.zip");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {m_dir.file("missing.zip"), "archive file not exists: " + m_dir.file("missing.zip")},
+        {m_dir.file("folder.zip"), "path: " + m_dir.file("folder.zip") + " doesn't point to regular file"},
+        {m_dir.file("text.zip"), "can not open ZIP unpacker"},
+        {m_dir.file("empty.zip"), "can not open ZIP unpacker"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ZipUnpacker unpacker(c.path, boost::none);
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const ZipUnpackerException &e) {
+            // The text follows the source-location prefix.
+            EXPECT_THAT(e.what(), StartsWith("["));
+            EXPECT_THAT(e.what(), EndsWith("]: " + c.message));
+        }
+    }
+}
+
+TEST_F(ZipUnpackerTest, CreatesDirectoriesFilesAndMissingParents)
+{
+    makeArchive({{"a/", ""}, {"a/b.txt", "bee"}, {"x/y/z.txt", "zed"}, {"empty.txt", ""}, {"win\\style.txt", "w"}});
+    m_target = m_dir.path() / "deep" / "out"; // missing parents of the target come too
+    ASSERT_EQ(extractError(), "");
+
+    EXPECT_EQ(filesUnder(m_target),
+              (std::vector<std::string>{"a", "a/b.txt", "empty.txt", "win", "win/style.txt", "x", "x/y", "x/y/z.txt"}));
+    EXPECT_EQ(readFile((m_target / "a" / "b.txt").string()), "bee");
+    EXPECT_EQ(readFile((m_target / "x" / "y" / "z.txt").string()), "zed");
+    EXPECT_EQ(readFile((m_target / "empty.txt").string()), "");
+
+    std::vector<std::string> traces;
+    for (const auto &record : m_log.records()) {
+        traces.push_back(vezedtest::LogCapture::textOf(record.line));
+    }
+    EXPECT_THAT(traces, testing::Contains("UNZIP: creating directory: " + (m_target / "a").string()));
+    EXPECT_THAT(traces, testing::Contains("UNZIP: creating parent directory: " + (m_target / "x" / "y").string()));
+}
+
+TEST_F(ZipUnpackerTest, BigFilesAreCopiedWholeInBothStorageMethods)
+{
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) {
+        big += std::to_string(i * 7919 % 10007) + (i % 13 == 0 ? "\n" : ",");
+    }
+    makeArchive({{"deflated.bin", big}, {"stored.bin", big, vezedtest::dosDateTime(2020, 1, 1, 0, 0, 0), 0}});
+    ASSERT_EQ(extractError(), "");
+    EXPECT_EQ(readFile((m_target / "deflated.bin").string()), big);
+    EXPECT_EQ(readFile((m_target / "stored.bin").string()), big);
+}
+
+TEST_F(ZipUnpackerTest, OverwritingIsRefusedOrAllowedAsAsked)
+{
+    makeArchive({{"dir/", ""}, {"dir/f.txt", "original"}});
+    ASSERT_EQ(extractError(false), "");
+    writeFile((m_target / "dir" / "f.txt").string(), "changed by the user");
+
+    EXPECT_THAT(extractError(false),
+                EndsWith("file: " + (m_target / "dir" / "f.txt").string() + " should not be overwritten"));
+    EXPECT_EQ(readFile((m_target / "dir" / "f.txt").string()), "changed by the user");
+
+    EXPECT_EQ(extractError(true), "");
+    EXPECT_EQ(readFile((m_target / "dir" / "f.txt").string()), "original");
+}
+
+TEST_F(ZipUnpackerTest, ExistingPathsOfTheWrongKindStopTheExtraction)
+{
+    const fs::path blocker = m_target / "taken";
+    const struct {
+        const char *what;
+        ZipEntry entry;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {"directory where a file goes",
+         {"taken", "data"},
+         [&] { fs::create_directories(blocker); },
+         "file: " + blocker.string() + " exists but is not a regular file"},
+        {"file where a directory goes",
+         {"taken/", ""},
+         [&] { writeFile(blocker.string(), "f"); },
+         "path : " + blocker.string() + " already exists and is not a directory"},
+        {"file where a parent goes",
+         {"taken/inner.txt", "data"},
+         [&] { writeFile(blocker.string(), "f"); },
+         "path : " + blocker.string() + " already exists and is not a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_target);
+        fs::create_directories(m_target);
+        c.prepare();
+        makeArchive({c.entry});
+        EXPECT_THAT(extractError(true), EndsWith(c.message));
+    }
+}
+
+TEST_F(ZipUnpackerTest, TargetThatIsAFileIsRefused)
+{
+    makeArchive({{"f.txt", "data"}});
+    writeFile(m_target.string(), "I am a file");
+    EXPECT_THAT(extractError(), EndsWith("path: " + m_target.string() + " doesn't point to directory"));
+}
+
+TEST_F(ZipUnpackerTest, EmptyArchiveFailsWithTheEndOfListCode)
+{
+    makeArchive({});
+    EXPECT_THAT(extractError(), EndsWith("unable to locate first file in compressed archive. returned error: -100"));
+}
+
+TEST_F(ZipUnpackerTest, ExtractedFilesGetTheDateOfTheirEntry)
+{
+    makeArchive({{"dated.txt", "d", vezedtest::dosDateTime(2024, 5, 17, 10, 20, 30)},
+                 {"undated.txt", "u", 0}}); // the writer turns 0 into day 0 of month 1
+    const std::time_t start = std::time(nullptr);
+    ASSERT_EQ(extractError(), "");
+
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 4;
+    local.tm_mday = 17;
+    local.tm_hour = 10;
+    local.tm_min = 20;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    EXPECT_EQ(fs::last_write_time(m_target / "dated.txt"), std::mktime(&local));
+    // An invalid date leaves the time the file system gave it while writing.
+    EXPECT_GE(fs::last_write_time(m_target / "undated.txt"), start - 1);
+}
+
+TEST_F(ZipUnpackerTest, EntriesThatWouldLeaveTheTargetAreRefusedBeforeAnythingIsWritten)
+{
+    for (const std::string name : {"../escaped.txt", "a/../../escaped.txt", "..\\escaped.txt", "/tmp/escaped.txt",
+                                   "\\escaped.txt", "C:/escaped.txt", "../escaped/", "sub/.."}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(m_target);
+        makeArchive({{name, "payload"}});
+        EXPECT_THAT(extractError(true), EndsWith("unsafe file name in archive: " + name));
+        EXPECT_EQ(filesUnder(m_dir.path()), (std::vector<std::string>{"archive.zip", "out"}));
+        EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
+    }
+}
+
+TEST_F(ZipUnpackerTest, EntryNamesAreCheckedForLengthAndEmptiness)
+{
+    // 511 bytes still fit the name buffer with its terminator; 512 do not.
+    std::string longest;
+    while (longest.size() < 511) {
+        longest += std::string(std::min<std::size_t>(99, 511 - longest.size()), 'n') + "/";
+    }
+    longest.resize(511);
+    ASSERT_NE(longest.back(), '/');
+    makeArchive({{longest, "long"}});
+    ASSERT_EQ(extractError(), "");
+    EXPECT_EQ(readFile((m_target / longest).string()), "long");
+
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {longest + "x", "too long path of commpressed file in archive"},
+        {"", "empty file name in archive"},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(m_target);
+        makeArchive({{c.name, "data"}});
+        EXPECT_THAT(extractError(), EndsWith(c.message));
+        EXPECT_TRUE(fs::is_empty(m_target));
+    }
+}
+
+TEST_F(ZipUnpackerTest, DamagedEntriesStopTheExtraction)
+{
+    const std::string content(5000, 'q');
+    const struct {
+        const char *what;
+        int method;
+        std::function<void(std::string &bytes, std::size_t data)> damage;
+        std::string message;
+        bool fileLeftEmpty;
+    } cases[] = {
+        // 0xFF opens a deflate block of the reserved type: the first read fails, nothing is written.
+        {"undecodable deflate data", Z_DEFLATED, [](std::string &bytes, std::size_t data) { bytes[data] = '\xFF'; },
+         "unable to read file from compressed archive: ", true},
+        // Stored data reads fine; only the check value at the end finds the damage.
+        {"stored data with a wrong check value", 0, [](std::string &bytes, std::size_t data) { bytes[data] = '!'; },
+         "can not close file in unzip, returned code: -105", false},
+        {"local header signature", Z_DEFLATED, [](std::string &bytes, std::size_t) { bytes[0] = 'X'; },
+         "can not open current file: -103", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_target);
+        makeArchive({{"victim.txt", content, vezedtest::dosDateTime(2020, 1, 1, 0, 0, 0), c.method},
+                     {"after.txt", "never reached"}});
+        std::string bytes = readFile(archive());
+        c.damage(bytes, vezedtest::firstEntryDataOffset(bytes));
+        writeFile(archive(), bytes);
+
+        EXPECT_THAT(extractError(), HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(m_target / "after.txt"));
+        if (c.fileLeftEmpty) {
+            EXPECT_EQ(readFile((m_target / "victim.txt").string()), "");
+        }
+    }
+}
+
+TEST_F(ZipUnpackerTest, TruncatedArchivesFailWithTheirOwnException)
+{
+    std::string content;
+    for (int i = 0; i < 2000; ++i) {
+        content += std::to_string(i * i);
+    }
+    makeArchive({{"one.txt", content}, {"two.txt", content}});
+    const std::string whole = readFile(archive());
+    for (const std::size_t keep : {whole.size() - 30, whole.size() / 2, std::size_t{100}, std::size_t{4}}) {
+        SCOPED_TRACE(keep);
+        writeFile(archive(), whole.substr(0, keep));
+        fs::remove_all(m_target);
+        EXPECT_NE(extractError(), "");
+    }
+}
+
+// The system's minizip is built without decryption and refuses any password (-102); a
+// library that can decrypt must give back the contents for the right one.
+TEST_F(ZipUnpackerTest, EncryptedEntriesNeverComeOutWithoutTheirPassword)
+{
+    const std::string secret = "the contents of a protected project page";
+    makeArchive({{"secret.txt", secret, vezedtest::dosDateTime(2020, 1, 1, 0, 0, 0), Z_DEFLATED, "open sesame"}});
+
+    const std::string error = extractError(false, std::string("open sesame"));
+    if (error.empty()) {
+        EXPECT_EQ(readFile((m_target / "secret.txt").string()), secret);
+    } else {
+        EXPECT_THAT(error, EndsWith("can not open current file: -102"));
+    }
+
+    for (const boost::optional<std::string> &password :
+         {boost::optional<std::string>("wrong"), boost::optional<std::string>()}) {
+        SCOPED_TRACE(password.value_or("<none>"));
+        fs::remove_all(m_target);
+        EXPECT_NE(extractError(false, password), "");
+        EXPECT_NE(readFile((m_target / "secret.txt").string()), secret);
+    }
+}
+
+TEST_F(ZipUnpackerTest, EntriesCanBeExtractedOneByOne)
+{
+    makeArchive({{"only.txt", "alone"}});
+    ZipUnpacker unpacker(archive(), boost::none);
+    fs::create_directories(m_target);
+    EXPECT_EQ(unpacker.extractCurrentFile(m_target, false), 0);
+    EXPECT_EQ(readFile((m_target / "only.txt").string()), "alone");
+}
+
+} // namespace

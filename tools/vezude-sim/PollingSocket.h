@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vezudesim {
+
+// Waits on non-blocking sockets that also watch a stop pipe (`wake`, -1 for none): every
+// wait ends early, with false, once the pipe becomes readable.
+
+// True when `events` (or a hang-up or error) are pending on the socket within the time.
+bool waitForSocket(int socket, short events, int timeoutMs, int wake);
+
+// Sends everything; false when the peer goes away, a send waits longer than timeoutMs, or a
+// stop is requested.
+bool sendAll(int socket, const char *data, std::size_t size, int timeoutMs, int wake);
+
+// True when the stop pipe became readable within the time; timeoutMs < 0 waits for ever.
+bool waitForStop(int wake, int timeoutMs);
+
+// "a.b.c.d:port" of the remote end, "?" when unknown.
+std::string peerOf(int socket);
+
+} // namespace vezudesim
