@@ -5,6 +5,8 @@
 #include "vezed/System.h"
 #include "vezed/VeZedPlugin.h"
 
+#include "common/utils/Curl.h"
+
 #include <boost/program_options.hpp>
 
 #include <QByteArray>
@@ -47,6 +49,8 @@ int runApplicationReportingFailures(int argc, char **argv, const ApplicationRunn
     try {
         qInstallMessageHandler(msgHandler);
         VeZedPlugin::regTypes(VEZED_URI, false);
+        // Descriptor downloads run on worker threads; libcurl must be set up before them.
+        const common::utils::Curl curl(common::utils::CF_CURL_GLOBAL_ALL);
         return application(argc, argv);
     } catch (const std::exception &e) {
         QMessageLogger().debug("error: %s", e.what());
