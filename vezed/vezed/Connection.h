@@ -56,6 +56,19 @@ public:
     // type is unknown or the text does not convert.
     static QVariant getValueFromString(const std::string &text, vxbase::Type type);
 
+    using Commands = std::vector<vxprotocol::Command>;
+
+    // The steps of a cycle. The worker runs them; a caller may run one on its own thread
+    // while no worker runs (benchmarks measure a cycle's parts this way). Exchange failures
+    // are exceptions; the step functions return whether an exchange took place.
+    void transmit(const Commands &query, Commands &response);
+    bool handleDescribeCmd(Commands &query, Commands &response);
+    bool handleGetCmd(Commands &query, Commands &response);
+    bool handleSetCmd(Commands &query, Commands &response);
+    bool handleCredentials(Commands &query, Commands &response);
+    void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
+    void doDiscovery();
+
     // Where the next exchange goes; discovery may move it.
     std::string currentHost() const;
     std::string currentPort() const;
@@ -72,7 +85,6 @@ signals:
     void authorized(bool authorized);
 
 private:
-    using Commands = std::vector<vxprotocol::Command>;
     using Clock = std::chrono::steady_clock;
 
     void handlingThread();
@@ -80,13 +92,6 @@ private:
     void waitForNextCycle(Clock::time_point deadline);
     void forgetSaltAfterFailure();
 
-    void transmit(const Commands &query, Commands &response);
-    bool handleDescribeCmd(Commands &query, Commands &response);
-    bool handleGetCmd(Commands &query, Commands &response);
-    bool handleSetCmd(Commands &query, Commands &response);
-    bool handleCredentials(Commands &query, Commands &response);
-    void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
-    void doDiscovery();
 
     // Fixed at construction.
     const std::string m_hostName;

@@ -1,0 +1,277 @@
+// The connection worker with 10,000 registered variables against the simulator:
+//  - one get cycle (collect, exchange, convert, hand over) against a bare exchange of the
+//    same request and answer bytes with the same server;
+//  - the client's own CPU time per cycle against the 1000 ms interval of a default profile;
+//  - the GUI-thread time to apply 10,000 received values to QML Variable elements (with a
+//    binding each) against a budget of 4 ms;
+//  - the process's private memory after 1000 cycles against after 100.
+// VEZED_BENCH_SMOKE=1 shrinks the counts so the run only proves it works.
+#include "Simulator.h"
+
+#include "vezed/Connection.h"
+#include "vezed/Storage.h"
+#include "vezed/Variable.h"
+#include "vezed/VeZedPlugin.h"
+
+#include "common/Log.h"
+#include "common/helpers/Process.h"
+#include "common/network/TcpClient.h"
+#include "vxprotocol/Frame.h"
+#include "vxprotocol/Message.h"
+#include "vxprotocol/Transmission.h"
+
+#include "support/RatioReporter.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QThread>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool smokeRun()
+{
+    const char *smoke = std::getenv("VEZED_BENCH_SMOKE");
+    return smoke != nullptr && std::string(smoke) == "1";
+}
+
+int variableCount()
+{
+    return smokeRun() ? 500 : 10000;
+}
+
+QString variableName(int i)
+{
+    return QStringLiteral("Plant.Area%1.Sensor%2").arg(i / 100, 3, 10, QChar('0')).arg(i % 100, 2, 10, QChar('0'));
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+vezudesim::SimConfig plantConfig()
+{
+    std::string json = R"({"demo": false, "port": 0, "variables": [)";
+    for (int i = 0; i < variableCount(); ++i) {
+        json += (i == 0 ? "" : ",");
+        json += R"({"name": ")" + variableName(i).toStdString() + R"(", "type": "T_INT", "default": ")" +
+                std::to_string(1000 + i) + R"("})";
+    }
+    json += "]}";
+    return vezudesim::parseSimConfig(json);
+}
+
+// One simulator and one described connection for the whole run.
+struct Plant {
+    Plant() : simulator(plantConfig())
+    {
+        simulator.start();
+        connection = std::make_unique<vezed::Connection>(
+            "127.0.0.1", QString::number(simulator.port()), 5000, 1000, QString(), QString(), QString(), QString(),
+            QString(), 0, QString(), QString(), false);
+        for (int i = 0; i < variableCount(); ++i) {
+            connection->addedVariable(variableName(i));
+        }
+        QObject::connect(
+            connection.get(), &vezed::Connection::variableReceived, connection.get(),
+            [this](const QString &, const QVariant &) { ++received; }, Qt::DirectConnection);
+        connection->handleDescribeCmd(query, response);
+    }
+
+    void getCycle()
+    {
+        query.clear();
+        connection->handleGetCmd(query, response);
+    }
+
+    vezudesim::Simulator simulator;
+    std::unique_ptr<vezed::Connection> connection;
+    vezed::Connection::Commands query;
+    vezed::Connection::Commands response;
+    std::size_t received = 0;
+};
+
+Plant &plant()
+{
+    static Plant instance;
+    return instance;
+}
+
+void BM_ConnectionGetCycle(benchmark::State &state)
+{
+    Plant &p = plant();
+    for (auto _ : state) {
+        p.getCycle();
+    }
+    if (p.received == 0) {
+        state.SkipWithError("no values received");
+    }
+}
+
+// The same request and answer bytes with no registry, conversion or hand-over around them.
+void BM_BareGetExchange(benchmark::State &state)
+{
+    Plant &p = plant();
+    p.getCycle();
+    const std::string request = vxprotocol::Message(p.query).rawMessage();
+    const std::string port = std::to_string(p.simulator.port());
+    const std::vector<std::uint8_t> zeroMac(6, 0);
+    vxprotocol::Frame frame;
+    for (auto _ : state) {
+        common::network::TcpClient tcp("127.0.0.1", port, 5000);
+        frame.reset(request, zeroMac, false);
+        vxprotocol::transmit(tcp, frame, false);
+        benchmark::DoNotOptimize(frame.getMessageView().size());
+    }
+}
+
+void BM_ClientCpuPerGetCycle(benchmark::State &state)
+{
+    Plant &p = plant();
+    for (auto _ : state) {
+        const double before = threadCpuSeconds();
+        p.getCycle();
+        state.SetIterationTime(threadCpuSeconds() - before);
+    }
+}
+
+void BM_CommunicationInterval(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.SetIterationTime(1.0);
+    }
+}
+
+// Elements as a page declares them, each with a binding that reads its value.
+class Page {
+public:
+    Page()
+    {
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            import QtQml.Models
+            import VeZED
+            Instantiator {
+                model: 0
+                delegate: Variable { property int shown: typeof value === "number" ? value : 0 }
+            })",
+                          QUrl("qrc:/bench-page.qml"));
+        instantiator.reset(component.create());
+        if (!instantiator) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return;
+        }
+        instantiator->setProperty("model", variableCount());
+        for (int i = 0; i < variableCount(); ++i) {
+            QObject *object = nullptr;
+            QMetaObject::invokeMethod(instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, object), Q_ARG(int, i));
+            auto *variable = qobject_cast<vezed::Variable *>(object);
+            variable->setName(variableName(i));
+            storage.addVariable(variable);
+            elements.push_back(variable);
+        }
+    }
+
+    bool ready() const { return static_cast<int>(elements.size()) == variableCount(); }
+
+    QQmlEngine engine;
+    vezed::Storage storage;
+    std::unique_ptr<QObject> instantiator;
+    std::vector<vezed::Variable *> elements;
+};
+
+void BM_ApplyReceivedValues(benchmark::State &state)
+{
+    Page page;
+    if (!page.ready()) {
+        state.SkipWithError("page not created");
+        return;
+    }
+    std::vector<QString> names;
+    for (int i = 0; i < variableCount(); ++i) {
+        names.push_back(variableName(i));
+    }
+    int round = 0;
+    for (auto _ : state) {
+        // The connection's worker hands the values over...
+        ++round;
+        std::thread worker([&] {
+            for (int i = 0; i < variableCount(); ++i) {
+                page.storage.onReceivedVariable(names[static_cast<std::size_t>(i)], QVariant(round + i));
+            }
+        });
+        worker.join();
+        // ...and the GUI thread applies them: this is the time that counts.
+        const double before = threadCpuSeconds();
+        QCoreApplication::sendPostedEvents(&page.storage);
+        state.SetIterationTime(threadCpuSeconds() - before);
+    }
+    if (page.elements.back()->property("shown").toInt() != round + variableCount() - 1) {
+        state.SkipWithError("values were not applied");
+    }
+}
+
+void BM_GuiBudget4ms(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.SetIterationTime(0.004);
+    }
+}
+
+// Private bytes after `first` cycles and after `total`, as a ratio.
+double memoryGrowth(int first, int total)
+{
+    Plant &p = plant();
+    for (int i = 0; i < first; ++i) {
+        p.getCycle();
+    }
+    const double early = static_cast<double>(common::helpers::getCurrentProcessVirtualMemorySize());
+    for (int i = first; i < total; ++i) {
+        p.getCycle();
+    }
+    const double late = static_cast<double>(common::helpers::getCurrentProcessVirtualMemorySize());
+    return late / early;
+}
+
+BENCHMARK(BM_ConnectionGetCycle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareGetExchange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientCpuPerGetCycle)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommunicationInterval)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyReceivedValues)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiBudget4ms)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QCoreApplication application(argc, argv);
+    common::Log::setSink(common::LogSink::None);
+    common::Log::setThreshold(common::LogLevel::Critical);
+    vezed::VeZedPlugin::regTypes("VeZED", false);
+
+    const int status = vezedbench::runRatioBenchmarks(
+        argc, argv,
+        {{"BM_ConnectionGetCycle", "BM_BareGetExchange", 2.0},
+         {"BM_ClientCpuPerGetCycle", "BM_CommunicationInterval", 0.10},
+         {"BM_ApplyReceivedValues", "BM_GuiBudget4ms", 1.0}});
+
+    const int first = smokeRun() ? 10 : 100;
+    const int total = smokeRun() ? 50 : 1000;
+    const double growth = memoryGrowth(first, total);
+    const bool flat = growth <= 1.05;
+    std::printf("RATIO private memory after %d cycles / after %d cycles = %.3f (limit 1.05) %s\n", total, first,
+                growth, flat ? "ok" : "OVER");
+    return status != 0 || (!flat && !smokeRun()) ? 1 : 0;
+}
