@@ -32,7 +32,7 @@ void Storage::addVariable(Variable *variable)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_variables.append(variable);
+        m_variablesByName[variable->getName()].append(variable);
     }
     emit createdVariable(variable->getName());
 }
@@ -41,7 +41,13 @@ void Storage::removeVariable(Variable *variable)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_variables.removeAll(variable);
+        const auto named = m_variablesByName.find(variable->getName());
+        if (named != m_variablesByName.end()) {
+            named->removeAll(variable);
+            if (named->isEmpty()) {
+                m_variablesByName.erase(named);
+            }
+        }
     }
     emit deletedVariable(variable->getName());
 }
@@ -59,12 +65,14 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
     // Recording under the lock is safe: an element blocks in removeVariable() before its
     // QObject part is torn down, so every listed element is alive while it is guarded here.
     std::lock_guard lock(m_mutex);
+    const auto named = m_variablesByName.constFind(name);
+    if (named == m_variablesByName.cend()) {
+        return;
+    }
     bool recorded = false;
-    for (Variable *variable : std::as_const(m_variables)) {
-        if (variable->getName() == name) {
-            m_deliveries.push_back({variable, value});
-            recorded = true;
-        }
+    for (Variable *variable : *named) {
+        m_deliveries.push_back({variable, value});
+        recorded = true;
     }
     // One event carries any number of values. It is posted under the lock and the receiver
     // takes the lock first, so everything recorded here is visibly ordered before its use

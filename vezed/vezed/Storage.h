@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,7 +54,9 @@ private:
     // Guards the list between the elements' thread and the thread that delivers values, and
     // the values waiting to be applied. Never held while an element reacts to a value.
     std::mutex m_mutex;
-    QList<Variable *> m_variables;
+    // By name, each in the order of registration: a server answer names thousands of
+    // variables, so finding a name's elements must not mean walking all of them.
+    QHash<QString, QList<Variable *>> m_variablesByName;
     std::vector<Delivery> m_deliveries;
     bool m_deliveriesScheduled = false;
 };
