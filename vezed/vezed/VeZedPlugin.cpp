@@ -2,6 +2,8 @@
 
 #include "vezed/Config.h"
 #include "vezed/ConnectionOperation.h"
+#include "vezed/DownloadManager.h"
+#include "vezed/PackageExtractor.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Startup.h"
 #include "vezed/VeZED.h"
@@ -30,6 +32,7 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
+    qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
@@ -43,6 +46,8 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
 
     // The connection worker reports its operations to the status object through queued signals.
     qRegisterMetaType<ConnectionOperation::Operation>();
+    // Extraction results come back from the extractor's own thread.
+    qRegisterMetaType<PackageExtractor::ExtractStatus>("::vezed::PackageExtractor::ExtractStatus");
 }
 
 void VeZedPlugin::registerTypes(const char *uri)

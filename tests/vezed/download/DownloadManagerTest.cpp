@@ -1,0 +1,480 @@
+// The download manager against the simulator's update server on loopback: the three modes,
+// failures of the server and of the package, the inactivity time-out and cancels at both
+// stages of a run.
+#include "DownloadTestSupport.h"
+
+#include "vezed/DownloadManager.h"
+
+#include "UpdateServer.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using vezed::DownloadManager;
+using Status = vezed::DownloadManager::DownloadStatus;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Mode { Memory, File, Archive };
+
+// Relative, as the program's own targets are: the working directory is the test's.
+const QString FILE_TARGET = QStringLiteral("profiles/demo/projdesc.xml");
+const QString ARCHIVE_TARGET = QStringLiteral("profiles/demo/project");
+const QByteArray OLD_DESCRIPTOR = "<projects><project name=\"old\"/></projects>\n";
+const QByteArray OLD_PAGE = "Item { objectName: \"old\" }\n";
+const std::string DESCRIPTOR = "<?xml version=\"1.0\"?>\n<projects><project name=\"demo\"/></projects>\n";
+constexpr std::size_t BIG_SIZE = 1024 * 1024;
+constexpr std::uint64_t STALL_AFTER = 64 * 1024;
+
+QString targetOf(Mode mode)
+{
+    return mode == Mode::File ? FILE_TARGET : mode == Mode::Archive ? ARCHIVE_TARGET : QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Mode)
+
+class DownloadManagerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString url(const std::string &path) const { return QString::fromStdString(m_server->url(path)); }
+
+    void configure(DownloadManager &manager, Mode mode, const std::string &path) const
+    {
+        manager.setUrl(url(path));
+        manager.setLocalPath(targetOf(mode));
+        manager.setArchive(mode == Mode::Archive);
+    }
+
+    // What each target held before the run, so a failed run can be seen to leave it alone.
+    static void placeOldTargets()
+    {
+        vezedtest::writeText(FILE_TARGET, OLD_DESCRIPTOR);
+        vezedtest::writeText(ARCHIVE_TARGET + "/main.qml", OLD_PAGE);
+    }
+
+    static void verifyOldTargetsKept()
+    {
+        QCOMPARE(vezedtest::readText(FILE_TARGET).toUtf8(), OLD_DESCRIPTOR);
+        QCOMPARE(vezedtest::readText(ARCHIVE_TARGET + "/main.qml").toUtf8(), OLD_PAGE);
+        QVERIFY(!QFileInfo::exists(ARCHIVE_TARGET + "/pages"));
+    }
+
+    // Eight seconds: far beyond every wait of the tests, and still an end if a test fails.
+    void stallEveryBody()
+    {
+        vezudesim::UpdateFaults faults;
+        faults.stallAfterBytes = STALL_AFTER;
+        faults.stallFor = 8000ms;
+        m_server->setFaults(faults);
+    }
+
+    // Progress reports are throttled by Qt, so the server's count of answered requests is what
+    // shows that the transfer is under way; the pause gives the first bytes time to arrive.
+    bool waitUntilTheBodyStalls(std::uint64_t responsesBefore) const
+    {
+        const bool answered = QTest::qWaitFor([&] { return m_server->responses() > responsesBefore; }, 10000);
+        QTest::qWait(200);
+        return answered;
+    }
+
+    static void addModeRows()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("memory") << Mode::Memory << QByteArray("/projects/projdesc.xml");
+        QTest::newRow("file") << Mode::File << QByteArray("/projects/projdesc.xml");
+        QTest::newRow("archive") << Mode::Archive << QByteArray("/projects/demo.zip");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_previousDirectory = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(m_work.path().string())));
+
+        const auto root = m_site.path();
+        boost::filesystem::create_directories(root / "projects");
+        vezedtest::writeFile((root / "projects" / "projdesc.xml").string(), DESCRIPTOR);
+        vezedtest::writeZip((root / "projects" / "demo.zip").string(), vezedtest::packageEntries());
+        const std::string damaged = vezedtest::damagedPackage(m_site.file("scratch.zip"));
+        vezedtest::writeFile((root / "projects" / "damaged.zip").string(), damaged);
+        m_big = vezedtest::randomBytes(BIG_SIZE);
+        vezedtest::writeFile((root / "projects" / "big.bin").string(), m_big);
+
+        m_server = std::make_unique<vezudesim::UpdateServer>(root.string(), "127.0.0.1", 0);
+        m_server->start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_server->stop();
+        QDir::setCurrent(m_previousDirectory);
+    }
+
+    void init()
+    {
+        m_server->setFaults({});
+        QDir(QStringLiteral("profiles")).removeRecursively();
+        QDir(QStringLiteral("temp")).removeRecursively();
+        placeOldTargets();
+    }
+
+    void eachModeDeliversItsResult_data() { addModeRows(); }
+
+    void eachModeDeliversItsResult()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QByteArray, path);
+        DownloadManager manager;
+        configure(manager, mode, path.toStdString());
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_INPROGRESS);
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_OK}));
+        QCOMPARE(run.downloaded.count(), 1);
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.progressValues().first(), 0.0);
+        QCOMPARE(manager.getProgress(), 1.0);
+
+        switch (mode) {
+        case Mode::Memory:
+            QCOMPARE(run.data.count(), 1);
+            QCOMPARE(run.data.first().at(0).toByteArray(), QByteArray::fromStdString(DESCRIPTOR));
+            QCOMPARE(vezedtest::readText(FILE_TARGET).toUtf8(), OLD_DESCRIPTOR);
+            break;
+        case Mode::File:
+            QCOMPARE(run.data.count(), 0);
+            QCOMPARE(vezedtest::readText(FILE_TARGET).toStdString(), DESCRIPTOR);
+            QCOMPARE(manager.getTmpLocalFilePath(), QStringLiteral("temp/projdesc.xml"));
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+            break;
+        case Mode::Archive:
+            QCOMPARE(manager.getTmpLocalPath(), QStringLiteral("temp/project"));
+            QCOMPARE(manager.getTmpLocalFilePath(), QStringLiteral("temp/demo.zip"));
+            for (const vezedtest::ZipEntry &entry : vezedtest::packageEntries()) {
+                if (!entry.name.ends_with('/')) {
+                    QCOMPARE(vezedtest::readFile((ARCHIVE_TARGET + "/").toStdString() + entry.name), entry.content);
+                }
+            }
+            QCOMPARE(vezedtest::readText(ARCHIVE_TARGET + "/main.qml").toStdString(),
+                     vezedtest::packageEntries().front().content);
+            // The downloaded archive and the unpack directory are used up by the swap.
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalPath()));
+            break;
+        }
+    }
+
+    // A descriptor into a file, then the package with the same manager, as a project update does.
+    void oneManagerServesSuccessiveRuns()
+    {
+        DownloadManager manager;
+        configure(manager, Mode::File, "/projects/projdesc.xml");
+        {
+            vezedtest::RunRecorder run(manager);
+            manager.download();
+            QVERIFY(run.waitForEnd());
+            QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        }
+        configure(manager, Mode::Archive, "/projects/demo.zip");
+        manager.setTmpLocalFilePath(QString());
+        vezedtest::RunRecorder run(manager);
+        manager.download();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(FILE_TARGET).toStdString(), DESCRIPTOR);
+        QVERIFY(QFileInfo::exists(ARCHIVE_TARGET + "/pages/Page1.qml"));
+    }
+
+    void missingFileEndsWithNetworkErrorAndKeepsTheTarget_data() { addModeRows(); }
+
+    void missingFileEndsWithNetworkErrorAndKeepsTheTarget()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QByteArray, path);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        vezudesim::UpdateFaults faults;
+        faults.notFoundAll = true;
+        m_server->setFaults(faults);
+        DownloadManager manager;
+        configure(manager, mode, path.toStdString());
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR}));
+        QCOMPARE(run.finished.count(), 1);
+        // The server's error page is no descriptor: nobody gets it as one.
+        QCOMPARE(run.data.count(), 0);
+        verifyOldTargetsKept();
+        QVERIFY(log.contains("DownloadManager, an error occurred: " +
+                             std::to_string(static_cast<int>(QNetworkReply::ContentNotFoundError))));
+        QVERIFY(log.contains("network error: "));
+        if (mode != Mode::Memory) {
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+        }
+    }
+
+    void unwritableTemporaryFileKeepsTheTarget_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("file") << Mode::File;
+        QTest::newRow("archive") << Mode::Archive;
+    }
+
+    void unwritableTemporaryFileKeepsTheTarget()
+    {
+        QFETCH(Mode, mode);
+        DownloadManager manager;
+        configure(manager, mode, mode == Mode::File ? "/projects/projdesc.xml" : "/projects/demo.zip");
+        // Below a regular file: neither the directory nor the file can be made.
+        manager.setTmpLocalFilePath(FILE_TARGET + "/body.tmp");
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_FILESYSTEM_ERROR}));
+        verifyOldTargetsKept();
+    }
+
+    void damagedArchiveKeepsTheOldTarget()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        DownloadManager manager;
+        configure(manager, Mode::Archive, "/projects/damaged.zip");
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR}));
+        QCOMPARE(run.finished.count(), 1);
+        verifyOldTargetsKept();
+        QVERIFY(log.contains("archive extraction \"temp/damaged.zip\" error: "));
+        // The extractor and its thread are gone before the run is declared over.
+        QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
+    }
+
+    void unknownLengthShowsHalfwayUntilTheEnd()
+    {
+        vezudesim::UpdateFaults faults;
+        faults.noContentLength = true;
+        // A pause in the body, so that Qt's throttled progress reports come before the end.
+        faults.stallAfterBytes = STALL_AFTER;
+        faults.stallFor = 400ms;
+        m_server->setFaults(faults);
+        DownloadManager manager;
+        configure(manager, Mode::Memory, "/projects/big.bin");
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(run.data.first().at(0).toByteArray(), QByteArray::fromStdString(m_big));
+        QList<double> values = run.progressValues();
+        QCOMPARE(values.takeFirst(), 0.0);
+        // Once the body is complete its size is known, so the very last report may be whole.
+        if (!values.isEmpty() && values.last() == 1.0) {
+            values.removeLast();
+        }
+        QVERIFY2(!values.isEmpty(), "reports came while the body was coming");
+        for (double value : values) {
+            QCOMPARE(value, 0.5);
+        }
+    }
+
+    void stalledTransferIsAbortedByTheInactivityTimeout()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        stallEveryBody();
+        DownloadManager manager;
+        configure(manager, Mode::File, "/projects/big.bin");
+        manager.setTimeout(1);
+        vezedtest::RunRecorder run(manager);
+        QElapsedTimer clock;
+
+        manager.download();
+        clock.start();
+        QVERIFY(run.waitForEnd());
+
+        // One second after the last piece; far from the eight seconds the server would stall.
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(log.contains("DownloadManager - communication timeout occurred"));
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_CANCELED}));
+        QCOMPARE(manager.getProgress(), 0.0);
+        QCOMPARE(vezedtest::readText(FILE_TARGET).toUtf8(), OLD_DESCRIPTOR);
+        QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+    }
+
+    void cancelDuringTheTransferEndsCanceled_data() { addModeRows(); }
+
+    void cancelDuringTheTransferEndsCanceled()
+    {
+        QFETCH(Mode, mode);
+        stallEveryBody();
+        DownloadManager manager;
+        configure(manager, mode, "/projects/big.bin");
+        vezedtest::RunRecorder run(manager);
+        const auto responses = m_server->responses();
+
+        manager.download();
+        QVERIFY(waitUntilTheBodyStalls(responses));
+        QCOMPARE(run.finished.count(), 0);
+        manager.cancel();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_CANCELED}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        QCOMPARE(manager.getProgress(), 0.0);
+        verifyOldTargetsKept();
+    }
+
+    // The cancel arrives while the worker unpacks: the unpack still completes and replaces the
+    // target, and the run still ends canceled.
+    void cancelDuringTheExtractionEndsCanceled()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        DownloadManager manager;
+        configure(manager, Mode::Archive, "/projects/demo.zip");
+        vezedtest::RunRecorder run(manager);
+        // Queued from the end of the transfer: it runs after the extraction thread has been
+        // started and before the extraction's result, which is queued behind it.
+        connect(&manager, &DownloadManager::downloadingFinished, &manager,
+                [&manager] { QMetaObject::invokeMethod(&manager, &DownloadManager::cancel, Qt::QueuedConnection); });
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_CANCELED}));
+        QCOMPARE(run.finished.count(), 1);
+        QVERIFY(log.contains("extract rename "));
+        QVERIFY(QFileInfo::exists(ARCHIVE_TARGET + "/pages/Page1.qml"));
+    }
+
+    // A canceled memory run must not make the next one drop its body.
+    void memoryRunAfterACancelDeliversItsBody()
+    {
+        stallEveryBody();
+        DownloadManager manager;
+        configure(manager, Mode::Memory, "/projects/big.bin");
+        {
+            vezedtest::RunRecorder run(manager);
+            const auto responses = m_server->responses();
+            manager.download();
+            QVERIFY(waitUntilTheBodyStalls(responses));
+            manager.cancel();
+            QVERIFY(run.waitForEnd());
+            QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_CANCELED);
+        }
+
+        m_server->setFaults({});
+        vezedtest::RunRecorder run(manager);
+        manager.download();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(run.data.count(), 1);
+        QCOMPARE(run.data.first().at(0).toByteArray(), QByteArray::fromStdString(m_big));
+    }
+
+    void downloadWhileARunIsGoingOnIsIgnored()
+    {
+        stallEveryBody();
+        DownloadManager manager;
+        configure(manager, Mode::Memory, "/projects/big.bin");
+        vezedtest::RunRecorder run(manager);
+        const auto before = m_server->responses();
+        manager.download();
+        QVERIFY(waitUntilTheBodyStalls(before));
+        const auto responses = m_server->responses();
+
+        manager.setUrl(url("/projects/projdesc.xml"));
+        manager.download();
+        QTest::qWait(200);
+
+        QCOMPARE(run.statuses.count(), 1);
+        QCOMPARE(m_server->responses(), responses);
+        manager.cancel();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(m_server->responses(), responses);
+    }
+
+    // A page may go away at any moment of a run: nothing may be left running or call back.
+    void destroyedDuringARunLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("duringExtraction");
+        QTest::newRow("transfer") << false;
+        QTest::newRow("extraction") << true;
+    }
+
+    void destroyedDuringARunLeavesNothingBehind()
+    {
+        QFETCH(bool, duringExtraction);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        if (!duringExtraction) {
+            stallEveryBody();
+        }
+        auto *manager = new DownloadManager;
+        configure(*manager, Mode::Archive, duringExtraction ? "/projects/demo.zip" : "/projects/big.bin");
+        QPointer<DownloadManager> alive(manager);
+        const auto responses = m_server->responses();
+        if (duringExtraction) {
+            connect(manager, &DownloadManager::downloadingFinished, manager, [manager] {
+                QMetaObject::invokeMethod(
+                    manager, [manager] { delete manager; }, Qt::QueuedConnection);
+            });
+        }
+
+        manager->download();
+        if (duringExtraction) {
+            QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 10000);
+            QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
+        } else {
+            QVERIFY(waitUntilTheBodyStalls(responses));
+            delete manager;
+        }
+        // Whatever Qt still had queued for the manager, its reply or the thread runs now.
+        QTest::qWait(300);
+        QVERIFY(log.contains("DownloadManager::~DownloadManager()"));
+        QVERIFY(!log.contains("DownloadManager::cleanup()"));
+    }
+
+private:
+    QString m_previousDirectory;
+    vezedtest::LogCapture m_quiet{common::LogLevel::Critical};
+    vezedtest::TempDir m_work;
+    vezedtest::TempDir m_site;
+    std::string m_big;
+    std::unique_ptr<vezudesim::UpdateServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(DownloadManagerTest)
+#include "DownloadManagerTest.moc"

@@ -1,0 +1,152 @@
+// The package extractor on its own, in temporary directories: which outcome each kind of
+// archive and target gives, and that the target changes only with a complete unpack.
+#include "DownloadTestSupport.h"
+
+#include "vezed/PackageExtractor.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using vezed::PackageExtractor;
+
+namespace {
+
+enum class Archive { Good, Damaged, NotAZip, Missing };
+enum class Target { Existing, UnderMissingDirectory };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Archive)
+Q_DECLARE_METATYPE(Target)
+
+class PackageExtractorTest : public QObject {
+    Q_OBJECT
+
+private:
+    static QString pathOf(const boost::filesystem::path &path) { return QString::fromStdString(path.string()); }
+
+    void makeArchive(Archive kind, const std::string &path) const
+    {
+        switch (kind) {
+        case Archive::Good:
+            vezedtest::writeZip(path, vezedtest::packageEntries());
+            break;
+        case Archive::Damaged:
+            vezedtest::writeFile(path, vezedtest::damagedPackage(m_dir.file("scratch.zip")));
+            break;
+        case Archive::NotAZip:
+            vezedtest::writeFile(path, "<html><body>404 Not Found</body></html>\n");
+            break;
+        case Archive::Missing:
+            break;
+        }
+    }
+
+private slots:
+    void outcomeFollowsArchiveAndTarget_data()
+    {
+        QTest::addColumn<Archive>("archive");
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<bool>("removeArchive");
+        QTest::addColumn<PackageExtractor::ExtractStatus>("expected");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("archiveLeft");
+
+        QTest::newRow("good, archive removed")
+            << Archive::Good << Target::Existing << true << PackageExtractor::EXTRACTSTATUS_OK << true << false;
+        QTest::newRow("good, archive kept")
+            << Archive::Good << Target::Existing << false << PackageExtractor::EXTRACTSTATUS_OK << true << true;
+        QTest::newRow("damaged") << Archive::Damaged << Target::Existing << true
+                                 << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR << false << true;
+        QTest::newRow("not a zip") << Archive::NotAZip << Target::Existing << true
+                                   << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR << false << true;
+        QTest::newRow("missing archive") << Archive::Missing << Target::Existing << true
+                                         << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR << false << false;
+        QTest::newRow("target cannot be placed") << Archive::Good << Target::UnderMissingDirectory << true
+                                                 << PackageExtractor::EXTRACTSTATUS_FILESYSTEM_ERROR << false << true;
+    }
+
+    void outcomeFollowsArchiveAndTarget()
+    {
+        QFETCH(Archive, archive);
+        QFETCH(Target, target);
+        QFETCH(bool, removeArchive);
+        QFETCH(PackageExtractor::ExtractStatus, expected);
+        QFETCH(bool, replaced);
+        QFETCH(bool, archiveLeft);
+
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        const vezedtest::TempDir dir;
+        const auto archivePath = dir.path() / "demo.zip";
+        const auto tmpDir = dir.path() / "tmp" / "project";
+        const auto targetDir = target == Target::Existing ? dir.path() / "project" : dir.path() / "none" / "project";
+        makeArchive(archive, archivePath.string());
+        // Left over from an earlier unpack: must not end up in the new target.
+        vezedtest::writeText(pathOf(tmpDir / "leftover.qml"), "Item {}\n");
+        vezedtest::writeText(pathOf(dir.path() / "project" / "main.qml"), "old\n");
+
+        PackageExtractor extractor(pathOf(archivePath), pathOf(tmpDir), pathOf(targetDir), removeArchive);
+        QSignalSpy extracted(&extractor, &PackageExtractor::extracted);
+        extractor.extract();
+
+        QCOMPARE(extracted.count(), 1);
+        QCOMPARE(extracted.first().at(0).value<PackageExtractor::ExtractStatus>(), expected);
+        QCOMPARE(boost::filesystem::exists(archivePath), archiveLeft);
+        QCOMPARE(vezedtest::readFile((dir.path() / "project" / "main.qml").string()),
+                 replaced ? vezedtest::packageEntries().front().content : std::string("old\n"));
+        if (replaced) {
+            QVERIFY(!boost::filesystem::exists(targetDir / "leftover.qml"));
+            QVERIFY(!boost::filesystem::exists(tmpDir));
+            QCOMPARE(vezedtest::readFile((targetDir / "lang" / "vezed_de.qm").string()),
+                     vezedtest::packageEntries().back().content);
+        }
+        if (expected != PackageExtractor::EXTRACTSTATUS_OK) {
+            QVERIFY(log.contains("archive extraction \"" + archivePath.string() + "\" error: "));
+        }
+    }
+
+    // Run as the download manager runs it: moved to a thread of its own, result queued back.
+    void reportsFromItsOwnThread()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        const vezedtest::TempDir dir;
+        vezedtest::writeZip(dir.file("demo.zip"), vezedtest::packageEntries());
+        QThread thread;
+        auto *extractor =
+            new PackageExtractor(QString::fromStdString(dir.file("demo.zip")), QString::fromStdString(dir.file("tmp")),
+                                 QString::fromStdString(dir.file("project")), true);
+        extractor->moveToThread(&thread);
+        connect(&thread, &QThread::started, extractor, &PackageExtractor::extract);
+        connect(&thread, &QThread::finished, extractor, &QObject::deleteLater);
+        QThread *resultThread = nullptr;
+        PackageExtractor::ExtractStatus result = PackageExtractor::EXTRACTSTATUS_UNKNOWN_ERROR;
+        QObject receiver;
+        connect(
+            extractor, &PackageExtractor::extracted, &receiver,
+            [&](PackageExtractor::ExtractStatus status) {
+                resultThread = QThread::currentThread();
+                result = status;
+            },
+            Qt::QueuedConnection);
+
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(resultThread != nullptr, 10000);
+        thread.quit();
+        QVERIFY(thread.wait(10000));
+
+        QCOMPARE(resultThread, QThread::currentThread());
+        QCOMPARE(result, PackageExtractor::EXTRACTSTATUS_OK);
+        QVERIFY(boost::filesystem::exists(dir.path() / "project" / "pages" / "Page1.qml"));
+        QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
+    }
+
+private:
+    vezedtest::LogCapture m_quiet{common::LogLevel::Critical};
+    vezedtest::TempDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(PackageExtractorTest)
+#include "PackageExtractorTest.moc"
