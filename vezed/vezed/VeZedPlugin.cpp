@@ -8,6 +8,11 @@
 #include "vezed/Startup.h"
 #include "vezed/VeZED.h"
 #include "vezed/Variable.h"
+#include "vezed/apps/AppInfo.h"
+#include "vezed/apps/AppListModel.h"
+#include "vezed/apps/ServiceInfo.h"
+#include "vezed/apps/UserProjectInfo.h"
+#include "vezed/apps/UserProjectListModel.h"
 #include "vezed/gui/FakeInputPanel.h"
 #include "vezed/gui/UndoManager.h"
 
@@ -33,6 +38,13 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
     qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
+    qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
+    qmlRegisterType<apps::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
+    qmlRegisterType<apps::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
+    qmlRegisterType<apps::UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                           "UserProjectInfo");
+    qmlRegisterType<apps::UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                                "UserProjectListModel");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
@@ -48,6 +60,13 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qRegisterMetaType<ConnectionOperation::Operation>();
     // Extraction results come back from the extractor's own thread.
     qRegisterMetaType<PackageExtractor::ExtractStatus>("::vezed::PackageExtractor::ExtractStatus");
+    // Application records reach QML as list properties and travel from the discovery worker
+    // in queued signals; properties name the project record with its full namespace.
+    qRegisterMetaType<QQmlListProperty<apps::ServiceInfo>>();
+    qRegisterMetaType<apps::AppInfosPtr>();
+    qRegisterMetaType<apps::AppInfosPtr>("AppInfosPtr");
+    qRegisterMetaType<apps::UserProjectInfo *>("::vezed::apps::UserProjectInfo*");
+    qRegisterMetaType<apps::UserProjectInfo *>("vezed::apps::UserProjectInfo*");
 }
 
 void VeZedPlugin::registerTypes(const char *uri)
