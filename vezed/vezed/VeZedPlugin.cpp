@@ -6,6 +6,7 @@
 #include "vezed/PackageExtractor.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Startup.h"
+#include "vezed/UserProjectDownloader.h"
 #include "vezed/VeZED.h"
 #include "vezed/Variable.h"
 #include "vezed/apps/AppInfo.h"
@@ -45,6 +46,8 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
                                            "UserProjectInfo");
     qmlRegisterType<apps::UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                                 "UserProjectListModel");
+    qmlRegisterType<UserProjectDownloader>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                           "UserProjectDownloader");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
