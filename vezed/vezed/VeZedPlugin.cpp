@@ -2,6 +2,9 @@
 
 #include "vezed/Config.h"
 #include "vezed/ConnectionOperation.h"
+#include "vezed/Profiles/ProfileConfig.h"
+#include "vezed/Profiles/ProfileListModel.h"
+#include "vezed/Profiles/ProfilesManager.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Startup.h"
 #include "vezed/VeZED.h"
@@ -29,6 +32,12 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     }
     qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
+    qmlRegisterType<profiles::ProfileConfig>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                             "ProfileConfig");
+    qmlRegisterType<profiles::ProfilesManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                               "ProfilesManager");
+    qmlRegisterType<profiles::ProfileListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                                "ProfileListModel");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
@@ -43,6 +52,10 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
 
     // The connection worker reports its operations to the status object through queued signals.
     qRegisterMetaType<ConnectionOperation::Operation>();
+    // The status object declares its manager with the fully qualified spelling; both that and
+    // the plain name must resolve to the same pointer type.
+    qRegisterMetaType<profiles::ProfilesManager *>("::vezed::profiles::ProfilesManager*");
+    qRegisterMetaType<profiles::ProfilesManager *>();
 }
 
 void VeZedPlugin::registerTypes(const char *uri)

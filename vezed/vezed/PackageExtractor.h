@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <boost/filesystem/path.hpp>
+
+namespace vezed {
+
+// Unpacks a downloaded zip archive beside its target and swaps the result into place, so the
+// target is either the old content or a complete new one. Meant to be moved to a worker
+// thread of its own: it touches only the paths it was given and reports through `extracted`.
+class PackageExtractor : public QObject {
+    Q_OBJECT
+
+public:
+    enum ExtractStatus {
+        EXTRACTSTATUS_OK = 0,
+        EXTRACTSTATUS_EXTRACT_ERROR = 1,
+        EXTRACTSTATUS_FILESYSTEM_ERROR = 2,
+        EXTRACTSTATUS_UNKNOWN_ERROR = 3
+    };
+    Q_ENUM(ExtractStatus)
+
+    PackageExtractor(const QString &archive, const QString &tmpDir, const QString &targetDir, bool removeArchive);
+    ~PackageExtractor() override;
+
+    PackageExtractor(const PackageExtractor &) = delete;
+    PackageExtractor &operator=(const PackageExtractor &) = delete;
+
+signals:
+    void extracted(vezed::PackageExtractor::ExtractStatus status);
+
+public slots:
+    void extract();
+
+private:
+    ExtractStatus unpackAndReplace();
+
+    boost::filesystem::path m_archive;
+    boost::filesystem::path m_tmpDir;
+    boost::filesystem::path m_targetDir;
+    bool m_removeArchive;
+};
+
+// QString to a file-system path without a detour through the locale's narrow encoding.
+boost::filesystem::path toFsPath(const QString &path);
+
+} // namespace vezed
