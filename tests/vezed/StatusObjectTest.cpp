@@ -4,6 +4,8 @@
 #include "vezed/VeZED.h"
 
 #include "vezed/Config.h"
+#include "vezed/Profiles/ProfileConfig.h"
+#include "vezed/Profiles/ProfilesManager.h"
 #include "vezed/System.h"
 #include "vezed/VeZedPlugin.h"
 
@@ -499,6 +501,57 @@ private slots:
         QVERIFY(status->getLastLogMsg().endsWith("(QML) from a page"));
     }
 
+    void profilesManagerIsCreatedOnFirstUseAndReleasedByClear()
+    {
+        VeZED status;
+        QSignalSpy changed(&status, &VeZED::profilesManagerChanged);
+        vezed::profiles::ProfilesManager *first = status.getProfilesManager();
+        QVERIFY(first != nullptr);
+        QCOMPARE(status.getProfilesManager(), first);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<vezed::profiles::ProfilesManager *>(), first);
+        QCOMPARE(QQmlEngine::objectOwnership(first), QQmlEngine::CppOwnership);
+
+        status.clear();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(1).at(0).value<vezed::profiles::ProfilesManager *>(), nullptr);
+        status.clear();
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(status.getProfilesManager() != nullptr);
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void pagesReachTheProfilesButNoCurrentProfileWithoutAProject()
+    {
+        QVERIFY(QDir().mkpath("profiles/Office"));
+        QFile profile("profiles/Office/profcfg.qml");
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("import VeZED\nProfileConfig { vxServerHostName: \"plc\" }\n");
+        profile.close();
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "import VeZED\n"
+                          "QtObject {\n"
+                          "    property int rows: VeZED.profilesManager.profiles.rowCount()\n"
+                          "    function selectFirst() { VeZED.profilesManager.selectProfile(0) }\n"
+                          "    property string host: VeZED.profilesManager.selectedProfile\n"
+                          "        ? VeZED.profilesManager.selectedProfile.vxServerHostName : \"none\"\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QCOMPARE(page->property("rows").toInt(), 1);
+        QCOMPARE(page->property("host").toString(), QString("none"));
+        QVERIFY(QMetaObject::invokeMethod(page.get(), "selectFirst"));
+        QCOMPARE(page->property("host").toString(), QString("plc"));
+
+        QVERIFY(theSystem().getCurrentProfileConfig().isNull());
+        QCOMPARE(vezed::profiles::ProfileConfig::qmlAttachedProperties(page.get()), nullptr);
+        QVERIFY(!theSystem().getVeZED()->isUserProfileLoaded());
+    }
+
     // Ends the application's event loop, so it runs a loop of its own; kept last all the same.
     void resetForgetsProfilesAndLanguagesButNotTheSettingsFile()
     {
@@ -518,6 +571,8 @@ private slots:
         const QString savedSettings = readAll("config.qml");
         QVERIFY(savedSettings.contains("1234"));
 
+        QVERIFY(theSystem().getVeZED()->getProfilesManager() != nullptr);
+        QSignalSpy managerChanged(theSystem().getVeZED(), &VeZED::profilesManagerChanged);
         QTimer::singleShot(0, theSystem().getVeZED(), &VeZED::resetApplication);
         QTimer guard;
         guard.setSingleShot(true);
@@ -527,6 +582,8 @@ private slots:
         guard.stop();
 
         QCOMPARE(exitCode, 0);
+        QCOMPARE(managerChanged.count(), 1);
+        QCOMPARE(managerChanged.at(0).at(0).value<vezed::profiles::ProfilesManager *>(), nullptr);
         QVERIFY(!QDir("profiles").exists());
         QVERIFY(!QDir("lang").exists());
         QCOMPARE(config->getWndWidth(), 800u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/Config.h"
+#include "vezed/Profiles/ProfileConfig.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Storage.h"
 #include "vezed/VeZED.h"
@@ -28,6 +29,8 @@ public:
     VeZED *getVeZED() { return &m_veZED; }
     gui::UndoManager *getUndoManager() { return &m_undoManager; }
     QSharedPointer<Config> getConfig() const { return m_config; }
+    // The profile whose project is loaded; null while none is (projects are not loaded yet).
+    QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const { return m_currentProfile; }
     QSharedPointer<Storage> getStorage() const { return m_storage; }
     QSharedPointer<SettingsNavigator> getSettingsNavigator() const { return m_settingsNavigator; }
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
@@ -46,6 +49,7 @@ public:
 
 private:
     QSharedPointer<Config> m_config;
+    QSharedPointer<profiles::ProfileConfig> m_currentProfile;
     QSharedPointer<Storage> m_storage;
     VeZED m_veZED;
     gui::UndoManager m_undoManager;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <limits>
@@ -134,8 +135,21 @@ void VeZED::applyLogLines(const QStringList &lines)
 
 void VeZED::clear()
 {
-    // The application, profiles and language managers join with their classes; until then
-    // there is nothing to release.
+    // The application and language managers join with their classes.
+    if (m_profilesManager) {
+        m_profilesManager.reset();
+        emit profilesManagerChanged(nullptr);
+    }
+}
+
+profiles::ProfilesManager *VeZED::getProfilesManager()
+{
+    if (!m_profilesManager) {
+        m_profilesManager = QSharedPointer<profiles::ProfilesManager>::create();
+        QQmlEngine::setObjectOwnership(m_profilesManager.data(), QQmlEngine::CppOwnership);
+        emit profilesManagerChanged(m_profilesManager.data());
+    }
+    return m_profilesManager.data();
 }
 
 void VeZED::log(LogLevel ll, const QString &msg)
@@ -160,9 +174,8 @@ void VeZED::resetApplication()
 
 bool VeZED::isUserProfileLoaded() const
 {
-    // The application object holds a current profile only once projects can be loaded; until
-    // then no profile is ever loaded.
-    return false;
+    auto *system = qobject_cast<System *>(QCoreApplication::instance());
+    return system != nullptr && !system->getCurrentProfileConfig().isNull();
 }
 
 void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool success)

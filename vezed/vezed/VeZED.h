@@ -1,8 +1,10 @@
 #pragma once
 
 #include "vezed/ConnectionOperation.h"
+#include "vezed/Profiles/ProfilesManager.h"
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -34,7 +36,9 @@ class VeZED : public QObject {
                    lastCommunicationSuccessDTChanged)
     Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
-    // appManager, langManager and profilesManager join with their classes.
+    // appManager and langManager join with their classes.
+    Q_PROPERTY(::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY
+                   profilesManagerChanged)
     Q_PROPERTY(AuthorizationStatus authorized READ getAuthorized NOTIFY authorizedChanged)
     Q_PROPERTY(AuthorizationStatus canRead READ getCanRead NOTIFY canReadChanged)
     Q_PROPERTY(AuthorizationStatus canWrite READ getCanWrite NOTIFY canWriteChanged)
@@ -117,6 +121,9 @@ public:
     AuthorizationStatus getCanRead() const { return m_canRead; }
     AuthorizationStatus getCanWrite() const { return m_canWrite; }
 
+    // Created on first use and kept until clear(); the engine never takes it over.
+    profiles::ProfilesManager *getProfilesManager();
+
     void setCommunicationAlarm(bool alarm);
     void setAlarmDelaySec(uint delay);
 
@@ -152,6 +159,7 @@ signals:
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
     void canWriteChanged(vezed::VeZED::AuthorizationStatus canWrite);
+    void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -173,6 +181,7 @@ private:
     AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
     AuthorizationStatus m_canWrite = AUTHORIZATIONSTATUS_NOT_KNOWN;
     QTimer m_alarmTimer;
+    QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
     // Log lines on their way from the logging threads to lastLogMsg, in the order written.
     std::mutex m_pendingLogLinesMutex;

@@ -4,6 +4,9 @@
 #include "vezed/ConnectionOperation.h"
 #include "vezed/DownloadManager.h"
 #include "vezed/PackageExtractor.h"
+#include "vezed/Profiles/ProfileConfig.h"
+#include "vezed/Profiles/ProfileListModel.h"
+#include "vezed/Profiles/ProfilesManager.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Startup.h"
 #include "vezed/UserProjectDownloader.h"
@@ -37,6 +40,12 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     }
     qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
     qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
+    qmlRegisterType<profiles::ProfileConfig>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                             "ProfileConfig");
+    qmlRegisterType<profiles::ProfilesManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                               "ProfilesManager");
+    qmlRegisterType<profiles::ProfileListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                                "ProfileListModel");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
     qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
     qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
@@ -70,6 +79,10 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qRegisterMetaType<apps::AppInfosPtr>("AppInfosPtr");
     qRegisterMetaType<apps::UserProjectInfo *>("::vezed::apps::UserProjectInfo*");
     qRegisterMetaType<apps::UserProjectInfo *>("vezed::apps::UserProjectInfo*");
+    // The status object declares its manager with the fully qualified spelling; both that and
+    // the plain name must resolve to the same pointer type.
+    qRegisterMetaType<profiles::ProfilesManager *>("::vezed::profiles::ProfilesManager*");
+    qRegisterMetaType<profiles::ProfilesManager *>();
 }
 
 void VeZedPlugin::registerTypes(const char *uri)
