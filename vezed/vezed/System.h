@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/Config.h"
+#include "vezed/Connection.h"
 #include "vezed/Profiles/ProfileConfig.h"
 #include "vezed/SettingsNavigator.h"
 #include "vezed/Storage.h"
@@ -9,6 +10,9 @@
 #include "vezed/gui/UndoManager.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTranslator>
 #include <QSharedPointer>
 #include <QUrl>
 
@@ -48,6 +52,13 @@ public:
     static bool createBaseDirectory();
 
 private:
+    void tearDownUserProject();
+    void installApplicationTranslator(const QString &language);
+    void installProjectTranslator(const QString &language, const QString &dir);
+    void connectProject(Connection &connection);
+    void createGlobalData(const profiles::ProfileConfig &profile);
+    void adjustShownWindow();
+
     QSharedPointer<Config> m_config;
     QSharedPointer<profiles::ProfileConfig> m_currentProfile;
     QSharedPointer<Storage> m_storage;
@@ -56,6 +67,13 @@ private:
     QSharedPointer<SettingsNavigator> m_settingsNavigator;
     QSharedPointer<gui::MainView> m_mainView;
     bool m_windowShown = false;
+    // The loaded user project; all null while none is loaded (the application translator
+    // follows the language on every load or tear-down).
+    QSharedPointer<Connection> m_connection;
+    QSharedPointer<QTranslator> m_appTranslator;
+    QSharedPointer<QTranslator> m_projectTranslator;
+    QSharedPointer<QQmlComponent> m_globalDataComponent;
+    QSharedPointer<QQuickItem> m_globalDataItem;
 };
 
 } // namespace vezed

@@ -1,0 +1,131 @@
+// Prepares a working directory for the demo as an operator would through the settings
+// wizard: a profile for the simulator, the demo project downloaded from its update server,
+// and the settings naming that profile. With --show it then runs the program itself for a
+// while and saves screenshots, for machines without a display.
+#include "vezed/MessageHandler.h"
+#include "vezed/Profiles/ProfileConfig.h"
+#include "vezed/System.h"
+#include "vezed/UserProjectDownloader.h"
+#include "vezed/VeZedPlugin.h"
+
+#include "common/utils/Curl.h"
+
+#include <boost/program_options.hpp>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+
+namespace po = boost::program_options;
+
+namespace {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 3001;
+    std::string descriptorUrl = "http://127.0.0.1:8080/projects/demo-5.1.2.xml";
+    std::string project = "demo";
+    bool discovery = false;
+    int showSeconds = 0;
+    std::string screenshots;
+};
+
+bool download(vezed::profiles::ProfileConfig &profile)
+{
+    vezed::UserProjectDownloader downloader;
+    downloader.setDescriptorUrl(profile.getProjectDescFileUrl());
+    downloader.setDescriptorLocalPath(profile.getProjectDescFileLocalPath());
+    downloader.setProjectLocalDir(profile.getProjectLocalDir());
+    downloader.setProjectName(profile.getSelectedProjectName());
+    downloader.download();
+    QElapsedTimer clock;
+    clock.start();
+    while (downloader.getRunning() && clock.elapsed() < 60000) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const bool ok = !downloader.getRunning() &&
+                    downloader.getDownloadManager()->getStatus() == vezed::DownloadManager::DOWNLOADSTATUS_OK &&
+                    profile.checkIfMainProjectFileExists();
+    std::cout << (ok ? "project downloaded from " : "project download failed: ")
+              << downloader.getProjectUrl().toStdString() << std::endl;
+    return ok;
+}
+
+void saveScreenshot(vezed::System &system, const QString &path)
+{
+    const QImage shot = system.getMainView()->grabWindow();
+    if (!shot.isNull() && shot.save(path)) {
+        std::cout << "screenshot: " << path.toStdString() << std::endl;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    po::options_description description("vezed-demo options");
+    description.add_options()("help", "this text")                                                            //
+        ("host", po::value(&options.host), "simulator host (127.0.0.1)")                                     //
+        ("port", po::value(&options.port), "simulator protocol port (3001)")                                 //
+        ("descriptor", po::value(&options.descriptorUrl), "project descriptor address")                      //
+        ("project", po::value(&options.project), "project name (demo)")                                      //
+        ("discovery", po::bool_switch(&options.discovery), "let the profile look the server up by discovery") //
+        ("show", po::value(&options.showSeconds), "then run the program for this many seconds")              //
+        ("screenshots", po::value(&options.screenshots), "directory for screenshots taken with --show");
+    po::variables_map values;
+    try {
+        po::store(po::parse_command_line(argc, argv, description), values);
+        po::notify(values);
+    } catch (const std::exception &e) {
+        std::cerr << "vezed-demo: " << e.what() << "\n" << description;
+        return 2;
+    }
+    if (values.count("help") != 0) {
+        std::cout << description;
+        return 0;
+    }
+
+    qInstallMessageHandler(vezed::msgHandler);
+    vezed::VeZedPlugin::regTypes("VeZED", false);
+    const common::utils::Curl curl(common::utils::CF_CURL_GLOBAL_ALL);
+    int argcForQt = 1;
+    vezed::System system(argcForQt, argv);
+
+    vezed::profiles::ProfileConfig profile;
+    profile.setVxServerHostName(QString::fromStdString(options.host));
+    profile.setVxServerPortNumber(QString::number(options.port));
+    profile.setProjectDescFileUrl(QString::fromStdString(options.descriptorUrl));
+    profile.setSelectedProjectName(QString::fromStdString(options.project));
+    if (!options.discovery) {
+        // No discovery query may leave this machine unless the demo runs in its own network.
+        profile.setDiscoveryCommunicationTimeout(0);
+    }
+    if (!profile.save("demo") || !download(profile)) {
+        return 1;
+    }
+    system.getConfig()->setCurrentLanguage("en");
+    system.getConfig()->setCurrentProfileName("demo");
+    system.getConfig()->saveSettings();
+    std::cout << "working directory prepared: " << QDir::currentPath().toStdString() << std::endl;
+    if (options.showSeconds <= 0) {
+        return 0;
+    }
+
+    const QString shots = QString::fromStdString(options.screenshots.empty() ? "." : options.screenshots);
+    QDir().mkpath(shots);
+    for (int second : {2, options.showSeconds}) {
+        QTimer::singleShot(second * 1000, &system, [&system, shots, second] {
+            saveScreenshot(system, QStringLiteral("%1/vezed-demo-%2s.png").arg(shots).arg(second));
+        });
+    }
+    QTimer::singleShot(options.showSeconds * 1000 + 200, &system, &QCoreApplication::quit);
+    return system.run();
+}
