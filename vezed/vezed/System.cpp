@@ -177,10 +177,11 @@ void System::createGlobalData(const profiles::ProfileConfig &profile)
     m_globalDataComponent = QSharedPointer<QQmlComponent>(
         new QQmlComponent(m_mainView->engine(), profile.getGlobalDataProjectFileUrl()));
     if (m_globalDataComponent->status() != QQmlComponent::Ready) {
-        const QString errors = m_globalDataComponent->errorString();
+        // The engine's own account of what is wrong goes to the log beside the failure.
+        common::Log(common::LogLevel::Warning) << m_globalDataComponent->errorString().trimmed().toStdString();
         m_globalDataComponent.reset();
         COMMON_THROW(VeZedException, "unable to load user global data qml file ",
-                     profile.getGlobalDataProjectFilePath().toStdString(), " (", errors.trimmed().toStdString(), ")");
+                     profile.getGlobalDataProjectFilePath().toStdString());
     }
     QObject *object = m_globalDataComponent->create();
     auto *item = qobject_cast<QQuickItem *>(object);
