@@ -8,8 +8,8 @@
 
 #include "NetworkTestSupport.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
+
+#include "NetnsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -34,23 +34,6 @@ namespace {
 constexpr int TIMEOUT = 300;
 // What the discovery client uses for its receiving socket.
 constexpr UdpClientSocketFlags DISCOVERY_FLAGS = USF_REUSE_ADDRESS | USF_BROADCAST | USF_BIND_ANY;
-
-// Names of the interfaces that are up besides loopback; empty inside the private namespace.
-std::string otherInterfacesUp()
-{
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0) {
-        return "<getifaddrs failed>";
-    }
-    std::string names;
-    for (const ifaddrs *entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if ((entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_LOOPBACK) == 0) {
-            names += std::string(entry->ifa_name) + " ";
-        }
-    }
-    ::freeifaddrs(list);
-    return names;
-}
 
 std::string fileText(const char *path)
 {

@@ -18,8 +18,6 @@
 #include "LogCapture.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,6 +25,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "NetnsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +52,6 @@ using vxprotocol::v2::DiscoveryInfo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Names of the interfaces that are up besides loopback; empty inside the private namespace.
-std::string otherInterfacesUp()
-{
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0) {
-        return "<getifaddrs failed>";
-    }
-    std::string names;
-    for (const ifaddrs *entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if ((entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_LOOPBACK) == 0) {
-            names += std::string(entry->ifa_name) + " ";
-        }
-    }
-    ::freeifaddrs(list);
-    return names;
-}
 
 long long millisecondsSince(Clock::time_point start)
 {
