@@ -45,7 +45,13 @@ bool download(vezed::profiles::ProfileConfig &profile)
     downloader.download();
     QElapsedTimer clock;
     clock.start();
-    while (downloader.getRunning() && clock.elapsed() < 60000) {
+    bool canceled = false;
+    while (downloader.getRunning()) {
+        if (!canceled && clock.elapsed() > 60000) {
+            // Too slow: stop it and let it wind down before it goes away.
+            downloader.cancel();
+            canceled = true;
+        }
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();

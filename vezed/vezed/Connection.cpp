@@ -131,6 +131,12 @@ std::string Connection::currentPort() const
 void Connection::addedVariable(const QString &name)
 {
     const QByteArray key = name.toUtf8();
+    if (!isUsableName(key)) {
+        // One such name in a request would make the server refuse every cycle, and with it
+        // every other variable of the project.
+        Log(LogLevel::Warning) << "variable name not usable on the wire, ignored: " << key.toStdString();
+        return;
+    }
     std::lock_guard lock(m_mutex);
     auto [entry, inserted] = m_variables.try_emplace(key);
     if (inserted) {
@@ -166,6 +172,28 @@ void Connection::changedVariable(const QString &name, const QVariant &value)
     const auto entry = m_variables.find(name.toUtf8());
     if (entry != m_variables.end()) {
         entry->second.pendingValue = std::move(text);
+    }
+}
+
+vxbase::Type Connection::getTypeUnlessPending(const std::string &name)
+{
+    std::lock_guard lock(m_mutex);
+    const auto entry = m_variables.find(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+    // The operator's newer value is still to be written: the server's older one must not
+    // overwrite it on the page.
+    if (entry == m_variables.end() || !entry->second.description || entry->second.pendingValue) {
+        return vxbase::T_UNKNOWN;
+    }
+    return entry->second.description->getType();
+}
+
+bool Connection::isUsableName(const QByteArray &name)
+{
+    try {
+        const Expression probe(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), std::nullopt);
+        return !name.isEmpty();
+    } catch (const std::exception &) {
+        return false;
     }
 }
 
@@ -230,7 +258,7 @@ void Connection::handlingThread()
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSuccess).count();
                 Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess
                                      << ", expected " << static_cast<long long>(NO_SUCCESS_LIMIT.count());
-                if (sinceSuccess >= NO_SUCCESS_LIMIT.count()) {
+                if (sinceSuccess >= NO_SUCCESS_LIMIT.count() && !m_stop) {
                     doDiscovery();
                 }
                 watch.addTP(1);
@@ -267,6 +295,9 @@ void Connection::runOperations(const char *&currentOperation, Operation &current
         currentOp = step.op;
         query.clear();
         const bool fetchedSalt = handleCredentials(query, response);
+        if (m_stop) {
+            return;
+        }
         bool exchanged = false;
         switch (step.op) {
         case ConnectionOperation::OPERATION_DESC:
@@ -421,7 +452,7 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
             command.content(), vxprotocol::CMD_NAME_GET_RESP,
             [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
                 const std::string name(lvalue);
-                const QVariant value = getValueFromString(std::string(rvalue), getType(name));
+                const QVariant value = getValueFromString(std::string(rvalue), getTypeUnlessPending(name));
                 if (value.isValid()) {
                     ++updated;
                     emit variableReceived(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), value);

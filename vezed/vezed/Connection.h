@@ -87,6 +87,8 @@ signals:
 private:
     using Clock = std::chrono::steady_clock;
 
+    static bool isUsableName(const QByteArray &name);
+    vxbase::Type getTypeUnlessPending(const std::string &name);
     void handlingThread();
     void runOperations(const char *&currentOperation, Operation &currentOp);
     void waitForNextCycle(Clock::time_point deadline);

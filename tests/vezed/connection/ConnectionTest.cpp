@@ -151,6 +151,47 @@ TEST_F(ConnectionTest, ValueChangedWhileItsWriteIsInFlightIsWrittenNextCycle)
     EXPECT_EQ(std::count(operations.begin(), operations.end(), std::string("set(Tank.Level=2;);")), 1);
 }
 
+TEST_F(ConnectionTest, NameTheWireCannotCarryIsIgnoredAndTheOthersGoOn)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Pump-1 out");
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+    connection->stop();
+    EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.countStatus(DESC, false); }), 0u);
+    EXPECT_TRUE(m_log.contains("variable name not usable on the wire, ignored: Pump-1 out"));
+    EXPECT_EQ(server.requests().front(), "describe(Tank.Level;);");
+}
+
+TEST_F(ConnectionTest, ServerValueDoesNotOverwriteAWriteStillToBeSent)
+{
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.getAll = true; // the variable is read in every cycle, pending or not
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+    const std::size_t before = recorder.read([](const ConnectionRecorder &r) { return r.values("Tank.Level").size(); });
+    connection->changedVariable("Tank.Level", QVariant(77));
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(77)); }));
+    connection->stop();
+    recorder.read([&](const ConnectionRecorder &r) {
+        const auto &values = r.values("Tank.Level");
+        for (std::size_t i = before; i < values.size(); ++i) {
+            EXPECT_EQ(values[i], QVariant(77)) << "value " << i << " after the operator's change";
+        }
+        return 0;
+    });
+}
+
 TEST_F(ConnectionTest, ValueOfTheWrongFormIsDroppedAndTheCycleGoesOn)
 {
     WatchedServer server(PLANT);
