@@ -75,15 +75,25 @@ vezudesim::SimConfig plantConfig()
 // Elements as a page declares them: plain, or each with a binding that shows its value.
 class Page {
 public:
+    // Made on first use and destroyed by releaseAll() while the application object lives.
     static Page &instance()
     {
-        static Page page(false);
-        return page;
+        if (!s_plain) {
+            s_plain = std::make_unique<Page>(false);
+        }
+        return *s_plain;
     }
     static Page &boundInstance()
     {
-        static Page page(true);
-        return page;
+        if (!s_bound) {
+            s_bound = std::make_unique<Page>(true);
+        }
+        return *s_bound;
+    }
+    static void releaseAll()
+    {
+        s_plain.reset();
+        s_bound.reset();
     }
 
     explicit Page(bool bound)
@@ -119,6 +129,10 @@ public:
     vezed::Storage storage;
     std::unique_ptr<QObject> instantiator;
     std::vector<vezed::Variable *> elements;
+
+private:
+    static inline std::unique_ptr<Page> s_plain;
+    static inline std::unique_ptr<Page> s_bound;
 };
 
 // One simulator and one described connection for the whole run.
@@ -157,10 +171,14 @@ struct Plant {
     std::size_t received = 0;
 };
 
+std::unique_ptr<Plant> g_plant;
+
 Plant &plant()
 {
-    static Plant instance;
-    return instance;
+    if (!g_plant) {
+        g_plant = std::make_unique<Plant>();
+    }
+    return *g_plant;
 }
 
 void BM_ConnectionGetCycle(benchmark::State &state)
@@ -322,6 +340,9 @@ int main(int argc, char **argv)
     const int total = smokeRun() ? 50 : 1000;
     const double growth = memoryGrowth(first, total);
     const bool flat = growth <= 1.05;
+    // Everything Qt-made goes while the application object still exists.
+    g_plant.reset();
+    Page::releaseAll();
     std::printf("RATIO private memory after %d cycles / after %d cycles = %.3f (limit 1.05) %s\n", total, first,
                 growth, flat ? "ok" : "OVER");
     return status != 0 || (!flat && !smokeRun()) ? 1 : 0;
