@@ -147,9 +147,6 @@ struct Plant {
             connection->addedVariable(variableName(i));
         }
         // Wired as the application wires it: the worker hands values straight to the store.
-        QObject::connect(
-            connection.get(), &vezed::Connection::variableReceived, connection.get(),
-            [this](const QString &, const QVariant &) { ++received; }, Qt::DirectConnection);
         QObject::connect(connection.get(), &vezed::Connection::variableReceived, &Page::instance().storage,
                          &vezed::Storage::onReceivedVariable, Qt::DirectConnection);
         connection->handleDescribeCmd(query, response);
@@ -168,7 +165,6 @@ struct Plant {
     std::unique_ptr<vezed::Connection> connection;
     vezed::Connection::Commands query;
     vezed::Connection::Commands response;
-    std::size_t received = 0;
 };
 
 std::unique_ptr<Plant> g_plant;
@@ -190,7 +186,7 @@ void BM_ConnectionGetCycle(benchmark::State &state)
         Plant::applyOnGuiThread();
         state.ResumeTiming();
     }
-    if (p.received == 0) {
+    if (!Page::instance().elements.front()->getValue().isValid()) {
         state.SkipWithError("no values received");
     }
 }

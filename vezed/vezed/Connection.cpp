@@ -52,6 +52,30 @@ std::string describeException()
     }
 }
 
+// "name(a;b;)" written straight from registered names, which were checked when they were
+// registered: a request names thousands of variables, and an Expression each would copy and
+// check every name again.
+class NameListCommand {
+public:
+    explicit NameListCommand(std::string_view name) : m_text(name) { m_text += '('; }
+
+    void add(const QByteArray &variable)
+    {
+        m_text.append(variable.constData(), static_cast<std::size_t>(variable.size())).push_back(';');
+        ++m_count;
+    }
+    std::size_t count() const { return m_count; }
+    Command take()
+    {
+        m_text += ')';
+        return Command(std::move(m_text));
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_count = 0;
+};
+
 struct Step {
     const char *name;
     ConnectionOperation::Operation op;
@@ -141,6 +165,8 @@ void Connection::addedVariable(const QString &name)
     auto [entry, inserted] = m_variables.try_emplace(key);
     if (inserted) {
         entry->second.referenceCount = 1;
+        m_variablesIndex.emplace(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())),
+                                 &entry->second);
         Log(LogLevel::Trace) << "addedVariable() - " << key.toStdString();
     } else {
         ++entry->second.referenceCount;
@@ -157,6 +183,7 @@ void Connection::removedVariable(const QString &name)
         return;
     }
     if (entry->second.referenceCount <= 1) {
+        m_variablesIndex.erase(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())));
         m_variables.erase(entry);
         Log(LogLevel::Trace) << "removedVariable() - " << key.toStdString();
     } else {
@@ -169,22 +196,28 @@ void Connection::changedVariable(const QString &name, const QVariant &value)
 {
     QByteArray text = pendingValueText(value);
     std::lock_guard lock(m_mutex);
-    const auto entry = m_variables.find(name.toUtf8());
-    if (entry != m_variables.end()) {
-        entry->second.pendingValue = std::move(text);
+    const QByteArray key = name.toUtf8();
+    if (VarInfo *info = findVariable(std::string_view(key.constData(), static_cast<std::size_t>(key.size())))) {
+        info->pendingValue = std::move(text);
     }
 }
 
-vxbase::Type Connection::getTypeUnlessPending(const std::string &name)
+VarInfo *Connection::findVariable(std::string_view name)
+{
+    const auto found = m_variablesIndex.find(name);
+    return found == m_variablesIndex.end() ? nullptr : found->second;
+}
+
+vxbase::Type Connection::getTypeUnlessPending(std::string_view name)
 {
     std::lock_guard lock(m_mutex);
-    const auto entry = m_variables.find(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+    const VarInfo *info = findVariable(name);
     // The operator's newer value is still to be written: the server's older one must not
     // overwrite it on the page.
-    if (entry == m_variables.end() || !entry->second.description || entry->second.pendingValue) {
+    if (info == nullptr || !info->description || info->pendingValue) {
         return vxbase::T_UNKNOWN;
     }
-    return entry->second.description->getType();
+    return info->description->getType();
 }
 
 bool Connection::isUsableName(const QByteArray &name)
@@ -200,14 +233,14 @@ bool Connection::isUsableName(const QByteArray &name)
 vxbase::Type Connection::getType(const std::string &name)
 {
     std::lock_guard lock(m_mutex);
-    const auto entry = m_variables.find(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
-    if (entry == m_variables.end() || !entry->second.description) {
+    const VarInfo *info = findVariable(name);
+    if (info == nullptr || !info->description) {
         return vxbase::T_UNKNOWN;
     }
-    return entry->second.description->getType();
+    return info->description->getType();
 }
 
-QVariant Connection::getValueFromString(const std::string &text, vxbase::Type type)
+QVariant Connection::getValueFromString(std::string_view text, vxbase::Type type)
 {
     if (type == vxbase::T_UNKNOWN) {
         return {};
@@ -362,15 +395,14 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleDescribeCmd", LogLevel::DebugHi, 0);
     std::size_t notDescribed = 0;
-    std::vector<Expression> expressions;
+    NameListCommand describe(vxprotocol::CMD_NAME_DESCRIBE);
     {
         std::lock_guard lock(m_mutex);
         for (const auto &[name, info] : m_variables) {
             if (!info.description) {
                 ++notDescribed;
                 if (!m_describeAndGetAllVariables) {
-                    expressions.emplace_back(std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                                             std::nullopt);
+                    describe.add(name);
                 }
             }
         }
@@ -382,7 +414,7 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
     if (m_describeAndGetAllVariables) {
         query.emplace_back(std::vector<Expression>{}, vxprotocol::CMD_NAME_DESCRIBE_ALL);
     } else {
-        query.emplace_back(expressions, vxprotocol::CMD_NAME_DESCRIBE);
+        query.push_back(describe.take());
     }
     {
         common::helpers::TPWatch<1> exchange(std::string("handleDescribeCmd-transmission-") + query.back().name(),
@@ -402,10 +434,8 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
                 vxbase::VariableInfo description = vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
                 const std::string &name = description.getName();
                 std::lock_guard lock(m_mutex);
-                const auto entry =
-                    m_variables.find(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
-                if (entry != m_variables.end()) {
-                    entry->second.description = std::move(description);
+                if (VarInfo *info = findVariable(name)) {
+                    info->description = std::move(description);
                     ++received;
                 }
                 return true;
@@ -419,20 +449,20 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleGetCmd", LogLevel::DebugHi, 0);
     response.clear();
-    std::vector<Expression> expressions;
+    NameListCommand get(vxprotocol::CMD_NAME_GET);
     if (!m_describeAndGetAllVariables) {
-        std::lock_guard lock(m_mutex);
-        expressions.reserve(m_variables.size());
-        for (const auto &[name, info] : m_variables) {
-            if (info.description && !info.pendingValue) {
-                expressions.emplace_back(std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                                         std::nullopt);
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto &[name, info] : m_variables) {
+                if (info.description && !info.pendingValue) {
+                    get.add(name);
+                }
             }
         }
-        if (expressions.empty()) {
+        if (get.count() == 0) {
             return false;
         }
-        query.emplace_back(expressions, vxprotocol::CMD_NAME_GET);
+        query.push_back(get.take());
     } else {
         query.emplace_back(std::vector<Expression>{}, vxprotocol::CMD_NAME_GET_ALL);
     }
@@ -451,16 +481,16 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
         vxprotocol::walkThroughExpressions(
             command.content(), vxprotocol::CMD_NAME_GET_RESP,
             [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                const std::string name(lvalue);
-                const QVariant value = getValueFromString(std::string(rvalue), getTypeUnlessPending(name));
+                const QVariant value = getValueFromString(rvalue, getTypeUnlessPending(lvalue));
                 if (value.isValid()) {
                     ++updated;
-                    emit variableReceived(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), value);
+                    emit variableReceived(QString::fromUtf8(lvalue.data(), static_cast<qsizetype>(lvalue.size())),
+                                          value);
                 }
                 return true;
             });
     }
-    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << expressions.size() << ", updated " << updated
+    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << get.count() << ", updated " << updated
                            << " variables";
     return true;
 }

@@ -19,7 +19,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace vezed {
@@ -54,7 +56,7 @@ public:
     vxbase::Type getType(const std::string &name);
     // The received text as the QVariant QML gets for the described type; invalid when the
     // type is unknown or the text does not convert.
-    static QVariant getValueFromString(const std::string &text, vxbase::Type type);
+    static QVariant getValueFromString(std::string_view text, vxbase::Type type);
 
     using Commands = std::vector<vxprotocol::Command>;
 
@@ -88,7 +90,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     static bool isUsableName(const QByteArray &name);
-    vxbase::Type getTypeUnlessPending(const std::string &name);
+    vxbase::Type getTypeUnlessPending(std::string_view name);
     void handlingThread();
     void runOperations(const char *&currentOperation, Operation &currentOp);
     void waitForNextCycle(Clock::time_point deadline);
@@ -120,6 +122,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wakeUp;
     std::map<QByteArray, VarInfo> m_variables;
+    // The same entries by name for lookups: every received value needs one, and the ordered
+    // map (kept for the requests' name order) costs a dozen comparisons each.
+    std::unordered_map<std::string_view, VarInfo *> m_variablesIndex;
+
+    VarInfo *findVariable(std::string_view name);
 
     // Worker thread only.
     std::optional<std::string> m_salt;

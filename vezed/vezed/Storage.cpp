@@ -32,7 +32,7 @@ void Storage::addVariable(Variable *variable)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_variablesByName[variable->getName()].append(variable);
+        m_variablesByName[variable->getName()].append({variable, QPointer<Variable>(variable)});
     }
     emit createdVariable(variable->getName());
 }
@@ -43,7 +43,7 @@ void Storage::removeVariable(Variable *variable)
         std::lock_guard lock(m_mutex);
         const auto named = m_variablesByName.find(variable->getName());
         if (named != m_variablesByName.end()) {
-            named->removeAll(variable);
+            named->removeIf([variable](const Registration &r) { return r.variable == variable; });
             if (named->isEmpty()) {
                 m_variablesByName.erase(named);
             }
@@ -62,16 +62,16 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
     // The values are only recorded here; the elements take them later on this object's thread,
     // which is theirs, where a reaction to a value may register or remove elements without
     // waiting on this mutex.
-    // Recording under the lock is safe: an element blocks in removeVariable() before its
-    // QObject part is torn down, so every listed element is alive while it is guarded here.
+    // Only guarded pointers are recorded here; whether the element still exists is decided on
+    // its own thread when the value is applied.
     std::lock_guard lock(m_mutex);
     const auto named = m_variablesByName.constFind(name);
     if (named == m_variablesByName.cend()) {
         return;
     }
     bool recorded = false;
-    for (Variable *variable : *named) {
-        m_deliveries.push_back({variable, value});
+    for (const Registration &registration : *named) {
+        m_deliveries.push_back({registration.guarded, value});
         recorded = true;
     }
     // One event carries any number of values. It is posted under the lock and the receiver
@@ -94,6 +94,8 @@ void Storage::customEvent(QEvent *event)
     }
     std::vector<Delivery> deliveries;
     deliveries.swap(m_deliveries);
+    // The next batch is likely as large: room for it now spares the worker the regrowth.
+    m_deliveries.reserve(deliveries.size());
     m_deliveriesScheduled = false;
     lock.unlock();
     applyReceivedValues(deliveries);

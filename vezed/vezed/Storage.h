@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QPointer>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -44,21 +44,30 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    // An element as registered. The guarded pointer is made once, here on the elements'
+    // thread; a delivery copies it (one atomic increment) rather than making a new one for
+    // every received value, and the elements' thread sees through it whether the element
+    // still exists when the value is applied.
+    struct Registration {
+        Variable *variable;
+        QPointer<Variable> guarded;
+    };
     struct Delivery {
         QPointer<Variable> variable;
         QVariant value;
     };
 
-    static void applyReceivedValues(const std::vector<Delivery> &deliveries);
+    void applyReceivedValues(const std::vector<Delivery> &deliveries);
 
     // Guards the list between the elements' thread and the thread that delivers values, and
     // the values waiting to be applied. Never held while an element reacts to a value.
     std::mutex m_mutex;
     // By name, each in the order of registration: a server answer names thousands of
     // variables, so finding a name's elements must not mean walking all of them.
-    QHash<QString, QList<Variable *>> m_variablesByName;
+    QHash<QString, QList<Registration>> m_variablesByName;
     std::vector<Delivery> m_deliveries;
     bool m_deliveriesScheduled = false;
+
 };
 
 } // namespace vezed
