@@ -1,9 +1,13 @@
 #include "PollingSocket.h"
 
+#include "common/Exceptions.h"
+#include "common/helpers/SystemError.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -49,6 +53,35 @@ bool waitForStop(int wake, int timeoutMs)
         }
         return ready > 0;
     }
+}
+
+int openListener(const std::string &address, std::uint16_t port, int backlog, int socketFlags,
+                 std::uint16_t &boundPort)
+{
+    sockaddr_in bindAddress{};
+    bindAddress.sin_family = AF_INET;
+    bindAddress.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1) {
+        COMMON_THROW(common::BadParameterException, "not an IPv4 address: ", address);
+    }
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | socketFlags, 0);
+    if (listener < 0) {
+        COMMON_THROW(common::ConnectionException, "socket(): ",
+                     common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno)));
+    }
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
+        ::listen(listener, backlog) != 0) {
+        const std::string error = common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
+        ::close(listener);
+        COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
+    boundPort = ntohs(bound.sin_port);
+    return listener;
 }
 
 std::string peerOf(int socket)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vezudesim {
@@ -17,6 +18,12 @@ bool sendAll(int socket, const char *data, std::size_t size, int timeoutMs, int 
 
 // True when the stop pipe became readable within the time; timeoutMs < 0 waits for ever.
 bool waitForStop(int wake, int timeoutMs);
+
+// A listening TCP socket on an IPv4 address (port 0 picks a free one), created with the
+// extra socket() flags given; the port actually bound goes to boundPort. Throws
+// BadParameterException for an address that is not IPv4, ConnectionException otherwise.
+int openListener(const std::string &address, std::uint16_t port, int backlog, int socketFlags,
+                 std::uint16_t &boundPort);
 
 // "a.b.c.d:port" of the remote end, "?" when unknown.
 std::string peerOf(int socket);

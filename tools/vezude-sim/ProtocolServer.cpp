@@ -1,5 +1,7 @@
 #include "ProtocolServer.h"
 
+#include "PollingSocket.h"
+
 #include "vxprotocol/Exceptions.h"
 #include "vxprotocol/Frame.h"
 
@@ -31,76 +33,17 @@ std::string lastError()
     return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
 }
 
-std::string peerOf(int socket)
-{
-    sockaddr_in peer{};
-    socklen_t length = sizeof(peer);
-    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length) != 0) {
-        return "?";
-    }
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
-    return std::string(text) + ":" + std::to_string(ntohs(peer.sin_port));
-}
-
-// Waits for `events` on one socket; false on time-out or a stop request on `wake`.
-bool waitFor(int socket, short events, int timeoutMs, int wake)
-{
-    pollfd fds[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        return ready > 0 && (fds[0].revents & (events | POLLHUP | POLLERR)) != 0 && (fds[1].revents & POLLIN) == 0;
-    }
-}
-
-bool sendAll(int socket, const std::uint8_t *data, std::size_t size, int wake)
-{
-    std::size_t sent = 0;
-    while (sent < size) {
-        const ssize_t result = ::send(socket, data + sent, size - sent, MSG_NOSIGNAL);
-        if (result > 0) {
-            sent += static_cast<std::size_t>(result);
-        } else if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!waitFor(socket, POLLOUT, ProtocolServer::RECEIVE_TIMEOUT_MS, wake)) {
-                return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 ProtocolServer::ProtocolServer(RequestHandler &handler, const std::string &address, std::uint16_t port, Fault fault)
     : m_handler(handler), m_address(address), m_fault(fault)
 {
-    sockaddr_in bindAddress{};
-    bindAddress.sin_family = AF_INET;
-    bindAddress.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1) {
-        COMMON_THROW(common::BadParameterException, "not an IPv4 address: ", address);
-    }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0) {
-        COMMON_THROW(common::ConnectionException, "socket(): ", lastError());
-    }
-    const int on = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
-        ::listen(m_listener, 128) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    m_listener = openListener(address, port, 128, 0, m_port);
+    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         const std::string error = lastError();
         ::close(m_listener);
         COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
     }
-    sockaddr_in bound{};
-    socklen_t length = sizeof(bound);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&bound), &length);
-    m_port = ntohs(bound.sin_port);
 }
 
 ProtocolServer::~ProtocolServer()
@@ -158,7 +101,7 @@ void ProtocolServer::serve(int socket)
         while (!complete) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                     std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !waitFor(socket, POLLIN, static_cast<int>(left.count()), m_wakePipe[0])) {
+            if (left.count() <= 0 || !waitForSocket(socket, POLLIN, static_cast<int>(left.count()), m_wakePipe[0])) {
                 common::Log(common::LogLevel::Notice) << peer << ": no complete request in time";
                 return;
             }
@@ -190,7 +133,7 @@ void ProtocolServer::serve(int socket)
     case Fault::CLOSE_EARLY:
         return;
     case Fault::SILENT:
-        waitFor(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
+        waitForSocket(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
         return;
     case Fault::GARBAGE:
         bytes.assign(40, 0x5A);
@@ -206,17 +149,17 @@ void ProtocolServer::serve(int socket)
         break;
     }
     }
-    if (sendAll(socket, bytes.data(), bytes.size(), m_wakePipe[0])) {
+    if (sendAll(socket, reinterpret_cast<const char *>(bytes.data()), bytes.size(), RECEIVE_TIMEOUT_MS, m_wakePipe[0])) {
         ++m_exchanges;
     }
     if (m_fault != Fault::NONE) {
         // A broken answer stays on an open connection: the client must give up by itself.
-        waitFor(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
+        waitForSocket(socket, POLLIN, RECEIVE_TIMEOUT_MS, m_wakePipe[0]);
         return;
     }
     // Let the client read everything before the connection goes.
     ::shutdown(socket, SHUT_WR);
-    waitFor(socket, POLLIN, 1000, m_wakePipe[0]);
+    waitForSocket(socket, POLLIN, 1000, m_wakePipe[0]);
 }
 
 } // namespace vezudesim

@@ -109,28 +109,12 @@ UpdateServer::UpdateServer(const std::string &root, const std::string &address, 
     if (ec || !fs::is_directory(m_root, ec)) {
         COMMON_THROW(common::BadParameterException, "update root is no directory: ", root);
     }
-    sockaddr_in bindAddress{};
-    bindAddress.sin_family = AF_INET;
-    bindAddress.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &bindAddress.sin_addr) != 1) {
-        COMMON_THROW(common::BadParameterException, "not an IPv4 address: ", address);
-    }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listener < 0) {
-        COMMON_THROW(common::ConnectionException, "socket(): ", lastError());
-    }
-    const int on = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
-        ::listen(m_listener, 64) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    m_listener = openListener(address, port, 64, SOCK_NONBLOCK, m_port);
+    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         const std::string error = lastError();
         ::close(m_listener);
         COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
     }
-    sockaddr_in bound{};
-    socklen_t length = sizeof(bound);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&bound), &length);
-    m_port = ntohs(bound.sin_port);
 }
 
 UpdateServer::~UpdateServer()
