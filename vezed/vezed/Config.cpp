@@ -107,22 +107,7 @@ QString Config::toDocument() const
 
 bool Config::saveSettings()
 {
-    QFile file(g_path);
-    if (file.exists() &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
-        common::Log(common::LogLevel::Warning) << "set file " << g_path.toStdString() << " permissions failed";
-        return false;
-    }
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
-        common::Log(common::LogLevel::Warning) << "can not write config file: " << g_path.toStdString();
-        return false;
-    }
-    const QByteArray bytes = toDocument().toUtf8();
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
-    if (!written) {
-        common::Log(common::LogLevel::Warning) << "can not write config file: " << g_path.toStdString();
+    if (!writeQmlSettingsFile(g_path, toDocument())) {
         return false;
     }
     emit configChanged(this);

@@ -1,5 +1,9 @@
 #include "vezed/QmlText.h"
 
+#include "common/Log.h"
+
+#include <QFile>
+
 namespace vezed {
 
 QString toQmlStringLiteral(const QString &value)
@@ -36,6 +40,29 @@ QString toQmlStringLiteral(const QString &value)
     }
     literal.append(QLatin1Char('"'));
     return literal;
+}
+
+bool writeQmlSettingsFile(const QString &path, const QString &document)
+{
+    QFile file(path);
+    if (file.exists() &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
+        common::Log(common::LogLevel::Warning) << "set file " << path.toStdString() << " permissions failed";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
+        common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+        return false;
+    }
+    const QByteArray bytes = document.toUtf8();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written) {
+        common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace vezed

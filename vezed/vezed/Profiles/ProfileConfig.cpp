@@ -193,23 +193,7 @@ bool ProfileConfig::save(const QString &requestedName)
         return false;
     }
 
-    const QString path = getProfileFilePath(name);
-    QFile file(path);
-    if (file.exists() &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
-        common::Log(common::LogLevel::Warning) << "set file " << path.toStdString() << " permissions failed";
-        return false;
-    }
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
-        common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
-        return false;
-    }
-    const QByteArray bytes = toDocument().toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written) {
-        common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+    if (!writeQmlSettingsFile(getProfileFilePath(name), toDocument())) {
         return false;
     }
 
