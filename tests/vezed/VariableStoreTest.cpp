@@ -326,6 +326,58 @@ private slots:
         QCOMPARE(stays.getState(), Variable::STATE_SYNCHRONIZED);
     }
 
+    // What happens to the elements of a name between a value's arrival and its application
+    // on the GUI thread: the value goes to the elements registered then, and only to them.
+    void elementsRegisteredWhenTheValueIsAppliedTakeIt_data()
+    {
+        QTest::addColumn<int>("kept");      // of the two first elements, how many remain
+        QTest::addColumn<bool>("added");    // a third element registers meanwhile
+        QTest::addColumn<bool>("reaction"); // the first element's reaction destroys the second
+
+        QTest::newRow("both destroyed") << 0 << false << false;
+        QTest::newRow("both destroyed, one added") << 0 << true << false;
+        QTest::newRow("one added") << 2 << true << false;
+        QTest::newRow("reaction destroys the other") << 2 << false << true;
+    }
+
+    void elementsRegisteredWhenTheValueIsAppliedTakeIt()
+    {
+        QFETCH(int, kept);
+        QFETCH(bool, added);
+        QFETCH(bool, reaction);
+
+        auto first = std::make_unique<Variable>();
+        auto second = std::make_unique<Variable>();
+        first->setName("Apply.x");
+        second->setName("Apply.x");
+        if (reaction) {
+            connect(first.get(), &Variable::valueChanged, this, [&second] { second.reset(); });
+        }
+        receiveFromWorker("Apply.x", 6);
+        if (kept == 0) {
+            first.reset();
+            second.reset();
+        }
+        std::unique_ptr<Variable> third;
+        if (added) {
+            third = std::make_unique<Variable>();
+            third->setName("Apply.x");
+        }
+        QCoreApplication::sendPostedEvents();
+
+        if (first) {
+            QCOMPARE(first->getValue(), QVariant(6));
+        }
+        if (second) {
+            QCOMPARE(second->getValue(), QVariant(6));
+        }
+        QCOMPARE(second == nullptr, kept == 0 || reaction);
+        if (third) {
+            QCOMPARE(third->getValue(), QVariant(6));
+            QCOMPARE(third->getState(), Variable::STATE_SYNCHRONIZED);
+        }
+    }
+
     void registeringWhileValuesArriveDoesNotDeadlock()
     {
         const Watchdog watchdog(std::chrono::seconds(60));

@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHashFunctions>
+#include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace vezed {
@@ -17,6 +20,16 @@ namespace {
 const QEvent::Type g_applyReceivedValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
+
+std::size_t Storage::NameHash::operator()(const QString &name) const
+{
+    return qHash(name);
+}
+
+bool Storage::NameEqual::operator()(const QString &left, const QString &right) const noexcept
+{
+    return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
+}
 
 Storage::Storage(QObject *parent) : QObject(parent)
 {
@@ -30,26 +43,30 @@ Storage::~Storage()
 
 void Storage::addVariable(Variable *variable)
 {
+    const QString name = variable->getName();
     {
         std::lock_guard lock(m_mutex);
-        m_variablesByName[variable->getName()].append({variable, QPointer<Variable>(variable)});
+        const auto [place, added] = m_indexByName.try_emplace(name, static_cast<std::uint32_t>(m_named.size()));
+        if (added) {
+            m_named.push_back({name, {}});
+        }
+        m_named[place->second].elements.append(variable);
     }
-    emit createdVariable(variable->getName());
+    emit createdVariable(name);
 }
 
 void Storage::removeVariable(Variable *variable)
 {
+    const QString name = variable->getName();
     {
         std::lock_guard lock(m_mutex);
-        const auto named = m_variablesByName.find(variable->getName());
-        if (named != m_variablesByName.end()) {
-            named->removeIf([variable](const Registration &r) { return r.variable == variable; });
-            if (named->isEmpty()) {
-                m_variablesByName.erase(named);
-            }
+        const auto place = m_indexByName.find(name);
+        if (place != m_indexByName.end()) {
+            auto &elements = m_named[place->second].elements;
+            elements.erase(std::remove(elements.begin(), elements.end(), variable), elements.end());
         }
     }
-    emit deletedVariable(variable->getName());
+    emit deletedVariable(name);
 }
 
 void Storage::changeVariable(Variable *variable)
@@ -62,22 +79,16 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
     // The values are only recorded here; the elements take them later on this object's thread,
     // which is theirs, where a reaction to a value may register or remove elements without
     // waiting on this mutex.
-    // Only guarded pointers are recorded here; whether the element still exists is decided on
-    // its own thread when the value is applied.
     std::lock_guard lock(m_mutex);
-    const auto named = m_variablesByName.constFind(name);
-    if (named == m_variablesByName.cend()) {
+    const auto place = m_indexByName.find(name);
+    if (place == m_indexByName.end()) {
         return;
     }
-    bool recorded = false;
-    for (const Registration &registration : *named) {
-        m_deliveries.push_back({registration.guarded, value});
-        recorded = true;
-    }
+    m_deliveries.push_back({place->second, value});
     // One event carries any number of values. It is posted under the lock and the receiver
     // takes the lock first, so everything recorded here is visibly ordered before its use
     // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
-    if (recorded && !m_deliveriesScheduled) {
+    if (!m_deliveriesScheduled) {
         m_deliveriesScheduled = true;
         QCoreApplication::postEvent(this, new QEvent(g_applyReceivedValuesEvent));
     }
@@ -103,10 +114,20 @@ void Storage::customEvent(QEvent *event)
 
 void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
 {
+    // A reaction to a value may register or remove elements, which moves the lists: they are
+    // looked up afresh for every value.
     for (const Delivery &delivery : deliveries) {
-        // Null when the element was destroyed meanwhile, also by a reaction to an earlier value.
-        if (Variable *variable = delivery.variable.data()) {
-            variable->setValue(delivery.value, false);
+        const auto &elements = m_named[delivery.named].elements;
+        if (elements.size() == 1) {
+            elements.front()->setValue(delivery.value, false);
+        } else if (elements.size() > 1) {
+            // One element's reaction may destroy another of the same name.
+            QVarLengthArray<QPointer<Variable>, 4> guarded(elements.begin(), elements.end());
+            for (const QPointer<Variable> &variable : guarded) {
+                if (variable) {
+                    variable->setValue(delivery.value, false);
+                }
+            }
         }
     }
 }

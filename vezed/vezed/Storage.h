@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
-#include <QPointer>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
+#include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace vezed {
@@ -24,7 +24,8 @@ public:
     explicit Storage(QObject *parent = nullptr);
     ~Storage() override;
 
-    // Registration and operator changes come from the elements, on their thread.
+    // Registration and operator changes come from the elements, on their thread. An element
+    // removes itself before it is destroyed.
     void addVariable(Variable *variable);
     void removeVariable(Variable *variable);
     void changeVariable(Variable *variable);
@@ -32,7 +33,7 @@ public:
 public slots:
     // Safe to call from any thread. Every element named `name` receives the value later, on
     // this object's thread (the elements' thread), in the order received, and ends
-    // synchronised; an element destroyed before its value is applied is skipped.
+    // synchronised; the elements are those registered when the value is applied.
     void onReceivedVariable(const QString &name, const QVariant &value);
 
 signals:
@@ -44,30 +45,42 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
-    // An element as registered. The guarded pointer is made once, here on the elements'
-    // thread; a delivery copies it (one atomic increment) rather than making a new one for
-    // every received value, and the elements' thread sees through it whether the element
-    // still exists when the value is applied.
-    struct Registration {
-        Variable *variable;
-        QPointer<Variable> guarded;
+    // The elements of one name. A name keeps its place once it was seen, also while no
+    // element uses it, so a value on its way can never reach an element of another name.
+    struct Named {
+        QString name;
+        // Nearly always one element per name: kept inline, applying a value chases no
+        // further pointer.
+        QVarLengthArray<Variable *, 1> elements;
     };
     struct Delivery {
-        QPointer<Variable> variable;
+        std::uint32_t named;
         QVariant value;
+    };
+    // A server answer names thousands of variables and the connection hands over the very
+    // strings the elements registered with, so equal data pointers settle most comparisons
+    // without reading the text.
+    struct NameHash {
+        // Not noexcept: the table then keeps every entry's hash, and a lookup compares text
+        // only where the hashes agree.
+        std::size_t operator()(const QString &name) const;
+    };
+    struct NameEqual {
+        bool operator()(const QString &left, const QString &right) const noexcept;
     };
 
     void applyReceivedValues(const std::vector<Delivery> &deliveries);
 
-    // Guards the list between the elements' thread and the thread that delivers values, and
-    // the values waiting to be applied. Never held while an element reacts to a value.
+    // Guards the index between the elements' thread, which adds names, and the thread that
+    // delivers values, and the values waiting to be applied. Never held while an element
+    // reacts to a value.
     std::mutex m_mutex;
-    // By name, each in the order of registration: a server answer names thousands of
-    // variables, so finding a name's elements must not mean walking all of them.
-    QHash<QString, QList<Registration>> m_variablesByName;
+    std::unordered_map<QString, std::uint32_t, NameHash, NameEqual> m_indexByName;
+    // The elements' thread alone reads and changes the places; the delivering thread only
+    // learns a name's position from the index.
+    std::vector<Named> m_named;
     std::vector<Delivery> m_deliveries;
     bool m_deliveriesScheduled = false;
-
 };
 
 } // namespace vezed
