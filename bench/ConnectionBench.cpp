@@ -143,8 +143,9 @@ struct Plant {
         connection = std::make_unique<vezed::Connection>(
             "127.0.0.1", QString::number(simulator.port()), 5000, 1000, QString(), QString(), QString(), QString(),
             QString(), 0, QString(), QString(), false);
-        for (int i = 0; i < variableCount(); ++i) {
-            connection->addedVariable(variableName(i));
+        // The names as the store announces them: the elements' own strings.
+        for (const vezed::Variable *element : Page::instance().elements) {
+            connection->addedVariable(element->getName());
         }
         // Wired as the application wires it: the worker hands values straight to the store.
         QObject::connect(connection.get(), &vezed::Connection::variableReceived, &Page::instance().storage,

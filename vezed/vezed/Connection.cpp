@@ -164,6 +164,7 @@ void Connection::addedVariable(const QString &name)
     std::lock_guard lock(m_mutex);
     auto [entry, inserted] = m_variables.try_emplace(key);
     if (inserted) {
+        entry->second.name = name;
         entry->second.referenceCount = 1;
         m_variablesIndex.emplace(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())),
                                  &entry->second);
@@ -185,6 +186,7 @@ void Connection::removedVariable(const QString &name)
     if (entry->second.referenceCount <= 1) {
         m_variablesIndex.erase(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())));
         m_variables.erase(entry);
+        ++m_removals;
         Log(LogLevel::Trace) << "removedVariable() - " << key.toStdString();
     } else {
         --entry->second.referenceCount;
@@ -208,10 +210,22 @@ VarInfo *Connection::findVariable(std::string_view name)
     return found == m_variablesIndex.end() ? nullptr : found->second;
 }
 
-vxbase::Type Connection::getTypeUnlessPending(std::string_view name)
+VarInfo *Connection::findAnsweredVariable(std::string_view name, AnswerCursor &cursor)
 {
-    std::lock_guard lock(m_mutex);
-    const VarInfo *info = findVariable(name);
+    // A server answers in the order it was asked: the next asked entry is checked first,
+    // which reads one entry instead of searching the index for it.
+    if (cursor.asked == m_removals && cursor.next < m_asked.size()) {
+        auto &[key, info] = *m_asked[cursor.next];
+        if (std::string_view(key.constData(), static_cast<std::size_t>(key.size())) == name) {
+            ++cursor.next;
+            return &info;
+        }
+    }
+    return findVariable(name);
+}
+
+vxbase::Type Connection::typeOfReceivedValue(const VarInfo *info)
+{
     // The operator's newer value is still to be written: the server's older one must not
     // overwrite it on the page.
     if (info == nullptr || !info->description || info->pendingValue) {
@@ -450,12 +464,16 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
     common::helpers::TPWatch<1> watch("handleGetCmd", LogLevel::DebugHi, 0);
     response.clear();
     NameListCommand get(vxprotocol::CMD_NAME_GET);
+    AnswerCursor cursor;
     if (!m_describeAndGetAllVariables) {
         {
             std::lock_guard lock(m_mutex);
-            for (const auto &[name, info] : m_variables) {
-                if (info.description && !info.pendingValue) {
-                    get.add(name);
+            m_asked.clear();
+            cursor.asked = m_removals;
+            for (auto &entry : m_variables) {
+                if (entry.second.description && !entry.second.pendingValue) {
+                    get.add(entry.first);
+                    m_asked.push_back(&entry);
                 }
             }
         }
@@ -478,17 +496,35 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
         if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
             continue;
         }
-        vxprotocol::walkThroughExpressions(
-            command.content(), vxprotocol::CMD_NAME_GET_RESP,
-            [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                const QVariant value = getValueFromString(rvalue, getTypeUnlessPending(lvalue));
-                if (value.isValid()) {
-                    ++updated;
-                    emit variableReceived(QString::fromUtf8(lvalue.data(), static_cast<qsizetype>(lvalue.size())),
-                                          value);
-                }
-                return true;
-            });
+        // Types are looked up under one lock for the whole answer; the values are handed on
+        // after it is released, so the store's work never runs under the registry's lock.
+        m_received.clear();
+        const auto handOver = [this, &updated] {
+            for (const auto &[name, value] : m_received) {
+                emit variableReceived(name, value);
+            }
+            updated += m_received.size();
+            m_received.clear();
+        };
+        try {
+            std::lock_guard lock(m_mutex);
+            vxprotocol::walkThroughExpressions(
+                command.content(), vxprotocol::CMD_NAME_GET_RESP,
+                [this, &cursor](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                    const VarInfo *info = findAnsweredVariable(lvalue, cursor);
+                    QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
+                    // Valid only for a registered name.
+                    if (value.isValid()) {
+                        m_received.emplace_back(info->name, std::move(value));
+                    }
+                    return true;
+                });
+        } catch (...) {
+            // What came before a defect in the answer still counts.
+            handOver();
+            throw;
+        }
+        handOver();
     }
     Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << get.count() << ", updated " << updated
                            << " variables";

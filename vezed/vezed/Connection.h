@@ -90,7 +90,10 @@ private:
     using Clock = std::chrono::steady_clock;
 
     static bool isUsableName(const QByteArray &name);
-    vxbase::Type getTypeUnlessPending(std::string_view name);
+    // The type a received value converts to; unknown for names not registered or without a
+    // description and for those with an operator value still to be sent. Caller holds
+    // m_mutex.
+    static vxbase::Type typeOfReceivedValue(const VarInfo *info);
     void handlingThread();
     void runOperations(const char *&currentOperation, Operation &currentOp);
     void waitForNextCycle(Clock::time_point deadline);
@@ -126,12 +129,27 @@ private:
     // map (kept for the requests' name order) costs a dozen comparisons each.
     std::unordered_map<std::string_view, VarInfo *> m_variablesIndex;
 
+    // Entries stay where they are until removed; removals are counted so the entries of a
+    // request are trusted only while none was removed.
+    std::uint64_t m_removals = 0;
+
     VarInfo *findVariable(std::string_view name);
+    // Where the walk through a "get" answer is among the entries asked for.
+    struct AnswerCursor {
+        std::uint64_t asked = 0; // m_removals when the request was made
+        std::size_t next = 0;
+    };
+    VarInfo *findAnsweredVariable(std::string_view name, AnswerCursor &cursor);
 
     // Worker thread only.
     std::optional<std::string> m_salt;
     Clock::time_point m_lastSuccess;
     vxprotocol::Frame m_frame;
+    // The entries of the last "get" request in the order asked; filled and read under
+    // m_mutex.
+    std::vector<std::pair<const QByteArray, VarInfo> *> m_asked;
+    // One answer's converted values, kept between cycles so its room is reused.
+    std::vector<std::pair<QString, QVariant>> m_received;
 };
 
 } // namespace vezed

@@ -3,6 +3,7 @@
 #include "vxbase/VariableInfo.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -12,6 +13,9 @@ namespace vezed {
 // What the connection keeps for one variable name: how many elements use it, the value the
 // operator set that still has to be sent, and the server's description once known.
 struct VarInfo {
+    // As the elements registered it: handing the same string back lets the store recognise
+    // it without reading the text.
+    QString name;
     int referenceCount = 0;
     std::optional<QByteArray> pendingValue;
     std::optional<vxbase::VariableInfo> description;

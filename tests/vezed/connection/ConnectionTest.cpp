@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace std::chrono_literals;
 using vezed::ConnectionOperation;
@@ -250,6 +251,78 @@ TEST_F(ConnectionTest, DescribeAndGetAllAsksForEverythingEveryCycle)
         return 0;
     });
 }
+
+// A "get" answer is matched to the registry by name, whatever its order, and a variable
+// removed while its "get" is in flight takes no value.
+struct AnswerCase {
+    const char *name;
+    // Runs on the server's thread for every "get" request, with the connection at hand.
+    std::function<void(vezed::Connection &, std::string &response)> rewrite;
+    std::vector<QVariant> level; // values of Tank.Level the test expects, in any number
+    bool levelRemoved;
+};
+
+class ConnectionAnswerTest : public ConnectionTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ConnectionAnswerTest, GetAnswerIsMatchedByName)
+{
+    const AnswerCase &c = GetParam();
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    server.rewriteResponses([&c, &connection](std::string_view request, std::string &response) {
+        if (startsWith(std::string(request), "get(")) {
+            c.rewrite(*connection, response);
+        }
+    });
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Mask");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 3; }));
+    connection->stop();
+
+    recorder.read([&c](const ConnectionRecorder &r) {
+        for (const QVariant &value : r.values("Tank.Level")) {
+            EXPECT_NE(std::find(c.level.begin(), c.level.end(), value), c.level.end()) << value.toString().toStdString();
+        }
+        EXPECT_EQ(r.values("Tank.Level").empty(), c.level.empty());
+        EXPECT_TRUE(r.received("Tank.Mask", QVariant(17u)));
+        EXPECT_TRUE(r.values("Tank.Other").empty());
+        EXPECT_EQ(r.countStatus(GET, false), 0u);
+        return 0;
+    });
+    const auto operations = operationsOf(server.requests());
+    EXPECT_EQ(operations.back(), c.levelRemoved ? "get(Tank.Mask;);" : "get(Tank.Level;Tank.Mask;);");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ConnectionAnswerTest,
+    ::testing::Values(
+        AnswerCase{"Reversed",
+                   [](vezed::Connection &, std::string &response) {
+                       response = "get_resp(Tank.Mask=0x11;Tank.Level=21;);";
+                   },
+                   {QVariant(21)}, false},
+        AnswerCase{"UnaskedNameInsteadOfAnAskedOne",
+                   [](vezed::Connection &, std::string &response) {
+                       response = "get_resp(Tank.Other=5;Tank.Mask=0x11;);";
+                   },
+                   {}, false},
+        AnswerCase{"NameAnsweredTwice",
+                   [](vezed::Connection &, std::string &response) {
+                       response = "get_resp(Tank.Level=21;Tank.Level=22;Tank.Mask=0x11;);";
+                   },
+                   {QVariant(21), QVariant(22)}, false},
+        AnswerCase{"RemovedWhileInFlight",
+                   [](vezed::Connection &connection, std::string &response) {
+                       // The element goes while the answer naming it is on its way.
+                       connection.removedVariable("Tank.Level");
+                       response = "get_resp(Tank.Level=21;Tank.Mask=0x11;);";
+                   },
+                   {}, true}),
+    [](const ::testing::TestParamInfo<AnswerCase> &param) { return std::string(param.param.name); });
 
 struct LoginCase {
     const char *name;
