@@ -327,11 +327,12 @@ private slots:
     }
 
     // What happens to the elements of a name between a value's arrival and its application
-    // on the GUI thread: the value goes to the elements registered then, and only to them.
-    void elementsRegisteredWhenTheValueIsAppliedTakeIt_data()
+    // on the GUI thread: the value goes to the elements registered when it arrived that still
+    // exist, and to no other.
+    void valueGoesToTheElementsRegisteredWhenItArrived_data()
     {
         QTest::addColumn<int>("kept");      // of the two first elements, how many remain
-        QTest::addColumn<bool>("added");    // a third element registers meanwhile
+        QTest::addColumn<bool>("added");    // a third element, declared with a value, registers meanwhile
         QTest::addColumn<bool>("reaction"); // the first element's reaction destroys the second
 
         QTest::newRow("both destroyed") << 0 << false << false;
@@ -340,7 +341,7 @@ private slots:
         QTest::newRow("reaction destroys the other") << 2 << false << true;
     }
 
-    void elementsRegisteredWhenTheValueIsAppliedTakeIt()
+    void valueGoesToTheElementsRegisteredWhenItArrived()
     {
         QFETCH(int, kept);
         QFETCH(bool, added);
@@ -360,7 +361,9 @@ private slots:
         }
         std::unique_ptr<Variable> third;
         if (added) {
+            // As a page declares it: its own value first, then the name.
             third = std::make_unique<Variable>();
+            third->setValue(9, true);
             third->setName("Apply.x");
         }
         QCoreApplication::sendPostedEvents();
@@ -373,8 +376,9 @@ private slots:
         }
         QCOMPARE(second == nullptr, kept == 0 || reaction);
         if (third) {
-            QCOMPARE(third->getValue(), QVariant(6));
-            QCOMPARE(third->getState(), Variable::STATE_SYNCHRONIZED);
+            // The server's older value must not replace what the page declared.
+            QCOMPARE(third->getValue(), QVariant(9));
+            QCOMPARE(third->getState(), Variable::STATE_DIRTY);
         }
     }
 

@@ -46,11 +46,13 @@ void Storage::addVariable(Variable *variable)
     const QString name = variable->getName();
     {
         std::lock_guard lock(m_mutex);
+        // Room first: an index entry must never name a place that does not exist.
+        m_named.reserve(m_named.size() + 1);
         const auto [place, added] = m_indexByName.try_emplace(name, static_cast<std::uint32_t>(m_named.size()));
         if (added) {
-            m_named.push_back({name, {}});
+            m_named.emplace_back();
         }
-        m_named[place->second].elements.append(variable);
+        m_named[place->second].elements.append({variable, ++m_lastRegistration});
     }
     emit createdVariable(name);
 }
@@ -63,7 +65,9 @@ void Storage::removeVariable(Variable *variable)
         const auto place = m_indexByName.find(name);
         if (place != m_indexByName.end()) {
             auto &elements = m_named[place->second].elements;
-            elements.erase(std::remove(elements.begin(), elements.end(), variable), elements.end());
+            elements.erase(std::remove_if(elements.begin(), elements.end(),
+                                          [variable](const Registration &r) { return r.variable == variable; }),
+                           elements.end());
         }
     }
     emit deletedVariable(name);
@@ -84,7 +88,7 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
     if (place == m_indexByName.end()) {
         return;
     }
-    m_deliveries.push_back({place->second, value});
+    m_deliveries.push_back({place->second, m_lastRegistration, value});
     // One event carries any number of values. It is posted under the lock and the receiver
     // takes the lock first, so everything recorded here is visibly ordered before its use
     // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
@@ -119,10 +123,17 @@ void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
     for (const Delivery &delivery : deliveries) {
         const auto &elements = m_named[delivery.named].elements;
         if (elements.size() == 1) {
-            elements.front()->setValue(delivery.value, false);
+            if (elements.front().serial <= delivery.registeredUpTo) {
+                elements.front().variable->setValue(delivery.value, false);
+            }
         } else if (elements.size() > 1) {
             // One element's reaction may destroy another of the same name.
-            QVarLengthArray<QPointer<Variable>, 4> guarded(elements.begin(), elements.end());
+            QVarLengthArray<QPointer<Variable>, 4> guarded;
+            for (const Registration &registration : elements) {
+                if (registration.serial <= delivery.registeredUpTo) {
+                    guarded.append(registration.variable);
+                }
+            }
             for (const QPointer<Variable> &variable : guarded) {
                 if (variable) {
                     variable->setValue(delivery.value, false);

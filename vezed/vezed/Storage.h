@@ -24,8 +24,9 @@ public:
     explicit Storage(QObject *parent = nullptr);
     ~Storage() override;
 
-    // Registration and operator changes come from the elements, on their thread. An element
-    // removes itself before it is destroyed.
+    // Registration and operator changes come from the elements, on their thread. A registered
+    // element must be removed before it is destroyed (Variable does so with the application's
+    // store).
     void addVariable(Variable *variable);
     void removeVariable(Variable *variable);
     void changeVariable(Variable *variable);
@@ -33,7 +34,8 @@ public:
 public slots:
     // Safe to call from any thread. Every element named `name` receives the value later, on
     // this object's thread (the elements' thread), in the order received, and ends
-    // synchronised; the elements are those registered when the value is applied.
+    // synchronised; an element registered after the value arrived, or removed before it is
+    // applied, does not take it.
     void onReceivedVariable(const QString &name, const QVariant &value);
 
 signals:
@@ -45,23 +47,30 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    struct Registration {
+        Variable *variable;
+        std::uint64_t serial; // order of registration
+    };
     // The elements of one name. A name keeps its place once it was seen, also while no
-    // element uses it, so a value on its way can never reach an element of another name.
+    // element uses it, so a value on its way can never reach an element of another name;
+    // the places are as many as the names the pages ever declared.
     struct Named {
-        QString name;
         // Nearly always one element per name: kept inline, applying a value chases no
         // further pointer.
-        QVarLengthArray<Variable *, 1> elements;
+        QVarLengthArray<Registration, 1> elements;
     };
     struct Delivery {
         std::uint32_t named;
+        // The last registration when the value arrived: later elements do not take it (one
+        // a page declares with a value of its own would show the older server value).
+        std::uint64_t registeredUpTo;
         QVariant value;
     };
     // A server answer names thousands of variables and the connection hands over the very
     // strings the elements registered with, so equal data pointers settle most comparisons
     // without reading the text.
     struct NameHash {
-        // Not noexcept: the table then keeps every entry's hash, and a lookup compares text
+        // Not noexcept: libstdc++ then keeps every entry's hash, and a lookup compares text
         // only where the hashes agree.
         std::size_t operator()(const QString &name) const;
     };
@@ -79,6 +88,7 @@ private:
     // The elements' thread alone reads and changes the places; the delivering thread only
     // learns a name's position from the index.
     std::vector<Named> m_named;
+    std::uint64_t m_lastRegistration = 0;
     std::vector<Delivery> m_deliveries;
     bool m_deliveriesScheduled = false;
 };
