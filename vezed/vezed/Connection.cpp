@@ -214,14 +214,21 @@ VarInfo *Connection::findAnsweredVariable(std::string_view name, AnswerCursor &c
 {
     // A server answers in the order it was asked: the next asked entry is checked first,
     // which reads one entry instead of searching the index for it.
-    if (cursor.asked == m_removals && cursor.next < m_asked.size()) {
+    const bool askedStillValid = cursor.asked == m_removals;
+    if (askedStillValid && cursor.next < m_asked.size()) {
         auto &[key, info] = *m_asked[cursor.next];
         if (std::string_view(key.constData(), static_cast<std::size_t>(key.size())) == name) {
             ++cursor.next;
             return &info;
         }
     }
-    return findVariable(name);
+    VarInfo *info = findVariable(name);
+    // After a name the server left out or added, the cursor continues behind the one found.
+    if (info != nullptr && askedStillValid && info->askedAt < m_asked.size() &&
+        &m_asked[info->askedAt]->second == info) {
+        cursor.next = info->askedAt + 1;
+    }
+    return info;
 }
 
 vxbase::Type Connection::typeOfReceivedValue(const VarInfo *info)
@@ -473,6 +480,7 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
             for (auto &entry : m_variables) {
                 if (entry.second.description && !entry.second.pendingValue) {
                     get.add(entry.first);
+                    entry.second.askedAt = m_asked.size();
                     m_asked.push_back(&entry);
                 }
             }
@@ -496,8 +504,9 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
         if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
             continue;
         }
-        // Types are looked up under one lock for the whole answer; the values are handed on
-        // after it is released, so the store's work never runs under the registry's lock.
+        // Types are looked up under one lock for a run of values, which are handed on after
+        // it is released: the store's work never runs under the registry's lock, and the GUI
+        // thread's registrations wait for one run at most, not for a whole answer.
         m_received.clear();
         const auto handOver = [this, &updated] {
             for (const auto &[name, value] : m_received) {
@@ -506,24 +515,34 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
             updated += m_received.size();
             m_received.clear();
         };
+        std::unique_lock lock(m_mutex);
         try {
-            std::lock_guard lock(m_mutex);
+            std::size_t walked = 0;
             vxprotocol::walkThroughExpressions(
                 command.content(), vxprotocol::CMD_NAME_GET_RESP,
-                [this, &cursor](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
                     const VarInfo *info = findAnsweredVariable(lvalue, cursor);
                     QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
                     // Valid only for a registered name.
                     if (value.isValid()) {
                         m_received.emplace_back(info->name, std::move(value));
                     }
+                    if (++walked % VALUES_PER_LOCK == 0) {
+                        lock.unlock();
+                        handOver();
+                        lock.lock();
+                    }
                     return true;
                 });
         } catch (...) {
             // What came before a defect in the answer still counts.
+            if (lock.owns_lock()) {
+                lock.unlock();
+            }
             handOver();
             throw;
         }
+        lock.unlock();
         handOver();
     }
     Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << get.count() << ", updated " << updated

@@ -36,6 +36,8 @@ class Connection : public QObject {
 public:
     using Operation = ConnectionOperation::Operation;
     static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
+    // Received values converted under one hold of the registry's lock.
+    static constexpr std::size_t VALUES_PER_LOCK = 256;
 
     // Time values in milliseconds; the password is the profile's scrambled digest.
     Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,

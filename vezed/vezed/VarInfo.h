@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace vezed {
@@ -17,6 +19,8 @@ struct VarInfo {
     // it without reading the text.
     QString name;
     int referenceCount = 0;
+    // Its place in the connection's last "get" request, when it was asked for.
+    std::size_t askedAt = SIZE_MAX;
     std::optional<QByteArray> pendingValue;
     std::optional<vxbase::VariableInfo> description;
 };

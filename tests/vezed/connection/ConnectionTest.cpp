@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -323,6 +324,50 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {}, true}),
     [](const ::testing::TestParamInfo<AnswerCase> &param) { return std::string(param.param.name); });
+
+// Values are handed on in runs with the registry's lock released, so a receiver may change
+// the registry meanwhile: removing a name the rest of the answer still carries.
+TEST_F(ConnectionTest, ReceiverMayChangeTheRegistryWhileAnAnswerIsHandedOn)
+{
+    const int count = static_cast<int>(vezed::Connection::VALUES_PER_LOCK) * 3;
+    std::string json = R"({"demo": false, "variables": [)";
+    for (int i = 0; i < count; ++i) {
+        json += (i == 0 ? "" : ",");
+        json += R"({"name": "V)" + std::to_string(1000 + i) + R"(", "type": "T_INT", "default": ")" + std::to_string(i) +
+                R"("})";
+    }
+    json += "]}";
+    WatchedServer server(json);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    const QString last = QString("V%1").arg(1000 + count - 1);
+    std::atomic<bool> removed{false};
+    QObject::connect(
+        connection.get(), &vezed::Connection::variableReceived, connection.get(),
+        [&](const QString &name, const QVariant &) {
+            if (name == "V1000" && !removed.exchange(true)) {
+                connection->removedVariable(last);
+                connection->addedVariable("V9999");
+            }
+        },
+        Qt::DirectConnection);
+    ConnectionRecorder recorder(*connection);
+    for (int i = 0; i < count; ++i) {
+        connection->addedVariable(QString("V%1").arg(1000 + i));
+    }
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 2; }));
+    connection->stop();
+
+    EXPECT_TRUE(removed.load());
+    recorder.read([&](const ConnectionRecorder &r) {
+        EXPECT_TRUE(r.values(last).empty());
+        EXPECT_TRUE(r.received(QString("V%1").arg(1000 + count - 2), QVariant(count - 2)));
+        EXPECT_EQ(r.countStatus(GET, false), 0u);
+        return 0;
+    });
+}
 
 struct LoginCase {
     const char *name;
