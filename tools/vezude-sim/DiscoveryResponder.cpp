@@ -1,5 +1,7 @@
 #include "DiscoveryResponder.h"
 
+#include "PollingSocket.h"
+
 #include "vxprotocol/v2/DiscoveryQuery.h"
 #include "vxprotocol/v2/Frame.h"
 
@@ -28,11 +30,6 @@ namespace {
 // Room for the largest UDP payload and one byte more, so that a cut datagram shows.
 constexpr std::size_t RECEIVE_BUFFER_SIZE = 65536;
 
-std::string lastError()
-{
-    return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
-}
-
 std::string addressText(const sockaddr_in &address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -44,7 +41,7 @@ void enable(int socket, int level, int option, const char *name)
 {
     const int on = 1;
     if (::setsockopt(socket, level, option, &on, sizeof(on)) != 0) {
-        const std::string error = lastError();
+        const std::string error = lastSystemError();
         ::close(socket);
         COMMON_THROW(common::ConnectionException, "discovery socket: cannot set ", name, ": ", error);
     }
@@ -94,7 +91,7 @@ DiscoveryResponder::DiscoveryResponder(const std::string &listenAddress, std::ui
 
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {
-        COMMON_THROW(common::ConnectionException, "discovery socket: ", lastError());
+        COMMON_THROW(common::ConnectionException, "discovery socket: ", lastSystemError());
     }
     enable(m_socket, SOL_SOCKET, SO_REUSEADDR, "SO_REUSEADDR");
     enable(m_socket, SOL_SOCKET, SO_REUSEPORT, "SO_REUSEPORT");
@@ -105,7 +102,7 @@ DiscoveryResponder::DiscoveryResponder(const std::string &listenAddress, std::ui
     bindAddress.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
         ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const std::string error = lastError();
+        const std::string error = lastSystemError();
         ::close(m_socket);
         COMMON_THROW(common::ConnectionException, "discovery: unable to bind UDP port ", queryPort, ": ", error);
     }
@@ -156,7 +153,7 @@ void DiscoveryResponder::serveLoop()
             if (errno == EINTR) {
                 continue;
             }
-            common::Log(common::LogLevel::Error) << "discovery: poll failed: " << lastError();
+            common::Log(common::LogLevel::Error) << "discovery: poll failed: " << lastSystemError();
             return;
         }
         if ((fds[1].revents & POLLIN) != 0) {
@@ -177,7 +174,7 @@ void DiscoveryResponder::serveLoop()
         const ssize_t count = ::recvmsg(m_socket, &message, 0);
         if (count < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                common::Log(common::LogLevel::Warning) << "discovery: receive failed: " << lastError();
+                common::Log(common::LogLevel::Warning) << "discovery: receive failed: " << lastSystemError();
             }
             continue;
         }
@@ -249,7 +246,7 @@ bool DiscoveryResponder::sendAnswer(const std::vector<std::uint8_t> &bytes, cons
     }
     if (::sendmsg(m_socket, &message, MSG_NOSIGNAL) < 0) {
         common::Log(common::LogLevel::Warning) << "discovery: answer to " << addressText(to)
-                                               << " failed: " << lastError();
+                                               << " failed: " << lastSystemError();
         return false;
     }
     ++m_answered;

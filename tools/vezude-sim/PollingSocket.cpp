@@ -4,6 +4,7 @@
 #include "common/helpers/SystemError.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -67,13 +68,13 @@ int openListener(const std::string &address, std::uint16_t port, int backlog, in
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | socketFlags, 0);
     if (listener < 0) {
         COMMON_THROW(common::ConnectionException, "socket(): ",
-                     common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno)));
+                     lastSystemError());
     }
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     if (::bind(listener, reinterpret_cast<sockaddr *>(&bindAddress), sizeof(bindAddress)) != 0 ||
         ::listen(listener, backlog) != 0) {
-        const std::string error = common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
+        const std::string error = lastSystemError();
         ::close(listener);
         COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
     }
@@ -82,6 +83,20 @@ int openListener(const std::string &address, std::uint16_t port, int backlog, in
     ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
     boundPort = ntohs(bound.sin_port);
     return listener;
+}
+
+void openWakePipe(int listener, int (&wakePipe)[2])
+{
+    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const std::string error = lastSystemError();
+        ::close(listener);
+        COMMON_THROW(common::ConnectionException, "unable to make the stop pipe: ", error);
+    }
+}
+
+std::string lastSystemError()
+{
+    return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
 }
 
 std::string peerOf(int socket)

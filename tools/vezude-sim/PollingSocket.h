@@ -25,6 +25,13 @@ bool waitForStop(int wake, int timeoutMs);
 int openListener(const std::string &address, std::uint16_t port, int backlog, int socketFlags,
                  std::uint16_t &boundPort);
 
+// The stop pipe of a server listening on `listener`: non-blocking, closed on exec. When it
+// cannot be made the listener is closed and ConnectionException thrown.
+void openWakePipe(int listener, int (&wakePipe)[2]);
+
+// The system's text for errno, as common::helpers::getSystemErrorStr gives it.
+std::string lastSystemError();
+
 // "a.b.c.d:port" of the remote end, "?" when unknown.
 std::string peerOf(int socket);
 

@@ -7,12 +7,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
-#include "common/helpers/SystemError.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,22 +23,13 @@ namespace {
 
 const std::vector<std::uint8_t> ZERO_MAC(vxprotocol::Frame::MAC_SIZE, 0);
 
-std::string lastError()
-{
-    return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
-}
-
 } // namespace
 
 ProtocolServer::ProtocolServer(RequestHandler &handler, const std::string &address, std::uint16_t port, Fault fault)
     : m_handler(handler), m_address(address), m_fault(fault)
 {
     m_listener = openListener(address, port, 128, 0, m_port);
-    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const std::string error = lastError();
-        ::close(m_listener);
-        COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
-    }
+    openWakePipe(m_listener, m_wakePipe);
 }
 
 ProtocolServer::~ProtocolServer()

@@ -5,13 +5,9 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
-#include "common/helpers/SystemError.h"
 
 #include <boost/filesystem.hpp>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,11 +26,6 @@ namespace {
 
 constexpr std::size_t BODY_CHUNK_BYTES = 64 * 1024;
 constexpr int LINGER_MS = 1000;
-
-std::string lastError()
-{
-    return common::helpers::getSystemErrorStr(static_cast<std::uint32_t>(errno));
-}
 
 const char *reasonOf(int status)
 {
@@ -110,11 +101,7 @@ UpdateServer::UpdateServer(const std::string &root, const std::string &address, 
         COMMON_THROW(common::BadParameterException, "update root is no directory: ", root);
     }
     m_listener = openListener(address, port, 64, SOCK_NONBLOCK, m_port);
-    if (::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const std::string error = lastError();
-        ::close(m_listener);
-        COMMON_THROW(common::ConnectionException, "unable to listen on ", address, ":", port, ": ", error);
-    }
+    openWakePipe(m_listener, m_wakePipe);
 }
 
 UpdateServer::~UpdateServer()
