@@ -13,7 +13,6 @@
 #include <boost/program_options.hpp>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
@@ -30,6 +29,7 @@ struct Options {
     int port = 3001;
     std::string descriptorUrl = "http://127.0.0.1:8080/projects/demo-5.1.2.xml";
     std::string project = "demo";
+    std::string appName = "ze-vezude";
     bool discovery = false;
     int showSeconds = 0;
     std::string screenshots;
@@ -42,18 +42,17 @@ bool download(vezed::profiles::ProfileConfig &profile)
     downloader.setDescriptorLocalPath(profile.getProjectDescFileLocalPath());
     downloader.setProjectLocalDir(profile.getProjectLocalDir());
     downloader.setProjectName(profile.getSelectedProjectName());
-    downloader.download();
-    QElapsedTimer clock;
-    clock.start();
-    bool canceled = false;
-    while (downloader.getRunning()) {
-        if (!canceled && clock.elapsed() > 60000) {
-            // Too slow: stop it and let it wind down before it goes away.
-            downloader.cancel();
-            canceled = true;
+    QEventLoop loop;
+    QObject::connect(&downloader, &vezed::UserProjectDownloader::runningChanged, &loop, [&loop](bool running) {
+        if (!running) {
+            loop.quit();
         }
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    });
+    // Too slow: stop it and let it wind down before it goes away, for a while at most.
+    QTimer::singleShot(60000, &downloader, &vezed::UserProjectDownloader::cancel);
+    QTimer::singleShot(70000, &loop, &QEventLoop::quit);
+    downloader.download();
+    if (downloader.getRunning()) {
         loop.exec();
     }
     const bool ok = !downloader.getRunning() &&
@@ -84,6 +83,7 @@ int main(int argc, char **argv)
         ("descriptor", po::value(&options.descriptorUrl), "project descriptor address")                      //
         ("project", po::value(&options.project), "project name (demo)")                                      //
         ("discovery", po::bool_switch(&options.discovery), "let the profile look the server up by discovery") //
+        ("app-name", po::value(&options.appName), "application name discovery looks for (ze-vezude)")         //
         ("show", po::value(&options.showSeconds), "then run the program for this many seconds")              //
         ("screenshots", po::value(&options.screenshots), "directory for screenshots taken with --show");
     po::variables_map values;
@@ -110,7 +110,10 @@ int main(int argc, char **argv)
     profile.setVxServerPortNumber(QString::number(options.port));
     profile.setProjectDescFileUrl(QString::fromStdString(options.descriptorUrl));
     profile.setSelectedProjectName(QString::fromStdString(options.project));
-    if (!options.discovery) {
+    if (options.discovery) {
+        // Discovery looks for the server by the name the simulator answers with.
+        profile.setVxServerAppName(QString::fromStdString(options.appName));
+    } else {
         // No discovery query may leave this machine unless the demo runs in its own network.
         profile.setDiscoveryCommunicationTimeout(0);
     }
