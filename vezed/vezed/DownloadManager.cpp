@@ -157,15 +157,14 @@ void DownloadManager::download()
 
 void DownloadManager::cancel()
 {
+    // Before the abort: the abort reports itself as a network error, and the operator's
+    // cancel is what the run should end with.
+    trySetStatus(DOWNLOADSTATUS_CANCELED);
     if (m_reply != nullptr) {
         m_canceled = true;
-        // Before the abort: the abort reports itself as a network error, and the operator's
-        // cancel is what the run should end with.
-        trySetStatus(DOWNLOADSTATUS_CANCELED);
         m_reply->abort();
         setProgress(0);
     }
-    trySetStatus(DOWNLOADSTATUS_CANCELED);
 }
 
 void DownloadManager::onTimeout()
@@ -195,9 +194,12 @@ void DownloadManager::dataReady()
     if (!isMemoryMode() && m_file.isOpen()) {
         // A short write leaves its error on the file, where the end of the transfer finds it.
         static_cast<void>(m_file.write(bytes));
-    } else {
+    } else if (isMemoryMode()) {
         m_data.append(bytes);
     }
+    // A file-mode body whose temporary file could not be opened is dropped here: the end of
+    // the transfer reports the file system error, and holding the body in memory meanwhile
+    // could exhaust it.
 }
 
 void DownloadManager::networkError(QNetworkReply::NetworkError code)
@@ -248,6 +250,7 @@ void DownloadManager::downloadFinished()
         common::Log(common::LogLevel::Warning) << "DownloadManager, can not write: " << m_tmpLocalFilePath.toStdString()
                                                << ", err: " << m_file.errorString().toStdString();
         trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
+        discardTemporaryFile();
         workFinished();
         return;
     }
@@ -280,22 +283,14 @@ void DownloadManager::replaceTargetWithFile()
     const fs::path target = toFsPath(m_localPath);
     const fs::path source = toFsPath(m_tmpLocalFilePath);
 
-    common::Log(common::LogLevel::Debug) << "downloadFinished removing " << m_localPath.toStdString() << " if exists";
-    boost::system::error_code removeError;
-    fs::remove_all(target, removeError);
-    if (removeError) {
-        common::Log(common::LogLevel::Warning)
-            << "DownloadManager, can not remove: " << m_localPath.toStdString() << ", err: " << removeError.message();
-    }
-
-    common::Log(common::LogLevel::Debug) << "downloadFinished copying " << m_tmpLocalFilePath.toStdString() << " to "
+    common::Log(common::LogLevel::Debug) << "downloadFinished moving " << m_tmpLocalFilePath.toStdString() << " to "
                                          << m_localPath.toStdString();
-    boost::system::error_code renameError;
-    fs::rename(source, target, renameError);
-    if (renameError) {
+    try {
+        replacePath(target, source);
+    } catch (const fs::filesystem_error &e) {
         common::Log(common::LogLevel::Warning)
             << "DownloadManager, can not rename: " << m_tmpLocalFilePath.toStdString()
-            << " to: " << m_localPath.toStdString() << ", err: " << renameError.message();
+            << " to: " << m_localPath.toStdString() << ", err: " << e.what();
         trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
     }
 }

@@ -25,6 +25,32 @@ boost::filesystem::path toFsPath(const QString &path)
 #endif
 }
 
+void replacePath(const fs::path &target, const fs::path &replacement)
+{
+    fs::path aside;
+    if (fs::exists(fs::symlink_status(target))) {
+        aside = target;
+        aside += fs::unique_path(".old-%%%%-%%%%");
+        fs::rename(target, aside);
+    }
+    try {
+        fs::rename(replacement, target);
+    } catch (...) {
+        if (!aside.empty()) {
+            boost::system::error_code ignored;
+            fs::rename(aside, target, ignored);
+        }
+        throw;
+    }
+    if (!aside.empty()) {
+        boost::system::error_code error;
+        fs::remove_all(aside, error);
+        if (error) {
+            common::Log(common::LogLevel::Warning) << "can not remove " << aside.string() << ": " << error.message();
+        }
+    }
+}
+
 PackageExtractor::PackageExtractor(const QString &archive, const QString &tmpDir, const QString &targetDir,
                                    bool removeArchive)
     : m_archive(toFsPath(archive)), m_tmpDir(toFsPath(tmpDir)), m_targetDir(toFsPath(targetDir)),
@@ -66,11 +92,9 @@ PackageExtractor::ExtractStatus PackageExtractor::unpackAndReplace()
         unpacker.extract(m_tmpDir, true);
 
         // Only a complete unpack gets here, so the old target is never traded for a partial one.
-        common::Log(common::LogLevel::Debug) << "extract remove " << m_targetDir.string();
-        fs::remove_all(m_targetDir);
         common::Log(common::LogLevel::Debug)
             << "extract rename " << m_tmpDir.string() << " -> " << m_targetDir.string();
-        fs::rename(m_tmpDir, m_targetDir);
+        replacePath(m_targetDir, m_tmpDir);
     }
 
     if (m_removeArchive) {

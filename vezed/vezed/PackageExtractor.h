@@ -46,4 +46,9 @@ private:
 // QString to a file-system path without a detour through the locale's narrow encoding.
 boost::filesystem::path toFsPath(const QString &path);
 
+// Puts `replacement` (a file or a directory) in the place of `target`. The old target is
+// moved aside first and put back when the replacement cannot take its place, so a failure
+// (thrown as boost::filesystem::filesystem_error) never leaves the target missing.
+void replacePath(const boost::filesystem::path &target, const boost::filesystem::path &replacement);
+
 } // namespace vezed

@@ -71,7 +71,8 @@ void UserProjectDownloader::onDownloaded()
 
 void UserProjectDownloader::onFinished()
 {
-    if (!m_packageStage) {
+    // A canceled descriptor download ends the run: the operator asked for nothing more.
+    if (!m_packageStage && m_downloadManager.getStatus() != DownloadManager::DOWNLOADSTATUS_CANCELED) {
         // The stored descriptor is read whatever the download's outcome: a failed download
         // leaves the previous copy, which may still name the project.
         try {

@@ -143,6 +143,54 @@ private slots:
         QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
     }
 
+    // The one way a target is replaced, for downloaded files and unpacked projects alike.
+    void replacingKeepsTheOldTargetUnlessTheNewTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("old");         // "", "file" or "dir"
+        QTest::addColumn<QString>("replacement"); // "file", "dir" or "" (missing)
+        QTest::newRow("file over file") << "file" << "file";
+        QTest::newRow("directory over directory") << "dir" << "dir";
+        QTest::newRow("directory where nothing was") << "" << "dir";
+        QTest::newRow("missing replacement keeps the file") << "file" << "";
+        QTest::newRow("missing replacement keeps the directory") << "dir" << "";
+    }
+
+    void replacingKeepsTheOldTargetUnlessTheNewTakesItsPlace()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, replacement);
+        namespace fs = boost::filesystem;
+        const vezedtest::TempDir dir;
+        const fs::path target = dir.path() / "target";
+        const fs::path source = dir.path() / "new";
+        const auto make = [](const QString &kind, const fs::path &path, const std::string &content) {
+            if (kind == "file") {
+                vezedtest::writeFile(path.string(), content);
+            } else if (kind == "dir") {
+                fs::create_directories(path);
+                vezedtest::writeFile((path / "content.txt").string(), content);
+            }
+        };
+        make(old, target, "old");
+        make(replacement, source, "new");
+        const auto contentOf = [](const QString &kind, const fs::path &path) {
+            return vezedtest::readFile(kind == "dir" ? (path / "content.txt").string() : path.string());
+        };
+
+        bool thrown = false;
+        try {
+            vezed::replacePath(target, source);
+        } catch (const fs::filesystem_error &) {
+            thrown = true;
+        }
+
+        QCOMPARE(thrown, replacement.isEmpty());
+        QCOMPARE(contentOf(replacement.isEmpty() ? old : replacement, target), replacement.isEmpty() ? "old" : "new");
+        QVERIFY(!fs::exists(source));
+        // Nothing set aside stays behind.
+        QCOMPARE(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+
 private:
     vezedtest::LogCapture m_quiet{common::LogLevel::Critical};
     vezedtest::TempDir m_dir;
