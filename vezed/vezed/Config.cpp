@@ -1,6 +1,7 @@
 #include "vezed/Config.h"
 
 #include "vezed/Exceptions.h"
+#include "vezed/NotifyingSetter.h"
 #include "vezed/QmlText.h"
 #include "vezed/RemoteLocations.h"
 #include "vezed/System.h"
@@ -32,16 +33,7 @@ QString directoryOf(const QString &absolutePath)
 Config *instantiate(const QString &absolutePath)
 {
     QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl::fromLocalFile(absolutePath));
-    std::unique_ptr<QObject> object(component.create());
-    auto *config = qobject_cast<Config *>(object.get());
-    if (config == nullptr) {
-        return nullptr;
-    }
-    object.release();
-    QQmlEngine::setObjectOwnership(config, QQmlEngine::CppOwnership);
-    config->setParent(nullptr);
-    return config;
+    return instantiateQmlObject<Config>(engine, absolutePath);
 }
 
 } // namespace
@@ -149,28 +141,15 @@ QString Config::sink2Str(common::LogSink sink)
     return QString::fromLatin1(common::getLogSinkName(sink));
 }
 
-// Each setter stores and notifies only on a change.
-#define VEZED_CONFIG_SETTER(Setter, member, signal, Type)                                                           \
-    void Config::Setter(Type value)                                                                                 \
-    {                                                                                                               \
-        if (member == value) {                                                                                      \
-            return;                                                                                                 \
-        }                                                                                                           \
-        member = value;                                                                                             \
-        emit signal(member);                                                                                        \
-    }
-
-VEZED_CONFIG_SETTER(setLogLevel, m_logLevel, logLevelChanged, const QString &)
-VEZED_CONFIG_SETTER(setLogSink, m_logSink, logSinkChanged, const QString &)
-VEZED_CONFIG_SETTER(setLogParam, m_logParam, logParamChanged, const QString &)
-VEZED_CONFIG_SETTER(setWndWidth, m_wndWidth, wndWidthChanged, uint)
-VEZED_CONFIG_SETTER(setWndHeight, m_wndHeight, wndHeightChanged, uint)
-VEZED_CONFIG_SETTER(setWndFullScreen, m_wndFullScreen, wndFullScreenChanged, bool)
-VEZED_CONFIG_SETTER(setCurrentProfileName, m_currentProfileName, currentProfileNameChanged, const QString &)
-VEZED_CONFIG_SETTER(setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl, languagesPackageRemoteUrlChanged,
-                    const QString &)
-VEZED_CONFIG_SETTER(setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)
-
-#undef VEZED_CONFIG_SETTER
+VEZED_NOTIFYING_SETTER(Config, setLogLevel, m_logLevel, logLevelChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setLogSink, m_logSink, logSinkChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setLogParam, m_logParam, logParamChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setWndWidth, m_wndWidth, wndWidthChanged, uint)
+VEZED_NOTIFYING_SETTER(Config, setWndHeight, m_wndHeight, wndHeightChanged, uint)
+VEZED_NOTIFYING_SETTER(Config, setWndFullScreen, m_wndFullScreen, wndFullScreenChanged, bool)
+VEZED_NOTIFYING_SETTER(Config, setCurrentProfileName, m_currentProfileName, currentProfileNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl,
+                       languagesPackageRemoteUrlChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)
 
 } // namespace vezed

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QString>
+#include <QUrl>
+
+#include <memory>
 
 namespace vezed {
 
@@ -12,5 +18,26 @@ QString toQmlStringLiteral(const QString &value);
 // file writable first. Failures give the Warning records "set file <path> permissions failed"
 // or "can not write config file: <path>" and false; a short write counts as a failure.
 bool writeQmlSettingsFile(const QString &path, const QString &document);
+
+// The root object of the QML document at `absolutePath`, made with `engine` and owned by the
+// caller (no parent, C++ ownership); null when the document does not load or its root is not
+// a T, with the engine's account of the problem in `error` when given.
+template <typename T>
+T *instantiateQmlObject(QQmlEngine &engine, const QString &absolutePath, QString *error = nullptr)
+{
+    QQmlComponent component(&engine, QUrl::fromLocalFile(absolutePath));
+    std::unique_ptr<QObject> object(component.create());
+    auto *typed = qobject_cast<T *>(object.get());
+    if (typed == nullptr) {
+        if (error != nullptr) {
+            *error = component.errorString();
+        }
+        return nullptr;
+    }
+    object.release();
+    QQmlEngine::setObjectOwnership(typed, QQmlEngine::CppOwnership);
+    typed->setParent(nullptr);
+    return typed;
+}
 
 } // namespace vezed

@@ -1,6 +1,7 @@
 #include "vezed/Profiles/ProfileConfig.h"
 
 #include "vezed/Exceptions.h"
+#include "vezed/NotifyingSetter.h"
 #include "vezed/Paths.h"
 #include "vezed/QmlText.h"
 #include "vezed/RemoteLocations.h"
@@ -9,6 +10,7 @@
 
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
+#include "vxprotocol/api/Services.h"
 #include "vxprotocol/utils/Cr.h"
 
 #include <QCoreApplication>
@@ -71,6 +73,13 @@ ProfileConfig *ProfileConfig::qmlAttachedProperties(QObject *)
 
 QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name)
 {
+    // A fresh engine: one kept from an earlier load would hand back its cached, older file.
+    QQmlEngine engine;
+    return load(name, engine);
+}
+
+QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngine &engine)
+{
     const QString directory = getProfileDirPath(name);
     if (directory.isNull()) {
         COMMON_THROW(ProfileConfigException, "unusable profile name: \"", name.toStdString(), "\"");
@@ -84,17 +93,11 @@ QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name)
         COMMON_THROW(ProfileConfigException, absoluteDirectory, " is not regular file");
     }
 
-    QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl::fromLocalFile(file.absoluteFilePath()));
-    std::unique_ptr<QObject> object(component.create());
-    auto *profile = qobject_cast<ProfileConfig *>(object.get());
+    QString error;
+    auto *profile = instantiateQmlObject<ProfileConfig>(engine, file.absoluteFilePath(), &error);
     if (profile == nullptr) {
-        COMMON_THROW(ProfileConfigException, absoluteDirectory,
-                     " - unable to load file: ", component.errorString().toStdString());
+        COMMON_THROW(ProfileConfigException, absoluteDirectory, " - unable to load file: ", error.toStdString());
     }
-    object.release();
-    QQmlEngine::setObjectOwnership(profile, QQmlEngine::CppOwnership);
-    profile->setParent(nullptr);
     profile->setName(name);
     return QSharedPointer<ProfileConfig>(profile);
 }
@@ -213,8 +216,8 @@ void ProfileConfig::reset()
     setDiscoveryResponsePort(QStringLiteral("2005"));
     setDiscoveryCommunicationTimeout(1000);
     setVxServerAppName(QString());
-    setVxServerAppServiceName(QStringLiteral("vxprotocol"));
-    setVxServerAppServiceVersion(QStringLiteral("1.0"));
+    setVxServerAppServiceName(QString::fromLatin1(api::SERVICE_VXPROTOCOL));
+    setVxServerAppServiceVersion(QString::fromLatin1(api::PROTOCOL_VERSION_1_0));
     setName(QString());
     emit configChanged(this);
 }
@@ -244,6 +247,7 @@ bool ProfileConfig::reload()
         return false;
     }
     copyProfile(*loaded, *this);
+    setDescribeAndGetAllVariables(loaded->m_describeAndGetAllVariables);
     emit configChanged(this);
     return true;
 }
@@ -274,6 +278,10 @@ bool ProfileConfig::removeProfileFromDisk()
         removed = QDir(directory).removeRecursively();
     }
     if (!removed) {
+        if (info.exists() || info.isSymLink()) {
+            // The row goes anyway; the profile would come back at the next start.
+            common::Log(common::LogLevel::Warning) << "unable to remove profile directory: " << directory.toStdString();
+        }
         return false;
     }
     m_name.clear();
@@ -370,40 +378,32 @@ void ProfileConfig::setName(const QString &value)
     checkIfMainProjectFileExists();
 }
 
-// Each setter stores and notifies only on a change.
-#define VEZED_PROFILE_SETTER(Setter, member, signal, Type)                                                             \
-    void ProfileConfig::Setter(Type value)                                                                             \
-    {                                                                                                                  \
-        if (member == value) {                                                                                         \
-            return;                                                                                                    \
-        }                                                                                                              \
-        member = value;                                                                                                \
-        emit signal(member);                                                                                           \
-    }
-
-VEZED_PROFILE_SETTER(setVxServerHostName, m_vxServerHostName, vxServerHostNameChanged, const QString &)
-VEZED_PROFILE_SETTER(setVxServerPortNumber, m_vxServerPortNumber, vxServerPortNumberChanged, const QString &)
-VEZED_PROFILE_SETTER(setVxServerCommunicationInterval, m_vxServerCommunicationInterval,
-                     vxServerCommunicationIntervalChanged, int)
-VEZED_PROFILE_SETTER(setVxServerCommunicationTimeout, m_vxServerCommunicationTimeout,
-                     vxServerCommunicationTimeoutChanged, int)
-VEZED_PROFILE_SETTER(setProjectDescFileUrl, m_projectDescFileUrl, projectDescFileUrlChanged, const QString &)
-VEZED_PROFILE_SETTER(setSelectedProjectName, m_selectedProjectName, selectedProjectNameChanged, const QString &)
-VEZED_PROFILE_SETTER(setDiscoveryQueryPort, m_discoveryQueryPort, discoveryQueryPortChanged, const QString &)
-VEZED_PROFILE_SETTER(setDiscoveryResponsePort, m_discoveryResponsePort, discoveryResponsePortChanged, const QString &)
-VEZED_PROFILE_SETTER(setDiscoveryCommunicationTimeout, m_discoveryCommunicationTimeout,
-                     discoveryCommunicationTimeoutChanged, int)
-VEZED_PROFILE_SETTER(setVxServerAppName, m_vxServerAppName, vxServerAppNameChanged, const QString &)
-VEZED_PROFILE_SETTER(setVxServerAppServiceName, m_vxServerAppServiceName, vxServerAppServiceNameChanged,
-                     const QString &)
-VEZED_PROFILE_SETTER(setVxServerAppServiceVersion, m_vxServerAppServiceVersion, vxServerAppServiceVersionChanged,
-                     const QString &)
-VEZED_PROFILE_SETTER(setVxServerUserName, m_vxServerUserName, vxServerUserNameChanged, const QString &)
-VEZED_PROFILE_SETTER(setVxServerEncryptedPassword, m_vxServerEncryptedPassword, vxServerPasswordChanged,
-                     const QString &)
-VEZED_PROFILE_SETTER(setDescribeAndGetAllVariables, m_describeAndGetAllVariables, describeAndGetAllVariablesChanged,
-                     bool)
-
-#undef VEZED_PROFILE_SETTER
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerHostName, m_vxServerHostName, vxServerHostNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerPortNumber, m_vxServerPortNumber, vxServerPortNumberChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationInterval, m_vxServerCommunicationInterval,
+                       vxServerCommunicationIntervalChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationTimeout, m_vxServerCommunicationTimeout,
+                       vxServerCommunicationTimeoutChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectDescFileUrl, m_projectDescFileUrl, projectDescFileUrlChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setSelectedProjectName, m_selectedProjectName, selectedProjectNameChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryQueryPort, m_discoveryQueryPort, discoveryQueryPortChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryResponsePort, m_discoveryResponsePort, discoveryResponsePortChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryCommunicationTimeout, m_discoveryCommunicationTimeout,
+                       discoveryCommunicationTimeoutChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppName, m_vxServerAppName, vxServerAppNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceName, m_vxServerAppServiceName,
+                       vxServerAppServiceNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceVersion, m_vxServerAppServiceVersion,
+                       vxServerAppServiceVersionChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerUserName, m_vxServerUserName, vxServerUserNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEncryptedPassword,
+                       vxServerPasswordChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
+                       describeAndGetAllVariablesChanged, bool)
 
 } // namespace vezed::profiles

@@ -15,7 +15,7 @@ namespace vezed::profiles {
 class ProfilesManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::profiles::ProfileConfig *selectedProfile READ getSelectedProfilePtr NOTIFY selectedProfileChanged)
-    Q_PROPERTY(vezed::profiles::ProfileListModel *profiles READ getProfiles NOTIFY profilesChanged)
+    Q_PROPERTY(vezed::profiles::ProfileListModel *profiles READ getProfiles CONSTANT)
 
 public:
     explicit ProfilesManager(QObject *parent = nullptr);
@@ -37,7 +37,6 @@ public:
 
 signals:
     void selectedProfileChanged(const vezed::profiles::ProfileConfig *profile);
-    void profilesChanged(const vezed::profiles::ProfileListModel *profiles);
     void profileIdxChanged(int idx);
 
 private slots:

@@ -17,7 +17,7 @@ bool speaksSupportedProtocol(const AppInfo &app)
 {
     const auto &services = app.getRawServiceInfos();
     return std::any_of(services.cbegin(), services.cend(), [](const auto &service) {
-        return service->protocol() == QLatin1String(api::SERVICE_VXPROTOCOL) &&
+        return service->getProtocol() == QLatin1String(api::SERVICE_VXPROTOCOL) &&
                service->getProtocolVersion() == QLatin1String(api::PROTOCOL_VERSION_1_0);
     });
 }
