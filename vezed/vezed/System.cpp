@@ -103,6 +103,15 @@ void System::updateLogging()
 
 void System::tearDownUserProject()
 {
+    tearDownLoadedProject();
+    if (m_appTranslator) {
+        removeTranslator(m_appTranslator.data());
+        m_appTranslator.reset();
+    }
+}
+
+void System::tearDownLoadedProject()
+{
     m_globalDataItem.reset();
     m_globalDataComponent.reset();
     // Deleting the connection stops and joins its worker before anything else is released.
@@ -111,10 +120,6 @@ void System::tearDownUserProject()
     if (m_projectTranslator) {
         removeTranslator(m_projectTranslator.data());
         m_projectTranslator.reset();
-    }
-    if (m_appTranslator) {
-        removeTranslator(m_appTranslator.data());
-        m_appTranslator.reset();
     }
 }
 
@@ -251,8 +256,8 @@ bool System::handleUserProject(bool load)
         createGlobalData(profile);
 
         m_settingsNavigator->setUserProjectWasLoaded(true);
-        if (const auto selected = profiles->getSelectedProfile(); selected && selected->getUserProjectInfo()) {
-            selected->getUserProjectInfo()->runVersionChecker(language.toStdString());
+        if (const auto info = m_currentProfile->getUserProjectInfo()) {
+            info->runVersionChecker(language.toStdString());
         }
         adjustShownWindow();
         return true;
@@ -261,6 +266,9 @@ bool System::handleUserProject(bool load)
     } catch (...) {
         QMessageLogger().debug("%s unknown error", "handleUserProject");
     }
+    // Nothing of a half-loaded project stays: no connection talks to a server for a project
+    // that is not shown, and no profile counts as loaded.
+    tearDownLoadedProject();
     return false;
 }
 
@@ -287,7 +295,7 @@ int System::run()
     m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));
 
     const bool loaded = handleUserProject(true);
-    if (loaded && m_currentProfile) {
+    if (loaded) {
         m_undoManager.push(m_currentProfile->getMainProjectFileUrl(), QJSValue(), QJSValue());
         if (m_mainView->status() == QQuickView::Error) {
             // The root page itself failed: start again from it, at the profiles page.

@@ -53,6 +53,8 @@ public:
 
 private:
     void tearDownUserProject();
+    // Everything of the loaded project; the application's translator stays.
+    void tearDownLoadedProject();
     void installApplicationTranslator(const QString &language);
     void installProjectTranslator(const QString &language, const QString &dir);
     void connectProject(Connection &connection);
