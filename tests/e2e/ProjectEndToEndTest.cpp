@@ -13,6 +13,8 @@
 
 #include "common/utils/Curl.h"
 
+#include "ProgramChecks.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,19 +27,10 @@
 #include <cstdio>
 #include <functional>
 
+using vezedtest::check;
+using vezedtest::finishChecks;
+
 namespace {
-
-int g_failures = 0;
-
-bool check(bool condition, const char *what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    std::fflush(stdout);
-    if (!condition) {
-        ++g_failures;
-    }
-    return condition;
-}
 
 // Runs the event loop until the condition holds or the time is up.
 bool waitUntil(const std::function<bool()> &condition, int limitMs)
@@ -121,6 +114,7 @@ int main(int argc, char **argv)
         profile.setVxServerHostName("127.0.0.1");
         profile.setVxServerPortNumber(QString::number(simulator.port()));
         profile.setVxServerCommunicationInterval(200);
+        profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         profile.setProjectDescFileUrl(base + "/projects/demo-5.1.2.xml");
         profile.setSelectedProjectName("demo");
         check(profile.save("plant"), "profile saved");
@@ -180,6 +174,5 @@ int main(int argc, char **argv)
     }
     simulator.stop();
     check(exitCode == 0, "exit code 0");
-    std::printf("%d failed\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    return finishChecks();
 }

@@ -6,25 +6,18 @@
 #include "vezed/System.h"
 #include "vezed/VeZedPlugin.h"
 
+#include "ProgramChecks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
+using vezedtest::check;
+using vezedtest::finishChecks;
 
 namespace {
-
-int g_failures = 0;
-
-void check(bool condition, const char *what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    if (!condition) {
-        ++g_failures;
-    }
-}
 
 bool writeFile(const QString &path, const QByteArray &text)
 {
@@ -53,6 +46,7 @@ int main(int argc, char **argv)
         vezed::profiles::ProfileConfig profile;
         profile.setVxServerHostName("127.0.0.1");
         profile.setVxServerPortNumber("1"); // nothing answers; the load does not need it
+        profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         check(profile.save("broken"), "profile saved");
         check(writeFile(profile.getMainProjectFilePath(), "import QtQuick\nItem {}\n"), "main.qml written");
         check(writeFile(profile.getGlobalDataProjectFilePath(), "import QtQuick\nItem { this is not qml }\n"),
@@ -75,6 +69,8 @@ int main(int argc, char **argv)
                       QUrl("qrc:///VeZED/ProfilesManagementWizardPage.qml"),
                   "the program went on to the settings wizard");
             check(system.getCurrentProfileConfig() == nullptr, "entering the wizard tore the project down");
+            check(!system.handleUserProject(true) && system.getCurrentProfileConfig() == nullptr,
+                  "a load failing again leaves no profile loaded");
             QCoreApplication::quit();
         });
         QTimer::singleShot(30000, &system, [] {
@@ -84,6 +80,5 @@ int main(int argc, char **argv)
         exitCode = system.run();
     }
     check(exitCode == 0, "exit code 0");
-    std::printf("%d failed\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    return finishChecks();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -24,6 +26,18 @@ inline std::string otherInterfacesUp()
     }
     ::freeifaddrs(list);
     return names;
+}
+
+// For ASSERT_TRUE at the start of every test that broadcasts: the failure names the other
+// interfaces and says how the program is meant to be started.
+inline ::testing::AssertionResult onlyLoopbackUp()
+{
+    const std::string others = otherInterfacesUp();
+    if (others.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "refusing to broadcast: interfaces up besides loopback: " << others
+                                         << "; run this program through tests/scripts/run-in-netns";
 }
 
 } // namespace vezedtest

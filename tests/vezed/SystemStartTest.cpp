@@ -6,6 +6,8 @@
 #include "vezed/System.h"
 #include "vezed/VeZedPlugin.h"
 
+#include "ProgramChecks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,17 +17,10 @@
 
 #include <cstdio>
 
+using vezedtest::check;
+using vezedtest::finishChecks;
+
 namespace {
-
-int g_failures = 0;
-
-void check(bool condition, const char *what)
-{
-    std::printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    if (!condition) {
-        ++g_failures;
-    }
-}
 
 int lineCount(const QString &path)
 {
@@ -74,6 +69,5 @@ int main(int argc, char **argv)
         exitCode = system.run();
     }
     check(exitCode == 0, "exit code 0");
-    std::printf("%d failed\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+    return finishChecks();
 }

@@ -55,9 +55,7 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_ALL, "C");
-        const std::string others = otherInterfacesUp();
-        ASSERT_TRUE(others.empty()) << "refusing to broadcast: interfaces up besides loopback: " << others
-                                    << "; run this program through tests/scripts/run-in-netns";
+        ASSERT_TRUE(onlyLoopbackUp());
     }
 };
 

@@ -29,9 +29,7 @@ vezudesim::SimConfig simulator(const std::string &appName, const std::string &le
 
 TEST(ConnectionRediscovery, MovedServerIsFoundAgainAfterTwentySecondsWithoutSuccess)
 {
-    const std::string others = vezedtest::otherInterfacesUp();
-    ASSERT_TRUE(others.empty()) << "refusing to broadcast: interfaces up besides loopback: " << others
-                                << "; run this program through tests/scripts/run-in-netns";
+    ASSERT_TRUE(vezedtest::onlyLoopbackUp());
     vezedtest::LogCapture quiet(common::LogLevel::Critical);
 
     auto first = std::make_unique<vezudesim::Simulator>(simulator("ze-vezude", "1"));

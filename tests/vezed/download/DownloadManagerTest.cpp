@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "WorkingDirectory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 using vezed::DownloadManager;
 using Status = vezed::DownloadManager::DownloadStatus;
@@ -103,8 +105,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_previousDirectory = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(QString::fromStdString(m_work.path().string())));
+        m_work.emplace();
+        QVERIFY(m_work->isValid());
 
         const auto root = m_site.path();
         boost::filesystem::create_directories(root / "projects");
@@ -122,7 +124,7 @@ private slots:
     void cleanupTestCase()
     {
         m_server->stop();
-        QDir::setCurrent(m_previousDirectory);
+        m_work.reset();
     }
 
     void init()
@@ -468,9 +470,8 @@ private slots:
     }
 
 private:
-    QString m_previousDirectory;
     vezedtest::LogCapture m_quiet{common::LogLevel::Critical};
-    vezedtest::TempDir m_work;
+    std::optional<vezedtest::WorkingDirectory> m_work;
     vezedtest::TempDir m_site;
     std::string m_big;
     std::unique_ptr<vezudesim::UpdateServer> m_server;

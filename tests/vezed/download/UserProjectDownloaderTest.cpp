@@ -57,7 +57,6 @@ private:
 
     static bool runToEnd(UserProjectDownloader &downloader)
     {
-        QSignalSpy running(&downloader, &UserProjectDownloader::runningChanged);
         downloader.download();
         return QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000);
     }
@@ -100,6 +99,28 @@ private slots:
         QCOMPARE(projectDone.count(), 1);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toDouble(), 1.0);
+    }
+
+    // The operator's cancel while the descriptor comes ends the run there, although the
+    // stored descriptor names a package that could be fetched.
+    void cancelDuringTheDescriptorEndsTheRun()
+    {
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        vezedtest::writeText(m_profile + "/projdesc.xml", descriptor(m_base, {"5.1.2.0"}));
+        publishPackage("5.1.2.0", "// one\n");
+        vezudesim::UpdateFaults faults;
+        faults.stallAfterBytes = 10; // until the server stops
+        m_server->setFaults(faults);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+        downloader.download();
+        QVERIFY(downloader.getRunning());
+        downloader.cancel();
+        QVERIFY(QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_CANCELED);
+        QCOMPARE(projectDone.count(), 0);
+        QVERIFY(!QFile::exists(m_profile + "/qml/main.qml"));
     }
 
     void secondCallDuringARunOnlyWarns()

@@ -11,16 +11,17 @@
 #include "vxprotocol/utils/Cr.h"
 
 #include "LogCapture.h"
+#include "WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using vezed::profiles::ProfileConfig;
@@ -123,8 +124,7 @@ class ProfileConfigTest : public QObject {
 
 private:
     vezedtest::LogCapture m_log{common::LogLevel::Info};
-    std::unique_ptr<QTemporaryDir> m_workingDirectory;
-    QString m_previousDirectory;
+    std::optional<vezedtest::WorkingDirectory> m_workingDirectory;
 
 private slots:
     void initTestCase()
@@ -133,21 +133,15 @@ private slots:
         // then stand in for the new file.
         qputenv("QML_DISABLE_DISK_CACHE", "1");
         vezed::VeZedPlugin::regTypes("VeZED", false);
-        m_previousDirectory = QDir::currentPath();
     }
 
     void init()
     {
-        m_workingDirectory = std::make_unique<QTemporaryDir>();
+        m_workingDirectory.emplace();
         QVERIFY(m_workingDirectory->isValid());
-        QVERIFY(QDir::setCurrent(m_workingDirectory->path()));
     }
 
-    void cleanup()
-    {
-        QDir::setCurrent(m_previousDirectory);
-        m_workingDirectory.reset();
-    }
+    void cleanup() { m_workingDirectory.reset(); }
 
     void newProfileIsWrittenAsNineteenLinesWithoutItsName()
     {
@@ -495,14 +489,17 @@ private slots:
     {
         ProfileConfig profile;
         profile.setVxServerHostName("saved");
+        profile.setDescribeAndGetAllVariables(true);
         QVERIFY(profile.save("Office"));
         profile.setVxServerHostName("edited");
         profile.setVxServerUserName("edited");
+        profile.setDescribeAndGetAllVariables(false);
         QSignalSpy whole(&profile, &ProfileConfig::configChanged);
         QVERIFY(profile.reload());
         QCOMPARE(whole.count(), 1);
         QCOMPARE(profile.getVxServerHostName(), QString("saved"));
         QCOMPARE(profile.getVxServerUserName(), QString());
+        QVERIFY(profile.getDescribeAndGetAllVariables());
         QCOMPARE(profile.getName(), QString("Office"));
     }
 

@@ -6,16 +6,17 @@
 #include "vezed/VeZedPlugin.h"
 
 #include "LogCapture.h"
+#include "WorkingDirectory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using vezed::profiles::ProfileConfig;
 using vezed::profiles::ProfileListModel;
@@ -65,29 +66,22 @@ class ProfilesManagerTest : public QObject {
 
 private:
     vezedtest::LogCapture m_log{common::LogLevel::Info};
-    std::unique_ptr<QTemporaryDir> m_workingDirectory;
-    QString m_previousDirectory;
+    std::optional<vezedtest::WorkingDirectory> m_workingDirectory;
 
 private slots:
     void initTestCase()
     {
         qputenv("QML_DISABLE_DISK_CACHE", "1");
         vezed::VeZedPlugin::regTypes("VeZED", false);
-        m_previousDirectory = QDir::currentPath();
     }
 
     void init()
     {
-        m_workingDirectory = std::make_unique<QTemporaryDir>();
+        m_workingDirectory.emplace();
         QVERIFY(m_workingDirectory->isValid());
-        QVERIFY(QDir::setCurrent(m_workingDirectory->path()));
     }
 
-    void cleanup()
-    {
-        QDir::setCurrent(m_previousDirectory);
-        m_workingDirectory.reset();
-    }
+    void cleanup() { m_workingDirectory.reset(); }
 
     void profilesOnDiskAreListedByNameSkippingBrokenOnes()
     {

@@ -156,9 +156,7 @@ protected:
     void SetUp() override
     {
         std::setlocale(LC_ALL, "C");
-        const std::string others = otherInterfacesUp();
-        ASSERT_TRUE(others.empty()) << "refusing to broadcast: interfaces up besides loopback: " << others
-                                    << "; run this program through tests/scripts/run-in-netns";
+        ASSERT_TRUE(onlyLoopbackUp());
     }
 };
 
@@ -475,7 +473,7 @@ std::vector<HeardQuery> listenAndAnswer(int socket, int forMs)
 // Its own program run: the networks added here stay in the namespace until it ends.
 TEST(DiscoveryOnThreeNetworks, OneQueryPerNetworkOnlyTheFirstSocketBoundAndReceiving)
 {
-    ASSERT_TRUE(otherInterfacesUp().empty()) << "run this program through tests/scripts/run-in-netns";
+    ASSERT_TRUE(onlyLoopbackUp());
     ASSERT_EQ(std::system("ip addr add 192.0.2.10/24 dev lo && ip addr add 198.51.100.10/24 dev lo"), 0);
 
     const int listener = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
