@@ -9,10 +9,10 @@
 // VEZED_BENCH_SMOKE=1 shrinks the counts so the run only proves it works.
 #include "Simulator.h"
 
-#include "vezed/Connection.h"
-#include "vezed/Storage.h"
-#include "vezed/Variable.h"
-#include "vezed/VeZedPlugin.h"
+#include "vezed/connection/Connection.h"
+#include "vezed/connection/Storage.h"
+#include "vezed/connection/Variable.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include "common/Log.h"
 #include "common/helpers/Process.h"

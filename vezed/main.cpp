@@ -1,4 +1,4 @@
-#include "vezed/Startup.h"
+#include "vezed/app/Startup.h"
 
 int main(int argc, char **argv)
 {

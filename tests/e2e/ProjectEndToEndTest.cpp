@@ -5,11 +5,11 @@
 // the loaded page (arguments: artifacts directory, update tree made by the build).
 #include "Simulator.h"
 
-#include "vezed/MessageHandler.h"
-#include "vezed/Profiles/ProfileConfig.h"
-#include "vezed/System.h"
-#include "vezed/UserProjectDownloader.h"
-#include "vezed/VeZedPlugin.h"
+#include "vezed/app/MessageHandler.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/app/System.h"
+#include "vezed/projects/UserProjectDownloader.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include "common/utils/Curl.h"
 

@@ -1,10 +1,10 @@
 // Loading a project that cannot be put into service: a global.qml that does not compile
 // makes the load fail with its error record, and the program goes on to the settings wizard.
 // Also: tearing down twice is harmless, and a profile that does not exist loads nothing.
-#include "vezed/MessageHandler.h"
-#include "vezed/Profiles/ProfileConfig.h"
-#include "vezed/System.h"
-#include "vezed/VeZedPlugin.h"
+#include "vezed/app/MessageHandler.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/app/System.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include "ProgramChecks.h"
 

@@ -1,4 +1,4 @@
-#include "vezed/VeZedPlugin.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include <QObject>
 #include <QtQuickTest>

@@ -2,11 +2,11 @@
 // wizard: a profile for the simulator, the demo project downloaded from its update server,
 // and the settings naming that profile. With --show it then runs the program itself for a
 // while and saves screenshots, for machines without a display.
-#include "vezed/MessageHandler.h"
-#include "vezed/Profiles/ProfileConfig.h"
-#include "vezed/System.h"
-#include "vezed/UserProjectDownloader.h"
-#include "vezed/VeZedPlugin.h"
+#include "vezed/app/MessageHandler.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/app/System.h"
+#include "vezed/projects/UserProjectDownloader.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include "common/utils/Curl.h"
 

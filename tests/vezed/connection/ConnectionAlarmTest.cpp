@@ -3,7 +3,7 @@
 // after its delay, and the first good cycle after its return lowers it.
 #include "ConnectionTestSupport.h"
 
-#include "vezed/VeZED.h"
+#include "vezed/app/VeZED.h"
 
 #include "LogCapture.h"
 

@@ -3,7 +3,7 @@
 // A simulated server the connection tests can watch, stop and start again on the same port,
 // and a recorder of everything a Connection reports.
 
-#include "vezed/Connection.h"
+#include "vezed/connection/Connection.h"
 
 #include "CredentialsBook.h"
 #include "ProtocolServer.h"

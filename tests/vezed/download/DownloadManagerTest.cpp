@@ -3,7 +3,7 @@
 // stages of a run.
 #include "DownloadTestSupport.h"
 
-#include "vezed/DownloadManager.h"
+#include "vezed/download/DownloadManager.h"
 
 #include "UpdateServer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vezed/DownloadManager.h"
+#include "vezed/download/DownloadManager.h"
 
 #include "TempDir.h"
 #include "ZipTestArchive.h"

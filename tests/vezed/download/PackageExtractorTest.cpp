@@ -2,7 +2,7 @@
 // archive and target gives, and that the target changes only with a complete unpack.
 #include "DownloadTestSupport.h"
 
-#include "vezed/PackageExtractor.h"
+#include "vezed/download/PackageExtractor.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"

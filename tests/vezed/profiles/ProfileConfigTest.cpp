@@ -1,11 +1,11 @@
 // One connection profile: its file, read back through a QML engine, its password digest,
 // its name search and the paths derived from its name. Each test runs in a fresh working
 // directory, where the profiles directory lives.
-#include "vezed/Profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfileConfig.h"
 
-#include "vezed/Exceptions.h"
-#include "vezed/VeZedPlugin.h"
-#include "vezed/apps/UserProjectInfo.h"
+#include "vezed/support/Exceptions.h"
+#include "vezed/app/VeZedPlugin.h"
+#include "vezed/discovery/UserProjectInfo.h"
 
 #include "common/helpers/PasswordScrambler.h"
 #include "vxprotocol/utils/Cr.h"

@@ -1,9 +1,9 @@
 // The profiles found on disk, their sorted list model and the selection the settings wizard
 // edits. Each test runs in a fresh working directory, where the profiles directory lives.
-#include "vezed/Profiles/ProfilesManager.h"
+#include "vezed/profiles/ProfilesManager.h"
 
-#include "vezed/Profiles/ProfileListModel.h"
-#include "vezed/VeZedPlugin.h"
+#include "vezed/profiles/ProfileListModel.h"
+#include "vezed/app/VeZedPlugin.h"
 
 #include "LogCapture.h"
 #include "WorkingDirectory.h"

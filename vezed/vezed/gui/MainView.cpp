@@ -1,20 +1,18 @@
 #include "vezed/gui/MainView.h"
 
-#include "vezed/System.h"
+#include "vezed/gui/UndoManager.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 
 namespace vezed::gui {
 
+MainView::MainView(UndoManager *history) : m_history(history) {}
+
 bool MainView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Close) {
-        auto *system = qobject_cast<System *>(QCoreApplication::instance());
-        if (system != nullptr && !system->getUndoManager()->shouldExitApplication()) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::Close && m_history != nullptr && !m_history->shouldExitApplication()) {
+        event->accept();
+        return true;
     }
     return QQuickView::event(event);
 }

@@ -4,15 +4,22 @@
 
 namespace vezed::gui {
 
-// The program's one window. Closing it asks the undo manager first.
+class UndoManager;
+
+// The program's one window. Closing it asks the page history first, which may keep the
+// window open (for example to leave a settings page instead).
 class MainView : public QQuickView {
     Q_OBJECT
 
 public:
-    using QQuickView::QQuickView;
+    // Without a history the window closes as any other.
+    explicit MainView(UndoManager *history = nullptr);
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    UndoManager *m_history;
 };
 
 } // namespace vezed::gui

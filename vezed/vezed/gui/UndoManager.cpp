@@ -1,6 +1,6 @@
 #include "vezed/gui/UndoManager.h"
 
-#include "vezed/System.h"
+#include "vezed/support/ApplicationContext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -81,8 +81,8 @@ void UndoManager::clearStack()
 
 UndoManager *UndoManager::qmlAttachedProperties(QObject *)
 {
-    auto *system = qobject_cast<System *>(QCoreApplication::instance());
-    return system != nullptr ? system->getUndoManager() : nullptr;
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr ? context->undoManager() : nullptr;
 }
 
 void UndoManager::quitApplication()

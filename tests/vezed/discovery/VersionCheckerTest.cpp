@@ -1,0 +1,162 @@
+#include "vezed/discovery/UserProjectInfo.h"
+
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "UpdateServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+using vezed::apps::UserProjectInfo;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string descriptorWith(const std::string &versions)
+{
+    std::string projects;
+    std::string::size_type start = 0;
+    while (start <= versions.size()) {
+        const auto end = std::min(versions.find(',', start), versions.size());
+        const std::string version = versions.substr(start, end - start);
+        projects += "<VeZedProject Name=\"demo\" PackageUrl=\"http://h/demo-" + version + ".zip\" Version=\"" +
+                    version + "\" Author=\"Ann\" CreationDT=\"now\"/>";
+        start = end + 1;
+    }
+    return "<VeZedProjects Version=\"1.0\">" + projects +
+           "<VeZedProject Name=\"other\" PackageUrl=\"http://h/o.zip\" Version=\"99\" Author=\"\" CreationDT=\"\"/>"
+           "</VeZedProjects>";
+}
+
+} // namespace
+
+// The checker waits a minute between fetches; the tests shorten only the wait, by starting
+// the record's own timer early, and check that every fetch arms it again for a minute.
+class VersionCheckerTest : public QObject {
+    Q_OBJECT
+
+private:
+    vezedtest::LogCapture m_log{common::LogLevel::Warning};
+    std::unique_ptr<vezedtest::TempDir> m_root;
+    std::unique_ptr<vezudesim::UpdateServer> m_server;
+
+    std::string descriptorPath() const { return m_root->file("projdesc.xml"); }
+
+    QSharedPointer<UserProjectInfo> makeRecord(const std::string &path = "/projdesc.xml") const
+    {
+        return QSharedPointer<UserProjectInfo>::create("demo", "http://h/demo-1.0.zip", "1.0", "Ann", "now",
+                                                       QString::fromStdString(m_server->url(path)), "");
+    }
+
+    static QTimer *timerOf(UserProjectInfo &record) { return record.findChild<QTimer *>(); }
+
+    // Fetches now instead of in a minute and waits until the checker has armed itself again.
+    void fetchNow(UserProjectInfo &record)
+    {
+        QTimer *timer = timerOf(record);
+        QVERIFY(timer->isActive());
+        const auto served = m_server->responses();
+        timer->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->responses() > served, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(timer->isActive() && timer->interval() == UserProjectInfo::VERSION_CHECK_INTERVAL_MS,
+                                 10000);
+    }
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<vezedtest::TempDir>();
+        vezedtest::writeFile(descriptorPath(), descriptorWith("1.0,1.2"));
+        m_server = std::make_unique<vezudesim::UpdateServer>(m_root->path().string(), "127.0.0.1", 0);
+        m_server->start();
+    }
+
+    void cleanup()
+    {
+        m_server->stop();
+        m_server.reset();
+        m_root.reset();
+    }
+
+    void reportsEachNewerVersion()
+    {
+        const auto record = makeRecord();
+        QSignalSpy changed(record.data(), &UserProjectInfo::theNewestVersionChanged);
+        record->runVersionChecker("en");
+        QCOMPARE(timerOf(*record)->interval(), 60000);
+        QVERIFY(timerOf(*record)->isSingleShot());
+
+        fetchNow(*record);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QString("1.2"));
+        QCOMPARE(record->getTheNewestVersion(), QString("1.2"));
+        QCOMPARE(record->getVersion(), QString("1.0"));
+
+        fetchNow(*record); // nothing new
+        QCOMPARE(changed.count(), 1);
+
+        vezedtest::writeFile(descriptorPath(), descriptorWith("1.0,1.2,1.10"));
+        fetchNow(*record);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(record->getTheNewestVersion(), QString("1.10"));
+    }
+
+    void keepsCheckingAfterFailedFetches()
+    {
+        const auto record = makeRecord();
+        QSignalSpy changed(record.data(), &UserProjectInfo::theNewestVersionChanged);
+        record->runVersionChecker("en");
+
+        vezedtest::writeFile(descriptorPath(), "<VeZedProjects Version=\"1.0\"><VeZedProject");
+        fetchNow(*record);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(m_log.contains("selectTheNewestProject - "));
+
+        vezudesim::UpdateFaults notFound;
+        notFound.notFoundAll = true;
+        m_server->setFaults(notFound);
+        fetchNow(*record);
+        QCOMPARE(changed.count(), 0);
+
+        m_server->setFaults({});
+        vezedtest::writeFile(descriptorPath(), descriptorWith("2.0"));
+        fetchNow(*record);
+        QCOMPARE(record->getTheNewestVersion(), QString("2.0"));
+    }
+
+    void stoppedCheckerFetchesNothing()
+    {
+        const auto record = makeRecord();
+        record->runVersionChecker("en");
+        record->stopVersionChecker();
+        QVERIFY(!timerOf(*record)->isActive());
+        const auto served = m_server->responses();
+        timerOf(*record)->start(0);
+        QTest::qWait(300);
+        QCOMPARE(m_server->responses(), served);
+        QCOMPARE(record->getTheNewestVersion(), QString("1.0"));
+    }
+
+    void recordCanGoAwayDuringAFetch()
+    {
+        vezudesim::UpdateFaults stall;
+        stall.stallAfterBytes = 10;
+        stall.stallFor = 3000ms;
+        m_server->setFaults(stall);
+        auto record = makeRecord();
+        record->runVersionChecker("en");
+        const auto served = m_server->responses();
+        timerOf(*record)->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->responses() > served, 10000);
+        record.reset();
+        // Whatever the canceled fetch still reports must reach no record.
+        QTest::qWait(200);
+    }
+};
+
+QTEST_MAIN(VersionCheckerTest)
+#include "VersionCheckerTest.moc"

@@ -1,0 +1,194 @@
+// The two-stage project download against the simulator's update server: the descriptor goes
+// to the profile's stored copy, the newest version of the named project is picked from it,
+// and that package is unpacked into the project directory.
+#include "vezed/projects/UserProjectDownloader.h"
+
+#include "DownloadTestSupport.h"
+#include "LogCapture.h"
+#include "UpdateServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using vezed::DownloadManager;
+using vezed::UserProjectDownloader;
+
+namespace {
+
+QByteArray descriptor(const QString &base, const QStringList &versions, const QString &name = "demo")
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<VeZedProjects Version=\"1.0\">\n";
+    for (const QString &version : versions) {
+        xml += QStringLiteral("  <VeZedProject Name=\"%1\" PackageUrl=\"%2/projects/%1-%3.zip\" Version=\"%3\" "
+                              "Author=\"t\" CreationDT=\"now\"><Comment Lang=\"en\">%3</Comment></VeZedProject>\n")
+                   .arg(name, base, version)
+                   .toUtf8();
+    }
+    return xml + "</VeZedProjects>\n";
+}
+
+} // namespace
+
+class UserProjectDownloaderTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<vezedtest::TempDir> m_dir;
+    std::unique_ptr<vezudesim::UpdateServer> m_server;
+    QString m_root;
+    QString m_profile;
+    QString m_base;
+
+    void publishPackage(const QString &version, const QByteArray &mainQml)
+    {
+        vezedtest::writeZip((m_root + "/projects/demo-" + version + ".zip").toStdString(),
+                            {{"main.qml", mainQml.toStdString()}, {"global.qml", "import QtQuick\nItem {}\n"}});
+    }
+
+    void configure(UserProjectDownloader &downloader, const QString &descriptorPath = "/projects/demo.xml")
+    {
+        downloader.setDescriptorUrl(m_base + descriptorPath);
+        downloader.setDescriptorLocalPath(m_profile + "/projdesc.xml");
+        downloader.setProjectLocalDir(m_profile + "/qml");
+        downloader.setProjectName("demo");
+    }
+
+    static bool runToEnd(UserProjectDownloader &downloader)
+    {
+        downloader.download();
+        return QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<vezedtest::TempDir>();
+        m_root = QString::fromStdString(m_dir->path().string()) + "/www";
+        m_profile = QString::fromStdString(m_dir->path().string()) + "/profiles/plant";
+        QDir().mkpath(m_root + "/projects");
+        QDir().mkpath(m_profile);
+        m_server = std::make_unique<vezudesim::UpdateServer>(m_root.toStdString(), "127.0.0.1", 0);
+        m_server->start();
+        m_base = QString::fromStdString(m_server->url(""));
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void newestVersionIsDownloadedAndUnpacked()
+    {
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0", "5.1.3.0", "5.1.10.0", "5.1.9.0"}));
+        publishPackage("5.1.10.0", "// newest\n");
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy descriptorDone(&downloader, &UserProjectDownloader::descriptorDownloaded);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+        QSignalSpy progress(&downloader, &UserProjectDownloader::progressChanged);
+
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getProjectUrl(), m_base + "/projects/demo-5.1.10.0.zip");
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// newest\n"));
+        QVERIFY(QFile::exists(m_profile + "/projdesc.xml"));
+        QCOMPARE(descriptorDone.count(), 1);
+        QCOMPARE(projectDone.count(), 1);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toDouble(), 1.0);
+    }
+
+    // The operator's cancel while the descriptor comes ends the run there, although the
+    // stored descriptor names a package that could be fetched.
+    void cancelDuringTheDescriptorEndsTheRun()
+    {
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        vezedtest::writeText(m_profile + "/projdesc.xml", descriptor(m_base, {"5.1.2.0"}));
+        publishPackage("5.1.2.0", "// one\n");
+        vezudesim::UpdateFaults faults;
+        faults.stallAfterBytes = 10; // until the server stops
+        m_server->setFaults(faults);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+        downloader.download();
+        QVERIFY(downloader.getRunning());
+        downloader.cancel();
+        QVERIFY(QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_CANCELED);
+        QCOMPARE(projectDone.count(), 0);
+        QVERIFY(!QFile::exists(m_profile + "/qml/main.qml"));
+    }
+
+    void secondCallDuringARunOnlyWarns()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Warning);
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        publishPackage("5.1.2.0", "// one\n");
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy running(&downloader, &UserProjectDownloader::runningChanged);
+        downloader.download();
+        downloader.download();
+        QVERIFY(QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000));
+        QVERIFY(log.contains("UserProjectDownloader - previous work not finished"));
+        QCOMPARE(running.count(), 2); // on, then off once
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// one\n"));
+    }
+
+    void descriptorProblemsEndTheRunAfterStageOne_data()
+    {
+        QTest::addColumn<QByteArray>("published");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("project not listed") << descriptor("http://x", {"1.0.0.0"}, "other")
+                                            << "UserProjectDownloader: not found package url for project demo";
+        QTest::newRow("not a descriptor") << QByteArray("<html>oops</html>")
+                                          << "Project package url determining error: ";
+        QTest::newRow("wrong format version") << QByteArray("<VeZedProjects Version=\"2.0\"/>")
+                                              << "Project package url determining error: ";
+    }
+
+    void descriptorProblemsEndTheRunAfterStageOne()
+    {
+        QFETCH(QByteArray, published);
+        QFETCH(QString, record);
+        vezedtest::LogCapture log(common::LogLevel::Warning);
+        vezedtest::writeText(m_root + "/projects/demo.xml", published);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QVERIFY(runToEnd(downloader));
+        QVERIFY(downloader.getProjectUrl().isEmpty());
+        QVERIFY(!QDir(m_profile + "/qml").exists());
+        QVERIFY2(log.contains(record.toStdString()), qPrintable(record));
+    }
+
+    void storedDescriptorServesWhenTheServerHasNone()
+    {
+        // An earlier download left a descriptor; the server no longer publishes one.
+        vezedtest::writeText(m_profile + "/projdesc.xml", descriptor(m_base, {"5.1.2.0"}));
+        publishPackage("5.1.2.0", "// from the stored descriptor\n");
+        UserProjectDownloader downloader;
+        configure(downloader, "/projects/gone.xml");
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// from the stored descriptor\n"));
+        QVERIFY(QFile::exists(m_profile + "/projdesc.xml"));
+    }
+
+    void missingPackageKeepsTheInstalledProject()
+    {
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(UserProjectDownloaderTest)
+#include "UserProjectDownloaderTest.moc"

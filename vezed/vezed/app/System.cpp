@@ -1,0 +1,332 @@
+#include "vezed/app/System.h"
+
+#include "vezed/app/TerminationSignals.h"
+
+#include "vezed/app/AppVersion.h"
+#include "vezed/support/Exceptions.h"
+#include "vezed/support/Paths.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfilesManager.h"
+#include "vezed/discovery/UserProjectInfo.h"
+
+#include "common/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QMessageLogger>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace vezed {
+
+namespace {
+
+void createSubdirectory(const QString &path, const char *what)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    if (QDir(cleaned).exists()) {
+        return;
+    }
+    if (!QDir().mkdir(cleaned)) {
+        common::Log(common::LogLevel::Error) << "unable to create " << what << " directory: " << cleaned.toStdString();
+        throw std::runtime_error("System: unable to create " + std::string(what) +
+                                 " directory: " + cleaned.toStdString());
+    }
+}
+
+// Only the first word counts ("Info verbose" is Info); names are matched exactly.
+template <typename Enum>
+Enum firstWordAs(const QString &text)
+{
+    std::istringstream in(text.toStdString());
+    std::string word;
+    in >> word;
+    if (word.empty()) {
+        COMMON_THROW(common::OutOfRangeException, "Unknown string: ", word);
+    }
+    std::istringstream wordIn(word);
+    Enum value{};
+    wordIn >> value;
+    return value;
+}
+
+} // namespace
+
+System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
+{
+    m_storage = QSharedPointer<Storage>::create();
+    m_settingsNavigator = QSharedPointer<SettingsNavigator>(new SettingsNavigator, &QObject::deleteLater);
+    connect(&m_undoManager, &gui::UndoManager::beforeUrlChanged, this,
+            [this](const QUrl &previous, const QUrl &next) { onBeforePageChanged(previous, next); });
+
+    const QString configPath = getMainConfigFilePath();
+    if (!createBaseDirectory()) {
+        COMMON_THROW(VeZedException, "unable to create directory ", getBaseDirectoryPath().toStdString());
+    }
+    m_config = Config::create(configPath);
+    if (VeZED::getFullScreenLocked() && !m_config->getWndFullScreen()) {
+        m_config->setWndFullScreen(true);
+        m_config->saveSettings();
+    }
+    updateLogging();
+    createSubdirectory(getTemporaryDirectoryPath(), "temporary");
+    createSubdirectory(getLangDirectoryPath(), "language");
+}
+
+System::~System()
+{
+    // The connection's worker hands values to the store: it goes first.
+    tearDownUserProject();
+    common::Log::setCallback({});
+    m_mainView.reset();
+    m_settingsNavigator.reset();
+    m_storage.reset();
+    m_config.reset();
+}
+
+bool System::createBaseDirectory()
+{
+    return QDir().mkpath(getBaseDirectoryPath());
+}
+
+void System::updateLogging()
+{
+    common::Log::setThreshold(firstWordAs<common::LogLevel>(m_config->getLogLevel()));
+    common::Log::setSink(firstWordAs<common::LogSink>(m_config->getLogSink()), m_config->getLogParam().toStdString());
+    common::Log::setCallback(
+        [this](common::LogLevel, const std::string &line) { m_veZED.setLastLogMsg(line.c_str()); });
+}
+
+void System::tearDownUserProject()
+{
+    tearDownLoadedProject();
+    if (m_appTranslator) {
+        removeTranslator(m_appTranslator.data());
+        m_appTranslator.reset();
+    }
+}
+
+void System::tearDownLoadedProject()
+{
+    m_globalDataItem.reset();
+    m_globalDataComponent.reset();
+    // Deleting the connection stops and joins its worker before anything else is released.
+    m_connection.reset();
+    m_currentProfile.reset();
+    if (m_projectTranslator) {
+        removeTranslator(m_projectTranslator.data());
+        m_projectTranslator.reset();
+    }
+}
+
+void System::installApplicationTranslator(const QString &language)
+{
+    const QString dir = QDir::cleanPath(getLangDirectoryPath());
+    if (!QDir(dir).exists() || language == QLatin1String("en") || language.isEmpty()) {
+        return;
+    }
+    auto translator = QSharedPointer<QTranslator>(new QTranslator, &QObject::deleteLater);
+    if (!translator->load(language, dir)) {
+        common::Log(common::LogLevel::Warning) << "unable to load translator for language: " << language.toStdString()
+                                               << " in directory: " << dir.toStdString();
+        return;
+    }
+    if (!installTranslator(translator.data())) {
+        common::Log(common::LogLevel::Warning) << "unable to install translator for language: "
+                                               << language.toStdString() << " in directory: " << dir.toStdString();
+        return;
+    }
+    m_appTranslator = translator;
+}
+
+void System::installProjectTranslator(const QString &language, const QString &dir)
+{
+    auto translator = QSharedPointer<QTranslator>(new QTranslator, &QObject::deleteLater);
+    if (dir.isEmpty() || !QDir(dir).exists() || !translator->load(language, dir)) {
+        common::Log(common::LogLevel::Warning) << "unable to load user project translator for language: "
+                                               << language.toStdString() << " in directory: " << dir.toStdString();
+        return;
+    }
+    if (!installTranslator(translator.data())) {
+        common::Log(common::LogLevel::Warning) << "unable to install user project translator for language: "
+                                               << language.toStdString() << " in directory: " << dir.toStdString();
+        return;
+    }
+    common::Log(common::LogLevel::Debug) << "user project translator for language: " << language.toStdString()
+                                         << " in directory: " << dir.toStdString() << " installed successfully";
+    m_projectTranslator = translator;
+}
+
+void System::connectProject(Connection &connection)
+{
+    connect(m_storage.data(), &Storage::createdVariable, &connection, &Connection::addedVariable);
+    connect(m_storage.data(), &Storage::deletedVariable, &connection, &Connection::removedVariable);
+    connect(m_storage.data(), &Storage::changedVariable, &connection, &Connection::changedVariable);
+    connect(&connection, &Connection::variableReceived, m_storage.data(), &Storage::onReceivedVariable,
+            Qt::DirectConnection);
+    connect(&connection, &Connection::communicationStatus, &m_veZED, &VeZED::communicationStatusChanged,
+            Qt::QueuedConnection);
+    connect(&connection, &Connection::authorized, &m_veZED, &VeZED::onAuthorized, Qt::QueuedConnection);
+    connect(&connection, &Connection::accessGranted, &m_veZED, &VeZED::onAccessGranted, Qt::QueuedConnection);
+}
+
+void System::createGlobalData(const profiles::ProfileConfig &profile)
+{
+    if (!QFileInfo::exists(profile.getGlobalDataProjectFilePath()) || !m_mainView) {
+        return;
+    }
+    m_globalDataComponent = QSharedPointer<QQmlComponent>(
+        new QQmlComponent(m_mainView->engine(), profile.getGlobalDataProjectFileUrl()));
+    if (m_globalDataComponent->status() != QQmlComponent::Ready) {
+        // The engine's own account of what is wrong goes to the log beside the failure.
+        common::Log(common::LogLevel::Warning) << m_globalDataComponent->errorString().trimmed().toStdString();
+        m_globalDataComponent.reset();
+        COMMON_THROW(VeZedException, "unable to load user global data qml file ",
+                     profile.getGlobalDataProjectFilePath().toStdString());
+    }
+    QObject *object = m_globalDataComponent->create();
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (item == nullptr) {
+        delete object;
+        m_globalDataComponent.reset();
+        COMMON_THROW(VeZedException, "user global data qml file is not an item: ",
+                     profile.getGlobalDataProjectFilePath().toStdString());
+    }
+    m_globalDataItem = QSharedPointer<QQuickItem>(item);
+    QJSEngine::setObjectOwnership(item, QJSEngine::CppOwnership);
+    item->setParentItem(qobject_cast<QQuickItem *>(m_mainView->rootObject()));
+}
+
+void System::adjustShownWindow()
+{
+    if (!m_windowShown || !m_mainView) {
+        return;
+    }
+    const bool fullScreen = m_config->getWndFullScreen();
+    const bool isFullScreen = m_mainView->windowStates().testFlag(Qt::WindowFullScreen);
+    if (fullScreen != isFullScreen) {
+        Qt::WindowStates states = m_mainView->windowStates();
+        states.setFlag(Qt::WindowFullScreen, fullScreen);
+        m_mainView->setWindowStates(states);
+    }
+    const int width = static_cast<int>(m_config->getWndWidth());
+    const int height = static_cast<int>(m_config->getWndHeight());
+    if (!fullScreen && (m_mainView->width() != width || m_mainView->height() != height)) {
+        m_mainView->resize(width, height);
+    }
+}
+
+bool System::handleUserProject(bool load)
+{
+    tearDownUserProject();
+    updateLogging();
+    const QString language = m_config->getCurrentLanguage();
+    installApplicationTranslator(language);
+    if (!load) {
+        return true;
+    }
+    const QString name = m_config->getCurrentProfileName();
+    if (name.isEmpty()) {
+        return false;
+    }
+    try {
+        profiles::ProfilesManager *profiles = m_veZED.getProfilesManager();
+        m_currentProfile = profiles->tryGetProfileConfig(name);
+        if (!m_currentProfile) {
+            return false;
+        }
+        const profiles::ProfileConfig &profile = *m_currentProfile;
+        m_currentProfile->generateUserProjectInfo(language);
+        profiles->selectProfile(profile.getName());
+
+        m_connection = QSharedPointer<Connection>(new Connection(
+            profile.getVxServerHostName(), profile.getVxServerPortNumber(), profile.getVxServerCommunicationTimeout(),
+            profile.getVxServerCommunicationInterval(), profile.getVxServerAppName(),
+            profile.getVxServerAppServiceName(), profile.getVxServerAppServiceVersion(),
+            profile.getDiscoveryQueryPort(), profile.getDiscoveryResponsePort(),
+            profile.getDiscoveryCommunicationTimeout(), profile.getVxServerUserName(),
+            profile.getVxServerEncryptedPassword(), profile.getDescribeAndGetAllVariables()));
+        connectProject(*m_connection);
+        installProjectTranslator(language, profile.getProjectLanguageDir());
+        m_connection->start();
+        createGlobalData(profile);
+
+        m_settingsNavigator->setUserProjectWasLoaded(true);
+        if (const auto info = m_currentProfile->getUserProjectInfo()) {
+            info->runVersionChecker(language.toStdString());
+        }
+        adjustShownWindow();
+        return true;
+    } catch (const std::exception &e) {
+        QMessageLogger().debug("%s error: %s", "handleUserProject", e.what());
+    } catch (...) {
+        QMessageLogger().debug("%s unknown error", "handleUserProject");
+    }
+    // Nothing of a half-loaded project stays: no connection talks to a server for a project
+    // that is not shown, and no profile counts as loaded.
+    tearDownLoadedProject();
+    return false;
+}
+
+void System::onBeforePageChanged(const QUrl &previous, const QUrl &next)
+{
+    const bool leaving = SettingsNavigator::isSettingsPage(previous);
+    const bool entering = SettingsNavigator::isSettingsPage(next);
+    if (!leaving && !entering) {
+        return;
+    }
+    if (m_mainView) {
+        m_mainView->engine()->clearComponentCache();
+    }
+    handleUserProject(!entering);
+}
+
+int System::run()
+{
+    common::Log(common::LogLevel::Critical) << "vezed version:          " << VEZED_VERSION_TEXT
+                                            << ", current path: " << QDir::currentPath().toStdString();
+    m_mainView = QSharedPointer<gui::MainView>::create(&m_undoManager);
+    connect(m_mainView->engine(), &QQmlEngine::quit, this, &QCoreApplication::quit);
+    m_mainView->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));
+
+    const bool loaded = handleUserProject(true);
+    if (loaded) {
+        m_undoManager.push(m_currentProfile->getMainProjectFileUrl(), QJSValue(), QJSValue());
+        if (m_mainView->status() == QQuickView::Error) {
+            // The root page itself failed: start again from it, at the profiles page.
+            m_mainView->engine()->clearComponentCache();
+            m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));
+            m_undoManager.clearStack();
+            m_undoManager.push(QUrl(QString::fromLatin1(VEZED_PROFILES_MANAGEMENT_FORM)), QJSValue(), QJSValue());
+        }
+    }
+    if (!loaded) {
+        const char *first =
+            m_config->getCurrentLanguage().isEmpty() ? VEZED_LANGUAGE_SETTINGS_FORM : VEZED_PROFILES_MANAGEMENT_FORM;
+        m_undoManager.push(QUrl(QString::fromLatin1(first)), QJSValue(), QJSValue());
+    }
+
+    if (m_config->getWndFullScreen()) {
+        m_mainView->showFullScreen();
+    } else {
+        m_mainView->resize(static_cast<int>(m_config->getWndWidth()), static_cast<int>(m_config->getWndHeight()));
+        m_mainView->show();
+    }
+    m_windowShown = true;
+
+    // A service manager stops the panel with SIGTERM; leave the loop so everything is
+    // destroyed in order, as when the window is closed.
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, this, [](int signalNumber) {
+        common::Log(common::LogLevel::Info) << "termination signal " << signalNumber << " received, quitting";
+        QCoreApplication::quit();
+    });
+    return exec();
+}
+
+} // namespace vezed

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "vezed/settings/Config.h"
+#include "vezed/connection/Connection.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/settings/SettingsNavigator.h"
+#include "vezed/connection/Storage.h"
+#include "vezed/app/VeZED.h"
+#include "vezed/gui/MainView.h"
+#include "vezed/gui/UndoManager.h"
+#include "vezed/support/ApplicationContext.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTranslator>
+#include <QSharedPointer>
+#include <QUrl>
+
+namespace vezed {
+
+// The application object: owns every long-lived object of the program and wires them. Only
+// the program's top knows it; pages and QML elements reach what they need through the
+// ApplicationContext it implements, other classes get it passed in.
+class System : public QGuiApplication, public ApplicationContext {
+    Q_OBJECT
+
+public:
+    System(int &argc, char **argv);
+    ~System() override;
+
+    // Shows the first page and runs the event loop; returns its result.
+    int run();
+
+    VeZED *getVeZED() { return &m_veZED; }
+    gui::UndoManager *getUndoManager() { return &m_undoManager; }
+    QSharedPointer<Config> getConfig() const { return m_config; }
+    // The profile whose project is loaded; null while none is (projects are not loaded yet).
+    QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const { return m_currentProfile; }
+    QSharedPointer<Storage> getStorage() const { return m_storage; }
+    QSharedPointer<SettingsNavigator> getSettingsNavigator() const { return m_settingsNavigator; }
+    QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
+    bool isWindowShown() const { return m_windowShown; }
+
+    Config *settings() override { return m_config.data(); }
+    SettingsNavigator *settingsNavigator() override { return m_settingsNavigator.data(); }
+    Storage *store() override { return m_storage.data(); }
+    profiles::ProfileConfig *currentProfile() override { return m_currentProfile.data(); }
+    gui::UndoManager *undoManager() override { return &m_undoManager; }
+    VeZED *status() override { return &m_veZED; }
+
+    // Applies the settings to the log.
+    void updateLogging();
+
+    // false: tears a loaded project down and returns true; true: tears down, then loads the
+    // current profile's project and returns whether one was loaded.
+    bool handleUserProject(bool load);
+
+    void onBeforePageChanged(const QUrl &previous, const QUrl &next);
+
+    static bool createBaseDirectory();
+
+private:
+    void tearDownUserProject();
+    // Everything of the loaded project; the application's translator stays.
+    void tearDownLoadedProject();
+    void installApplicationTranslator(const QString &language);
+    void installProjectTranslator(const QString &language, const QString &dir);
+    void connectProject(Connection &connection);
+    void createGlobalData(const profiles::ProfileConfig &profile);
+    void adjustShownWindow();
+
+    QSharedPointer<Config> m_config;
+    QSharedPointer<profiles::ProfileConfig> m_currentProfile;
+    QSharedPointer<Storage> m_storage;
+    VeZED m_veZED;
+    gui::UndoManager m_undoManager;
+    QSharedPointer<SettingsNavigator> m_settingsNavigator;
+    QSharedPointer<gui::MainView> m_mainView;
+    bool m_windowShown = false;
+    // The loaded user project; all null while none is loaded (the application translator
+    // follows the language on every load or tear-down).
+    QSharedPointer<Connection> m_connection;
+    QSharedPointer<QTranslator> m_appTranslator;
+    QSharedPointer<QTranslator> m_projectTranslator;
+    QSharedPointer<QQmlComponent> m_globalDataComponent;
+    QSharedPointer<QQuickItem> m_globalDataItem;
+};
+
+} // namespace vezed

@@ -1,0 +1,262 @@
+#include "vezed/app/VeZED.h"
+
+#include "vezed/app/AppVersion.h"
+#include "vezed/support/Paths.h"
+#include "vezed/settings/Config.h"
+#include "vezed/support/ApplicationContext.h"
+
+#include "common/Log.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace vezed {
+
+namespace {
+
+// Asks the status object's thread to take the log lines waiting for it.
+const QEvent::Type g_applyLogLinesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+VeZED::VeZED(QObject *parent)
+    : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime())
+{
+    common::Log(common::LogLevel::Debug) << "VeZED::VeZED()";
+    m_alarmTimer.setSingleShot(true);
+    connect(&m_alarmTimer, &QTimer::timeout, this, &VeZED::onAlarmTimer);
+}
+
+VeZED::~VeZED()
+{
+    m_alarmTimer.stop();
+    common::Log(common::LogLevel::Debug) << "VeZED::~VeZED()";
+}
+
+VeZED *VeZED::qmlAttachedProperties(QObject *)
+{
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr ? context->status() : nullptr;
+}
+
+VeZED::OS VeZED::getOS()
+{
+#if defined(Q_OS_WIN)
+    return OS_WINDOWS;
+#elif defined(Q_OS_ANDROID)
+    return OS_ANDROID;
+#elif defined(Q_OS_LINUX)
+    return OS_LINUX_DESKTOP;
+#elif defined(Q_OS_IOS)
+    return OS_IOS;
+#elif defined(Q_OS_MACOS)
+    return OS_MACOS;
+#else
+    return OS_UNKNOWN;
+#endif
+}
+
+QString VeZED::getVersion()
+{
+    return QString::asprintf("%d.%d.%d.%d", VEZED_VERSION_MAJOR, VEZED_VERSION_MINOR, VEZED_VERSION_PATCH,
+                             VEZED_VERSION_BUILD);
+}
+
+void VeZED::setCommunicationAlarm(bool alarm)
+{
+    if (m_communicationAlarm == alarm) {
+        return;
+    }
+    m_communicationAlarm = alarm;
+    emit communicationAlarmChanged(alarm);
+}
+
+void VeZED::setAlarmDelaySec(uint delay)
+{
+    if (m_alarmDelaySec == delay) {
+        return;
+    }
+    m_alarmDelaySec = delay;
+    emit alarmDelaySecChanged(delay);
+}
+
+void VeZED::setLastLogMsg(const char *line)
+{
+    if (line == nullptr) {
+        return;
+    }
+    // Any thread may log. The line is handed to this object's thread and compared there, so
+    // lastLogMsg has a single writer and duplicates in a row are recognised in writing order.
+    // Nothing here may write a log record: it would come straight back.
+    QString text = QString::fromUtf8(line);
+    std::lock_guard lock(m_pendingLogLinesMutex);
+    m_pendingLogLines.append(std::move(text));
+    // One event carries any number of lines. It is posted under the lock and the receiver
+    // takes the lock first, so the hand-over is visibly ordered (also to ThreadSanitizer,
+    // which cannot see the locks inside the Qt libraries).
+    if (!m_pendingLogLinesScheduled) {
+        m_pendingLogLinesScheduled = true;
+        QCoreApplication::postEvent(this, new QEvent(g_applyLogLinesEvent));
+    }
+}
+
+void VeZED::customEvent(QEvent *event)
+{
+    // The lock comes before the first look at the event: it was made on the logging thread.
+    std::unique_lock lock(m_pendingLogLinesMutex);
+    if (event->type() != g_applyLogLinesEvent) {
+        lock.unlock();
+        QObject::customEvent(event);
+        return;
+    }
+    QStringList lines;
+    lines.swap(m_pendingLogLines);
+    m_pendingLogLinesScheduled = false;
+    lock.unlock();
+    applyLogLines(lines);
+}
+
+void VeZED::applyLogLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (line == m_lastLogMsg) {
+            continue;
+        }
+        m_lastLogMsg = line;
+        emit lastLogMsgChanged(m_lastLogMsg);
+    }
+}
+
+void VeZED::clear()
+{
+    // The application and language managers join with their classes.
+    if (m_profilesManager) {
+        m_profilesManager.reset();
+        emit profilesManagerChanged(nullptr);
+    }
+}
+
+profiles::ProfilesManager *VeZED::getProfilesManager()
+{
+    if (!m_profilesManager) {
+        m_profilesManager = QSharedPointer<profiles::ProfilesManager>::create();
+        QQmlEngine::setObjectOwnership(m_profilesManager.data(), QQmlEngine::CppOwnership);
+        emit profilesManagerChanged(m_profilesManager.data());
+    }
+    return m_profilesManager.data();
+}
+
+void VeZED::log(LogLevel ll, const QString &msg)
+{
+    common::Log(static_cast<common::LogLevel>(ll)) << "(QML) " << msg.toUtf8().constData();
+}
+
+void VeZED::resetApplication()
+{
+    clear();
+    QDir(getProfilesDirectoryPath()).removeRecursively();
+    QDir(getLangDirectoryPath()).removeRecursively();
+    // The defaults are not written: the next start reads the settings file as it was, unless
+    // a page saves them before the program ends.
+    if (ApplicationContext *context = ApplicationContext::current()) {
+        if (Config *config = context->settings()) {
+            config->reset();
+        }
+    }
+    QCoreApplication::exit(0);
+}
+
+bool VeZED::isUserProfileLoaded() const
+{
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr && context->currentProfile() != nullptr;
+}
+
+void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool success)
+{
+    if (success) {
+        ++m_numberOfCommunicationSuccesses;
+        m_lastCommunicationSuccessDT = QDateTime::currentDateTime();
+        emit lastCommunicationSuccessDTChanged(m_lastCommunicationSuccessDT);
+        emit numberOfCommunicationSuccessesChanged(m_numberOfCommunicationSuccesses);
+        if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_SUCCESS) {
+            return;
+        }
+        if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_ERROR) {
+            m_alarmTimer.stop();
+            setCommunicationAlarm(false);
+        }
+        m_lastCommunicationStatus = COMMUNICATIONSTATUS_SUCCESS;
+        emit lastCommunicationStatusChanged(m_lastCommunicationStatus);
+        return;
+    }
+
+    ++m_numberOfCommunicationErrors;
+    m_lastCommunicationErrorDT = QDateTime::currentDateTime();
+    emit lastCommunicationErrorDTChanged(m_lastCommunicationErrorDT);
+    emit numberOfCommunicationErrorsChanged(m_numberOfCommunicationErrors);
+    // Only the first failure of a streak starts the timer, so the alarm measures how long the
+    // errors have lasted rather than how long since the latest one.
+    if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_ERROR) {
+        return;
+    }
+    // A delay beyond what a timer can hold (about 24 days) waits as long as it can.
+    const qint64 delayMs = qint64(m_alarmDelaySec) * 1000;
+    m_alarmTimer.start(static_cast<int>(std::min<qint64>(delayMs, std::numeric_limits<int>::max())));
+    // What the server granted before the failure may no longer hold; pages are told even
+    // when the value was unknown already.
+    m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    m_canWrite = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    emit authorizedChanged(m_authorized);
+    emit canReadChanged(m_canRead);
+    emit canWriteChanged(m_canWrite);
+    m_lastCommunicationStatus = COMMUNICATIONSTATUS_ERROR;
+    emit lastCommunicationStatusChanged(m_lastCommunicationStatus);
+}
+
+void VeZED::onAlarmTimer()
+{
+    setCommunicationAlarm(true);
+}
+
+void VeZED::setAccess(AuthorizationStatus &member, AuthorizationStatus value,
+                      void (VeZED::*signal)(vezed::VeZED::AuthorizationStatus))
+{
+    if (member == value) {
+        return;
+    }
+    member = value;
+    emit(this->*signal)(value);
+}
+
+void VeZED::onAuthorized(bool authorized)
+{
+    setAccess(m_authorized, authorized ? AUTHORIZATIONSTATUS_GRANTED : AUTHORIZATIONSTATUS_DENIED,
+              &VeZED::authorizedChanged);
+}
+
+void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGranted)
+{
+    const AuthorizationStatus status = accessGranted ? AUTHORIZATIONSTATUS_GRANTED : AUTHORIZATIONSTATUS_DENIED;
+    switch (op) {
+    case ConnectionOperation::OPERATION_DESC:
+    case ConnectionOperation::OPERATION_GET:
+        setAccess(m_canRead, status, &VeZED::canReadChanged);
+        break;
+    case ConnectionOperation::OPERATION_SET:
+        setAccess(m_canWrite, status, &VeZED::canWriteChanged);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vezed

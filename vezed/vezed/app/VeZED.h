@@ -1,0 +1,192 @@
+#pragma once
+
+#include "vezed/connection/ConnectionOperation.h"
+#include "vezed/profiles/ProfilesManager.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <mutex>
+
+namespace vezed {
+
+// The status object that pages read as `VeZED`: the health of the server connection, the
+// operator's access rights as the server reports them, the last log line, the program
+// version and the platform.
+class VeZED : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_ATTACHED(VeZED)
+    Q_PROPERTY(QString lastLogMsg READ getLastLogMsg NOTIFY lastLogMsgChanged)
+    Q_PROPERTY(QString version READ getVersion NOTIFY versionChanged)
+    Q_PROPERTY(bool fullScreenLocked READ getFullScreenLocked CONSTANT)
+    Q_PROPERTY(uint numberOfCommunicationErrors READ getNumberOfCommunicationErrors NOTIFY
+                   numberOfCommunicationErrorsChanged)
+    Q_PROPERTY(uint numberOfCommunicationSuccesses READ getNumberOfCommunicationSuccesses NOTIFY
+                   numberOfCommunicationSuccessesChanged)
+    Q_PROPERTY(CommunicationStatus lastCommunicationStatus READ getLastCommunicationStatus NOTIFY
+                   lastCommunicationStatusChanged)
+    Q_PROPERTY(QVariant lastCommunicationErrorDT READ getLastCommunicationErrorDT NOTIFY lastCommunicationErrorDTChanged)
+    Q_PROPERTY(QVariant lastCommunicationSuccessDT READ getLastCommunicationSuccessDT NOTIFY
+                   lastCommunicationSuccessDTChanged)
+    Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
+    Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
+    // appManager and langManager join with their classes.
+    Q_PROPERTY(::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY
+                   profilesManagerChanged)
+    Q_PROPERTY(AuthorizationStatus authorized READ getAuthorized NOTIFY authorizedChanged)
+    Q_PROPERTY(AuthorizationStatus canRead READ getCanRead NOTIFY canReadChanged)
+    Q_PROPERTY(AuthorizationStatus canWrite READ getCanWrite NOTIFY canWriteChanged)
+    Q_PROPERTY(OS os READ getOS CONSTANT)
+
+public:
+    enum MessageBoxMode { MESSAGEBOXMODE_YES_NO = 0, MESSAGEBOXMODE_OK = 1 };
+    Q_ENUM(MessageBoxMode)
+
+    enum CommunicationStatus {
+        COMMUNICATIONSTATUS_NOTREAD = 0,
+        COMMUNICATIONSTATUS_SUCCESS = 1,
+        COMMUNICATIONSTATUS_ERROR = 2
+    };
+    Q_ENUM(CommunicationStatus)
+
+    enum AuthorizationStatus {
+        AUTHORIZATIONSTATUS_DENIED = 0,
+        AUTHORIZATIONSTATUS_GRANTED = 1,
+        AUTHORIZATIONSTATUS_NOT_KNOWN = 2
+    };
+    Q_ENUM(AuthorizationStatus)
+
+    // The numbers of common::LogLevel, so a page can log at any level.
+    enum LogLevel {
+        LOGLEVEL_TRACELO = 0,
+        LOGLEVEL_TRACE = 1,
+        LOGLEVEL_TRACEHI = 2,
+        LOGLEVEL_DEBUGLO = 3,
+        LOGLEVEL_DEBUG = 4,
+        LOGLEVEL_DEBUGHI = 5,
+        LOGLEVEL_INFO = 6,
+        LOGLEVEL_NOTICE = 7,
+        LOGLEVEL_WARNING = 8,
+        LOGLEVEL_ERROR = 9,
+        LOGLEVEL_CRITICAL = 10
+    };
+    Q_ENUM(LogLevel)
+
+    enum View {
+        VIEW_USER = 0,
+        VIEW_LANGUAGE_MANAGEMENT = 1,
+        VIEW_PROFILES_MANAGEMENT = 2,
+        VIEW_PROJECT_UPDATE = 3,
+        VIEW_APPLICATION_SETTINGS = 4,
+        VIEW_AUTHORIZATION = 5
+    };
+    Q_ENUM(View)
+
+    enum OS {
+        OS_UNKNOWN = 0,
+        OS_WINDOWS = 1,
+        OS_LINUX_DESKTOP = 2,
+        OS_LINUX_EMBEDDED = 3,
+        OS_ANDROID = 4,
+        OS_MACOS = 5,
+        OS_IOS = 6
+    };
+    Q_ENUM(OS)
+
+    explicit VeZED(QObject *parent = nullptr);
+    ~VeZED() override;
+
+    // `VeZED` in a page: the application's status object (null outside the program).
+    static VeZED *qmlAttachedProperties(QObject *object);
+
+    static bool getFullScreenLocked() { return false; }
+    static OS getOS();
+    static QString getVersion();
+
+    QString getLastLogMsg() const { return m_lastLogMsg; }
+    uint getNumberOfCommunicationErrors() const { return m_numberOfCommunicationErrors; }
+    uint getNumberOfCommunicationSuccesses() const { return m_numberOfCommunicationSuccesses; }
+    CommunicationStatus getLastCommunicationStatus() const { return m_lastCommunicationStatus; }
+    QVariant getLastCommunicationErrorDT() const { return m_lastCommunicationErrorDT; }
+    QVariant getLastCommunicationSuccessDT() const { return m_lastCommunicationSuccessDT; }
+    bool getCommunicationAlarm() const { return m_communicationAlarm; }
+    uint getAlarmDelaySec() const { return m_alarmDelaySec; }
+    AuthorizationStatus getAuthorized() const { return m_authorized; }
+    AuthorizationStatus getCanRead() const { return m_canRead; }
+    AuthorizationStatus getCanWrite() const { return m_canWrite; }
+
+    // Created on first use and kept until clear(); the engine never takes it over.
+    profiles::ProfilesManager *getProfilesManager();
+
+    void setCommunicationAlarm(bool alarm);
+    void setAlarmDelaySec(uint delay);
+
+    // Called by the log on whichever thread wrote the record; the line reaches
+    // lastLogMsg later, on this object's thread. A null line is ignored.
+    void setLastLogMsg(const char *line);
+
+    // Releases the managers the settings wizard works with.
+    void clear();
+
+    Q_INVOKABLE void log(vezed::VeZED::LogLevel ll, const QString &msg);
+    // Forgets the profiles, the language packs and the settings, then ends the program.
+    Q_INVOKABLE void resetApplication();
+    Q_INVOKABLE bool isUserProfileLoaded() const;
+
+public slots:
+    // The operation is not looked at: every exchange counts alike.
+    void communicationStatusChanged(vezed::ConnectionOperation::Operation op, bool success);
+    void onAlarmTimer();
+    void onAuthorized(bool authorized);
+    void onAccessGranted(vezed::ConnectionOperation::Operation op, bool accessGranted);
+
+signals:
+    void lastLogMsgChanged(QString logmsg);
+    void versionChanged(QString version);
+    void numberOfCommunicationErrorsChanged(uint numberOfCommunicationErrors);
+    void numberOfCommunicationSuccessesChanged(uint numberOfCommunicationSuccesses);
+    void lastCommunicationStatusChanged(vezed::VeZED::CommunicationStatus lastCommunicationStatus);
+    void lastCommunicationErrorDTChanged(QVariant dt);
+    void lastCommunicationSuccessDTChanged(QVariant dt);
+    void communicationAlarmChanged(bool alarm);
+    void alarmDelaySecChanged(uint delay);
+    void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
+    void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
+    void canWriteChanged(vezed::VeZED::AuthorizationStatus canWrite);
+    void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    void applyLogLines(const QStringList &lines);
+    void setAccess(AuthorizationStatus &member, AuthorizationStatus value,
+                   void (VeZED::*signal)(vezed::VeZED::AuthorizationStatus));
+
+    QString m_lastLogMsg;
+    uint m_numberOfCommunicationErrors = 0;
+    uint m_numberOfCommunicationSuccesses = 0;
+    CommunicationStatus m_lastCommunicationStatus = COMMUNICATIONSTATUS_NOTREAD;
+    QVariant m_lastCommunicationErrorDT;
+    QVariant m_lastCommunicationSuccessDT;
+    bool m_communicationAlarm = false;
+    uint m_alarmDelaySec = 10;
+    AuthorizationStatus m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    AuthorizationStatus m_canWrite = AUTHORIZATIONSTATUS_NOT_KNOWN;
+    QTimer m_alarmTimer;
+    QSharedPointer<profiles::ProfilesManager> m_profilesManager;
+
+    // Log lines on their way from the logging threads to lastLogMsg, in the order written.
+    std::mutex m_pendingLogLinesMutex;
+    QStringList m_pendingLogLines;
+    bool m_pendingLogLinesScheduled = false;
+};
+
+} // namespace vezed

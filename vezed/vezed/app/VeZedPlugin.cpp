@@ -1,0 +1,93 @@
+#include "vezed/app/VeZedPlugin.h"
+
+#include "vezed/settings/Config.h"
+#include "vezed/connection/ConnectionOperation.h"
+#include "vezed/download/DownloadManager.h"
+#include "vezed/download/PackageExtractor.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfileListModel.h"
+#include "vezed/profiles/ProfilesManager.h"
+#include "vezed/settings/SettingsNavigator.h"
+#include "vezed/app/Startup.h"
+#include "vezed/projects/UserProjectDownloader.h"
+#include "vezed/app/VeZED.h"
+#include "vezed/connection/Variable.h"
+#include "vezed/discovery/AppInfo.h"
+#include "vezed/discovery/AppListModel.h"
+#include "vezed/discovery/ServiceInfo.h"
+#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/gui/FakeInputPanel.h"
+#include "vezed/gui/UndoManager.h"
+
+#include "common/Log.h"
+
+#include <QByteArray>
+#include <QtQml>
+
+// The build's generated registration of the module (module versions and the classes marked
+// as QML elements). Referencing it keeps it linked into every program that registers the
+// module, so the engine runs it when a page first imports "VeZED".
+void qml_register_types_VeZED();
+[[maybe_unused]] static void (*const generatedRegistration)() = &qml_register_types_VeZED;
+
+namespace vezed {
+
+void VeZedPlugin::regTypes(const char *uri, bool plugin)
+{
+    if (plugin) {
+        common::Log::setSink(common::LogSink::None);
+    }
+    qmlRegisterType<VeZED>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "VeZED");
+    qmlRegisterType<Config>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Config");
+    qmlRegisterType<profiles::ProfileConfig>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                             "ProfileConfig");
+    qmlRegisterType<profiles::ProfilesManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                               "ProfilesManager");
+    qmlRegisterType<profiles::ProfileListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                                "ProfileListModel");
+    qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
+    qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
+    qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
+    qmlRegisterType<apps::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
+    qmlRegisterType<apps::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
+    qmlRegisterType<apps::UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                           "UserProjectInfo");
+    qmlRegisterType<apps::UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                                "UserProjectListModel");
+    qmlRegisterType<UserProjectDownloader>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                           "UserProjectDownloader");
+    qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                       "SettingsNavigator");
+    qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
+
+    // The real keyboard's plugin brings its own InputPanel; without it pages get an empty one.
+    if (qgetenv("QT_IM_MODULE") != QByteArray(VEZED_VIRTUAL_KEYBOARD_PLUGIN_NAME)) {
+        qmlRegisterType<gui::FakeInputPanel>(VEZED_VIRTUAL_KEYBOARD_MODULE_NAME, 1, 0, "InputPanel");
+    }
+    qmlRegisterSingletonType(QUrl(QString::fromLatin1(VEZED_VX_QML_DEFS_SINGLETON)), uri, VEZED_MODULE_VERSION_MAJOR,
+                             VEZED_MODULE_VERSION_MINOR, "VxQmlDefs");
+
+    // The connection worker reports its operations to the status object through queued signals.
+    qRegisterMetaType<ConnectionOperation::Operation>();
+    // Extraction results come back from the extractor's own thread.
+    qRegisterMetaType<PackageExtractor::ExtractStatus>("::vezed::PackageExtractor::ExtractStatus");
+    // Application records reach QML as list properties and travel from the discovery worker
+    // in queued signals; properties name the project record with its full namespace.
+    qRegisterMetaType<QQmlListProperty<apps::ServiceInfo>>();
+    qRegisterMetaType<apps::AppInfosPtr>();
+    qRegisterMetaType<apps::AppInfosPtr>("AppInfosPtr");
+    qRegisterMetaType<apps::UserProjectInfo *>("::vezed::apps::UserProjectInfo*");
+    qRegisterMetaType<apps::UserProjectInfo *>("vezed::apps::UserProjectInfo*");
+    // The status object declares its manager with the fully qualified spelling; both that and
+    // the plain name must resolve to the same pointer type.
+    qRegisterMetaType<profiles::ProfilesManager *>("::vezed::profiles::ProfilesManager*");
+    qRegisterMetaType<profiles::ProfilesManager *>();
+}
+
+void VeZedPlugin::registerTypes(const char *uri)
+{
+    regTypes(uri, true);
+}
+
+} // namespace vezed

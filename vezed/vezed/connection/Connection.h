@@ -1,0 +1,157 @@
+#pragma once
+
+#include "vezed/connection/ConnectionOperation.h"
+#include "vezed/connection/VarInfo.h"
+
+#include "vxbase/Type.h"
+#include "vxprotocol/Command.h"
+#include "vxprotocol/Frame.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace vezed {
+
+// Keeps the variables of a loaded user project in step with one server service. A worker
+// thread runs one cycle per communication interval: describe what is not known yet, read the
+// known values, write what the operator changed; each operation is one exchange over a fresh
+// TCP connection, preceded by the credentials challenge when the server asks for one.
+class Connection : public QObject {
+    Q_OBJECT
+
+public:
+    using Operation = ConnectionOperation::Operation;
+    static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
+    // Received values converted under one hold of the registry's lock.
+    static constexpr std::size_t VALUES_PER_LOCK = 256;
+
+    // Time values in milliseconds; the password is the profile's scrambled digest.
+    Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
+               int communicationInterval, const QString &appName, const QString &appServiceName,
+               const QString &appServiceVersion, const QString &discoveryQueryPort,
+               const QString &discoveryResponsePort, int discoveryCommunicationTimeout, const QString &userName,
+               const QString &encryptedPassword, bool describeAndGetAllVariables);
+    ~Connection() override;
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Starts the worker; once only.
+    void start();
+    // Ends the worker and waits for it, also when it is waiting for the next cycle.
+    void stop();
+
+    vxbase::Type getType(const std::string &name);
+    // The received text as the QVariant QML gets for the described type; invalid when the
+    // type is unknown or the text does not convert.
+    static QVariant getValueFromString(std::string_view text, vxbase::Type type);
+
+    using Commands = std::vector<vxprotocol::Command>;
+
+    // The steps of a cycle. The worker runs them; a caller may run one on its own thread
+    // while no worker runs (benchmarks measure a cycle's parts this way). Exchange failures
+    // are exceptions; the step functions return whether an exchange took place.
+    void transmit(const Commands &query, Commands &response);
+    bool handleDescribeCmd(Commands &query, Commands &response);
+    bool handleGetCmd(Commands &query, Commands &response);
+    bool handleSetCmd(Commands &query, Commands &response);
+    bool handleCredentials(Commands &query, Commands &response);
+    void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
+    void doDiscovery();
+
+    // Where the next exchange goes; discovery may move it.
+    std::string currentHost() const;
+    std::string currentPort() const;
+
+public slots:
+    void addedVariable(const QString &name);
+    void removedVariable(const QString &name);
+    void changedVariable(const QString &name, const QVariant &value);
+
+signals:
+    void variableReceived(QString variableName, QVariant value);
+    void communicationStatus(vezed::ConnectionOperation::Operation op, bool success);
+    void accessGranted(vezed::ConnectionOperation::Operation op, bool granted);
+    void authorized(bool authorized);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static bool isUsableName(const QByteArray &name);
+    // The type a received value converts to; unknown for names not registered or without a
+    // description and for those with an operator value still to be sent. Caller holds
+    // m_mutex.
+    static vxbase::Type typeOfReceivedValue(const VarInfo *info);
+    void handlingThread();
+    void runOperations(const char *&currentOperation, Operation &currentOp);
+    void waitForNextCycle(Clock::time_point deadline);
+    void forgetSaltAfterFailure();
+
+
+    // Fixed at construction.
+    const std::string m_hostName;
+    const std::string m_portNumber;
+    const int m_communicationTimeout;
+    const std::chrono::milliseconds m_communicationInterval;
+    const std::string m_appName;
+    const std::string m_appServiceName;
+    const std::string m_appServiceVersion;
+    const std::string m_discoveryQueryPort;
+    const std::string m_discoveryResponsePort;
+    const int m_discoveryCommunicationTimeout;
+    const std::string m_userName;
+    const std::string m_passwordDigest;
+    const bool m_describeAndGetAllVariables;
+
+    // Written by the worker (discovery), read by anyone.
+    mutable std::mutex m_addressMutex;
+    std::string m_currentHost;
+    std::string m_currentPort;
+
+    std::atomic<bool> m_stop{true};
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_wakeUp;
+    std::map<QByteArray, VarInfo> m_variables;
+    // The same entries by name for lookups: every received value needs one, and the ordered
+    // map (kept for the requests' name order) costs a dozen comparisons each.
+    std::unordered_map<std::string_view, VarInfo *> m_variablesIndex;
+
+    // Entries stay where they are until removed; removals are counted so the entries of a
+    // request are trusted only while none was removed.
+    std::uint64_t m_removals = 0;
+
+    VarInfo *findVariable(std::string_view name);
+    // Where the walk through a "get" answer is among the entries asked for.
+    struct AnswerCursor {
+        std::uint64_t asked = 0; // m_removals when the request was made
+        std::size_t next = 0;
+    };
+    VarInfo *findAnsweredVariable(std::string_view name, AnswerCursor &cursor);
+
+    // Worker thread only.
+    std::optional<std::string> m_salt;
+    Clock::time_point m_lastSuccess;
+    vxprotocol::Frame m_frame;
+    // The entries of the last "get" request in the order asked; filled and read under
+    // m_mutex.
+    std::vector<std::pair<const QByteArray, VarInfo> *> m_asked;
+    // One answer's converted values, kept between cycles so its room is reused.
+    std::vector<std::pair<QString, QVariant>> m_received;
+};
+
+} // namespace vezed

@@ -1,0 +1,146 @@
+#include "vezed/connection/Storage.h"
+
+#include "vezed/connection/Variable.h"
+
+#include "common/Log.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHashFunctions>
+#include <QPointer>
+
+#include <algorithm>
+#include <utility>
+
+namespace vezed {
+
+namespace {
+
+// Asks the Storage's thread to apply the values waiting for it.
+const QEvent::Type g_applyReceivedValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+std::size_t Storage::NameHash::operator()(const QString &name) const
+{
+    return qHash(name);
+}
+
+bool Storage::NameEqual::operator()(const QString &left, const QString &right) const noexcept
+{
+    return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
+}
+
+Storage::Storage(QObject *parent) : QObject(parent)
+{
+    common::Log(common::LogLevel::Debug) << "Storage::Storage()";
+}
+
+Storage::~Storage()
+{
+    common::Log(common::LogLevel::Debug) << "Storage::~Storage()";
+}
+
+void Storage::addVariable(Variable *variable)
+{
+    const QString name = variable->getName();
+    {
+        std::lock_guard lock(m_mutex);
+        // Room first: an index entry must never name a place that does not exist.
+        m_named.reserve(m_named.size() + 1);
+        const auto [place, added] = m_indexByName.try_emplace(name, static_cast<std::uint32_t>(m_named.size()));
+        if (added) {
+            m_named.emplace_back();
+        }
+        m_named[place->second].elements.append({variable, ++m_lastRegistration});
+    }
+    emit createdVariable(name);
+}
+
+void Storage::removeVariable(Variable *variable)
+{
+    const QString name = variable->getName();
+    {
+        std::lock_guard lock(m_mutex);
+        const auto place = m_indexByName.find(name);
+        if (place != m_indexByName.end()) {
+            auto &elements = m_named[place->second].elements;
+            elements.erase(std::remove_if(elements.begin(), elements.end(),
+                                          [variable](const Registration &r) { return r.variable == variable; }),
+                           elements.end());
+        }
+    }
+    emit deletedVariable(name);
+}
+
+void Storage::changeVariable(Variable *variable)
+{
+    emit changedVariable(variable->getName(), variable->getValue());
+}
+
+void Storage::onReceivedVariable(const QString &name, const QVariant &value)
+{
+    // The values are only recorded here; the elements take them later on this object's thread,
+    // which is theirs, where a reaction to a value may register or remove elements without
+    // waiting on this mutex.
+    std::lock_guard lock(m_mutex);
+    const auto place = m_indexByName.find(name);
+    if (place == m_indexByName.end()) {
+        return;
+    }
+    m_deliveries.push_back({place->second, m_lastRegistration, value});
+    // One event carries any number of values. It is posted under the lock and the receiver
+    // takes the lock first, so everything recorded here is visibly ordered before its use
+    // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
+    if (!m_deliveriesScheduled) {
+        m_deliveriesScheduled = true;
+        QCoreApplication::postEvent(this, new QEvent(g_applyReceivedValuesEvent));
+    }
+}
+
+void Storage::customEvent(QEvent *event)
+{
+    // The lock comes before the first look at the event: it was made on the posting thread.
+    std::unique_lock lock(m_mutex);
+    if (event->type() != g_applyReceivedValuesEvent) {
+        lock.unlock();
+        QObject::customEvent(event);
+        return;
+    }
+    std::vector<Delivery> deliveries;
+    deliveries.swap(m_deliveries);
+    // The next batch is likely as large: room for it now spares the worker the regrowth.
+    m_deliveries.reserve(deliveries.size());
+    m_deliveriesScheduled = false;
+    lock.unlock();
+    applyReceivedValues(deliveries);
+}
+
+void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
+{
+    // A reaction to a value may register or remove elements, which moves the lists: they are
+    // looked up afresh for every value.
+    for (const Delivery &delivery : deliveries) {
+        const auto &elements = m_named[delivery.named].elements;
+        if (elements.size() == 1) {
+            if (elements.front().serial <= delivery.registeredUpTo) {
+                elements.front().variable->setValue(delivery.value, false);
+            }
+        } else if (elements.size() > 1) {
+            // One element's reaction may destroy another of the same name.
+            QVarLengthArray<QPointer<Variable>, 4> guarded;
+            for (const Registration &registration : elements) {
+                if (registration.serial <= delivery.registeredUpTo) {
+                    guarded.append(registration.variable);
+                }
+            }
+            for (const QPointer<Variable> &variable : guarded) {
+                if (variable) {
+                    variable->setValue(delivery.value, false);
+                }
+            }
+        }
+    }
+}
+
+} // namespace vezed

@@ -1,0 +1,83 @@
+#include "vezed/connection/Variable.h"
+
+#include "vezed/connection/Storage.h"
+#include "vezed/support/ApplicationContext.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace vezed {
+
+namespace {
+
+// Null outside the program (another host, or a test without the application object).
+Storage *applicationStorage()
+{
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr ? context->store() : nullptr;
+}
+
+} // namespace
+
+Variable::Variable(QObject *parent) : QObject(parent)
+{
+    qDebug() << this;
+}
+
+Variable::~Variable()
+{
+    qDebug() << this;
+    if (Storage *storage = applicationStorage()) {
+        storage->removeVariable(this);
+    }
+}
+
+void Variable::setName(const QString &name)
+{
+    qDebug() << this << ": " << name;
+    if (!m_name.isEmpty() || name.isEmpty()) {
+        return;
+    }
+    // Stored before registering: the Storage reads the name from the worker thread once the
+    // element is listed, and the name never changes afterwards.
+    m_name = name;
+    Storage *storage = applicationStorage();
+    if (storage == nullptr) {
+        return;
+    }
+    storage->addVariable(this);
+    // The QML engine may apply a declaration's `value` before its `name` (Qt 6.4 applies
+    // them in reverse order of the source). A value the page wrote while the element had no
+    // name is sent now, so the initial value of a declaration does not depend on that order.
+    if (m_state == STATE_DIRTY && m_value.isValid()) {
+        storage->changeVariable(this);
+    }
+}
+
+void Variable::setValue(const QVariant &value, bool fromUser)
+{
+    const State newState = fromUser ? STATE_DIRTY : STATE_SYNCHRONIZED;
+    if (value != m_value) {
+        m_value = value;
+        emit valueChanged(m_value);
+        // An invalid value has no text the server could take; one written before the name is
+        // known waits for the name (see setName).
+        if (fromUser && m_value.isValid() && !m_name.isEmpty()) {
+            if (Storage *storage = applicationStorage()) {
+                storage->changeVariable(this);
+            }
+        }
+    }
+    setState(newState);
+}
+
+void Variable::setState(State state)
+{
+    if (m_state == state) {
+        return;
+    }
+    m_state = state;
+    emit stateChanged(m_state);
+}
+
+} // namespace vezed

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "vezed/discovery/AppInfo.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+
+#include <chrono>
+
+namespace vezed::apps {
+
+// The applications discovery has found, for the settings wizard. Each discovery cycle is
+// merged in so that an unchanged application keeps its row (and the operator's selection).
+class AppListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Roles {
+        TypeRole = Qt::UserRole + 1,
+        NameRole,
+        UidRole,
+        IpRole,
+        VersionRole,
+        BestServiceRole,
+        ServiceInfosRole,
+    };
+
+    // An application whose services were last seen longer ago is dropped at the next merge.
+    static constexpr std::chrono::seconds EXPIRY{10};
+
+    explicit AppListModel(QObject *parent = nullptr);
+    ~AppListModel() override = default;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<QSharedPointer<AppInfo>> &getAppInfos() const { return m_appInfos; }
+
+public slots:
+    // Merges one discovery result: unchanged applications are refreshed in place, new or
+    // changed ones appended, silent ones expired, and older duplicates removed. A null list
+    // with `forceClearOld` empties the model.
+    void updateModel(vezed::apps::AppInfosPtr appInfos, bool forceClearOld = false);
+
+private:
+    void clearAll();
+    void mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos);
+    void removeExpired();
+    void removeOlderDuplicates();
+    void removeRow(int row);
+
+    QList<QSharedPointer<AppInfo>> m_appInfos;
+};
+
+} // namespace vezed::apps

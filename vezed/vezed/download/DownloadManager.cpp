@@ -1,0 +1,363 @@
+#include "vezed/download/DownloadManager.h"
+
+#include "vezed/support/Paths.h"
+
+#include "common/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkRequest>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <climits>
+
+namespace vezed {
+
+namespace fs = boost::filesystem;
+
+DownloadManager::DownloadManager(QObject *parent)
+    : QObject(parent), m_networkAccessManager(new QNetworkAccessManager, &QObject::deleteLater)
+{
+    common::Log(common::LogLevel::Debug) << "DownloadManager::DownloadManager()";
+    m_inactivityTimer.setSingleShot(true);
+    connect(&m_inactivityTimer, &QTimer::timeout, this, &DownloadManager::onTimeout);
+}
+
+DownloadManager::~DownloadManager()
+{
+    common::Log(common::LogLevel::Debug) << "DownloadManager::~DownloadManager()";
+    if (m_reply != nullptr) {
+        // The reply outlives this object (its manager goes with deleteLater); nothing it
+        // reports from now on may reach these slots.
+        disconnect(m_reply, nullptr, this, nullptr);
+    }
+    stopExtraction();
+}
+
+void DownloadManager::setArchive(bool archive)
+{
+    if (m_archive == archive) {
+        return;
+    }
+    m_archive = archive;
+    emit archiveChanged(archive);
+}
+
+void DownloadManager::setUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (m_url == parsed) {
+        return;
+    }
+    m_url = parsed;
+    emit urlChanged(m_url.toString());
+}
+
+void DownloadManager::setLocalPath(const QString &localPath)
+{
+    if (m_localPath == localPath) {
+        return;
+    }
+    m_localPath = localPath;
+    emit localPathChanged(localPath);
+}
+
+void DownloadManager::setTmpLocalPath(const QString &tmpLocalPath)
+{
+    if (m_tmpLocalPath == tmpLocalPath) {
+        return;
+    }
+    m_tmpLocalPath = tmpLocalPath;
+    emit tmpLocalPathChanged(tmpLocalPath);
+}
+
+void DownloadManager::setTmpLocalFilePath(const QString &tmpLocalFilePath)
+{
+    if (m_tmpLocalFilePath == tmpLocalFilePath) {
+        return;
+    }
+    m_tmpLocalFilePath = tmpLocalFilePath;
+    emit tmpLocalFilePathChanged(tmpLocalFilePath);
+}
+
+void DownloadManager::setTimeout(int timeout)
+{
+    if (m_timeout == timeout) {
+        return;
+    }
+    m_timeout = timeout;
+    emit timeoutChanged(timeout);
+}
+
+void DownloadManager::trySetStatus(DownloadStatus status)
+{
+    if (m_status == status) {
+        return;
+    }
+    if (status == DOWNLOADSTATUS_INPROGRESS || m_status == DOWNLOADSTATUS_INPROGRESS) {
+        m_status = status;
+        emit statusChanged(status);
+    }
+}
+
+void DownloadManager::setProgress(double progress)
+{
+    m_progress = progress;
+    emit progressChanged(progress);
+}
+
+void DownloadManager::restartInactivityTimer()
+{
+    if (m_timeout > 0) {
+        m_inactivityTimer.start(std::min(m_timeout, INT_MAX / 1000) * 1000);
+    }
+}
+
+void DownloadManager::download()
+{
+    if (m_reply != nullptr) {
+        return;
+    }
+    trySetStatus(DOWNLOADSTATUS_INPROGRESS);
+    // A cancel or an abandoned body of the previous run must not leak into this one.
+    m_canceled = false;
+    m_data.clear();
+
+    if (!isMemoryMode()) {
+        if (m_tmpLocalPath.isEmpty() && m_archive) {
+            setTmpLocalPath(makeTempPath(m_localPath));
+        }
+        if (m_tmpLocalFilePath.isEmpty()) {
+            setTmpLocalFilePath(makeTempPath(m_url.fileName(QUrl::FullyDecoded)));
+        }
+        common::Log(common::LogLevel::Debug) << "download download " << m_url.toString().toStdString()
+                                             << " to tmp path: " << m_tmpLocalFilePath.toStdString();
+        QDir().mkpath(QFileInfo(m_tmpLocalFilePath).absolutePath());
+        m_file.setFileName(m_tmpLocalFilePath);
+        static_cast<void>(m_file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else {
+        common::Log(common::LogLevel::Debug) << "download download " << m_url.toString().toStdString() << " to memory";
+    }
+
+    QNetworkRequest request(m_url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    m_reply = m_networkAccessManager->get(request);
+    setProgress(0);
+
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadManager::updateProgress);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadManager::networkError);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadManager::dataReady);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
+    connect(m_reply, &QObject::destroyed, this, &DownloadManager::cleanup);
+
+    restartInactivityTimer();
+}
+
+void DownloadManager::cancel()
+{
+    // Before the abort: the abort reports itself as a network error, and the operator's
+    // cancel is what the run should end with.
+    trySetStatus(DOWNLOADSTATUS_CANCELED);
+    if (m_reply != nullptr) {
+        m_canceled = true;
+        m_reply->abort();
+        setProgress(0);
+    }
+}
+
+void DownloadManager::onTimeout()
+{
+    common::Log(common::LogLevel::Debug) << "DownloadManager - communication timeout occurred";
+    cancel();
+}
+
+void DownloadManager::updateProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    restartInactivityTimer();
+    if (bytesTotal == -1) {
+        setProgress(0.5);
+    } else if (bytesTotal != 0) {
+        setProgress(static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal));
+    } else {
+        setProgress(0);
+    }
+}
+
+void DownloadManager::dataReady()
+{
+    if (m_reply == nullptr) {
+        return;
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (!isMemoryMode() && m_file.isOpen()) {
+        // A short write leaves its error on the file, where the end of the transfer finds it.
+        static_cast<void>(m_file.write(bytes));
+    } else if (isMemoryMode()) {
+        m_data.append(bytes);
+    }
+    // A file-mode body whose temporary file could not be opened is dropped here: the end of
+    // the transfer reports the file system error, and holding the body in memory meanwhile
+    // could exhaust it.
+}
+
+void DownloadManager::networkError(QNetworkReply::NetworkError code)
+{
+    common::Log(common::LogLevel::Warning) << "DownloadManager, an error occurred: " << static_cast<int>(code);
+    if (m_reply != nullptr) {
+        common::Log(common::LogLevel::Warning) << "network error: " << m_reply->errorString().toStdString();
+    }
+    trySetStatus(DOWNLOADSTATUS_NETWORK_ERROR);
+}
+
+void DownloadManager::downloadFinished()
+{
+    m_inactivityTimer.stop();
+    if (m_reply == nullptr) {
+        return;
+    }
+    bool bodyStored = false;
+    if (!isMemoryMode() && m_file.isOpen()) {
+        bodyStored = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        m_file.close();
+    }
+
+    emit downloadingFinished();
+
+    if (m_canceled) {
+        if (!isMemoryMode()) {
+            discardTemporaryFile();
+        }
+        m_reply->deleteLater();
+        return;
+    }
+    // The run already has its final status (a network error): whatever body came is an
+    // error page or a fragment, and must neither replace a target nor reach the caller.
+    if (m_status != DOWNLOADSTATUS_INPROGRESS) {
+        if (!isMemoryMode()) {
+            discardTemporaryFile();
+        }
+        workFinished();
+        return;
+    }
+    if (isMemoryMode()) {
+        emit allDataReceived(m_data);
+        workFinished();
+        return;
+    }
+    if (!bodyStored) {
+        common::Log(common::LogLevel::Warning) << "DownloadManager, can not write: " << m_tmpLocalFilePath.toStdString()
+                                               << ", err: " << m_file.errorString().toStdString();
+        trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
+        discardTemporaryFile();
+        workFinished();
+        return;
+    }
+    if (m_archive) {
+        startExtraction();
+        return;
+    }
+    replaceTargetWithFile();
+    workFinished();
+}
+
+void DownloadManager::startExtraction()
+{
+    auto *thread = new QThread;
+    auto *extractor = new PackageExtractor(m_tmpLocalFilePath, m_tmpLocalPath, m_localPath, true);
+    extractor->moveToThread(thread);
+    connect(thread, &QThread::started, extractor, &PackageExtractor::extract);
+    connect(extractor, &PackageExtractor::extracted, this, &DownloadManager::extracted, Qt::QueuedConnection);
+    connect(this, &DownloadManager::deletePackageExtractor, extractor, &QObject::deleteLater);
+    connect(extractor, &QObject::destroyed, thread, &QThread::quit);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QObject::destroyed, this, &DownloadManager::workFinished);
+    m_extractionThread = thread;
+    m_extractor = extractor;
+    thread->start();
+}
+
+void DownloadManager::replaceTargetWithFile()
+{
+    const fs::path target = toFsPath(m_localPath);
+    const fs::path source = toFsPath(m_tmpLocalFilePath);
+
+    common::Log(common::LogLevel::Debug) << "downloadFinished moving " << m_tmpLocalFilePath.toStdString() << " to "
+                                         << m_localPath.toStdString();
+    try {
+        replacePath(target, source);
+    } catch (const fs::filesystem_error &e) {
+        common::Log(common::LogLevel::Warning)
+            << "DownloadManager, can not rename: " << m_tmpLocalFilePath.toStdString()
+            << " to: " << m_localPath.toStdString() << ", err: " << e.what();
+        trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
+    }
+}
+
+void DownloadManager::discardTemporaryFile()
+{
+    if (!m_tmpLocalFilePath.isEmpty() && QFileInfo(m_tmpLocalFilePath).isFile()) {
+        QFile::remove(m_tmpLocalFilePath);
+    }
+}
+
+void DownloadManager::workFinished()
+{
+    common::Log(common::LogLevel::Debug) << "DownloadManager::workFinished()";
+    if (m_reply != nullptr) {
+        m_reply->deleteLater();
+    }
+    m_data.clear();
+}
+
+void DownloadManager::extracted(PackageExtractor::ExtractStatus status)
+{
+    if (m_status == DOWNLOADSTATUS_INPROGRESS) {
+        switch (status) {
+        case PackageExtractor::EXTRACTSTATUS_OK:
+            trySetStatus(DOWNLOADSTATUS_OK);
+            break;
+        case PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR:
+            trySetStatus(DOWNLOADSTATUS_ARCHIVE_ERROR);
+            break;
+        case PackageExtractor::EXTRACTSTATUS_FILESYSTEM_ERROR:
+            trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
+            break;
+        default:
+            trySetStatus(DOWNLOADSTATUS_UNKNOWN_ERROR);
+            break;
+        }
+    }
+    emit deletePackageExtractor();
+}
+
+void DownloadManager::cleanup()
+{
+    common::Log(common::LogLevel::Debug) << "DownloadManager::cleanup()";
+    m_reply = nullptr;
+    m_extractionThread = nullptr;
+    m_extractor = nullptr;
+    if (m_status == DOWNLOADSTATUS_INPROGRESS) {
+        trySetStatus(DOWNLOADSTATUS_OK);
+    }
+    emit allFinished();
+}
+
+void DownloadManager::stopExtraction()
+{
+    if (m_extractionThread.isNull()) {
+        return;
+    }
+    QThread *thread = m_extractionThread.data();
+    disconnect(thread, nullptr, this, nullptr);
+    // The thread ends as soon as a running extraction returns. Its event loop is not run
+    // again, so whatever is left of the run is deleted here once nothing runs on it.
+    thread->quit();
+    thread->wait();
+    delete m_extractor.data();
+    delete thread;
+    m_extractionThread = nullptr;
+}
+
+} // namespace vezed

@@ -1,0 +1,110 @@
+#include "vezed/download/PackageExtractor.h"
+
+#include "common/Exceptions.h"
+#include "common/Log.h"
+#include "common/utils/ZipUnpacker.h"
+
+#include <QFile>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/optional.hpp>
+
+#include <exception>
+
+namespace vezed {
+
+namespace fs = boost::filesystem;
+
+boost::filesystem::path toFsPath(const QString &path)
+{
+#ifdef _WIN32
+    return fs::path(path.toStdWString());
+#else
+    // The names the system itself uses for the file, whatever the process's locale says.
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+void replacePath(const fs::path &target, const fs::path &replacement)
+{
+    fs::path aside;
+    if (fs::exists(fs::symlink_status(target))) {
+        aside = target;
+        aside += fs::unique_path(".old-%%%%-%%%%");
+        fs::rename(target, aside);
+    }
+    try {
+        fs::rename(replacement, target);
+    } catch (...) {
+        if (!aside.empty()) {
+            boost::system::error_code ignored;
+            fs::rename(aside, target, ignored);
+        }
+        throw;
+    }
+    if (!aside.empty()) {
+        boost::system::error_code error;
+        fs::remove_all(aside, error);
+        if (error) {
+            common::Log(common::LogLevel::Warning) << "can not remove " << aside.string() << ": " << error.message();
+        }
+    }
+}
+
+PackageExtractor::PackageExtractor(const QString &archive, const QString &tmpDir, const QString &targetDir,
+                                   bool removeArchive)
+    : m_archive(toFsPath(archive)), m_tmpDir(toFsPath(tmpDir)), m_targetDir(toFsPath(targetDir)),
+      m_removeArchive(removeArchive)
+{
+    common::Log(common::LogLevel::Debug) << "PackageExtractor::PackageExtractor()";
+}
+
+PackageExtractor::~PackageExtractor()
+{
+    common::Log(common::LogLevel::Debug) << "PackageExtractor::~PackageExtractor()";
+}
+
+void PackageExtractor::extract()
+{
+    ExtractStatus status = EXTRACTSTATUS_UNKNOWN_ERROR;
+    try {
+        status = unpackAndReplace();
+    } catch (const common::utils::ZipUnpackerException &e) {
+        common::Log(common::LogLevel::Warning) << "archive extraction " << m_archive << " error: " << e.what();
+        status = EXTRACTSTATUS_EXTRACT_ERROR;
+    } catch (const std::exception &e) {
+        common::Log(common::LogLevel::Warning) << "archive extraction " << m_archive << " error: " << e.what();
+        status = EXTRACTSTATUS_FILESYSTEM_ERROR;
+    } catch (...) {
+        common::Log(common::LogLevel::Warning) << "archive extraction " << m_archive << " unknown error";
+        status = EXTRACTSTATUS_UNKNOWN_ERROR;
+    }
+    emit extracted(status);
+}
+
+PackageExtractor::ExtractStatus PackageExtractor::unpackAndReplace()
+{
+    common::Log(common::LogLevel::Debug) << "extract archive " << m_archive.string() << " -> " << m_tmpDir.string();
+    fs::remove_all(m_tmpDir);
+    {
+        // Closed before the archive is deleted: an open file cannot be removed everywhere.
+        common::utils::ZipUnpacker unpacker(m_archive, boost::none);
+        unpacker.extract(m_tmpDir, true);
+
+        // Only a complete unpack gets here, so the old target is never traded for a partial one.
+        common::Log(common::LogLevel::Debug)
+            << "extract rename " << m_tmpDir.string() << " -> " << m_targetDir.string();
+        replacePath(m_targetDir, m_tmpDir);
+    }
+
+    if (m_removeArchive) {
+        boost::system::error_code error;
+        if (!fs::remove(m_archive, error)) {
+            common::Log(common::LogLevel::Warning) << "can not remove archive " << m_archive;
+            return EXTRACTSTATUS_FILESYSTEM_ERROR;
+        }
+    }
+    return EXTRACTSTATUS_OK;
+}
+
+} // namespace vezed

@@ -1,0 +1,409 @@
+#include "vezed/profiles/ProfileConfig.h"
+
+#include "vezed/support/Exceptions.h"
+#include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/Paths.h"
+#include "vezed/support/QmlText.h"
+#include "vezed/projects/RemoteLocations.h"
+#include "vezed/support/ApplicationContext.h"
+#include "vezed/projects/UserProjectConfigLoader.h"
+
+#include "common/Log.h"
+#include "common/helpers/PasswordScrambler.h"
+#include "vxprotocol/api/Services.h"
+#include "vxprotocol/utils/Cr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTextStream>
+
+#include <chrono>
+#include <memory>
+
+namespace vezed::profiles {
+
+namespace {
+
+constexpr std::chrono::seconds g_uniqueNameSearchLimit{10};
+
+QString join(const QString &base, const QString &name)
+{
+    return base.isNull() ? QString() : QDir::cleanPath(base + QLatin1Char('/') + name);
+}
+
+QString absolutePathOf(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QUrl localFileUrl(const QString &path)
+{
+    return path.isNull() ? QUrl() : QUrl::fromLocalFile(absolutePathOf(path));
+}
+
+// Anything at the path, a dangling link included, keeps the name taken.
+bool pathIsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+ProfileConfig::ProfileConfig(QObject *parent) : QObject(parent)
+{
+    common::Log(common::LogLevel::Debug) << "ProfileConfig::ProfileConfig()";
+    reset();
+}
+
+ProfileConfig::~ProfileConfig()
+{
+    common::Log(common::LogLevel::Debug) << "ProfileConfig::~ProfileConfig()";
+}
+
+ProfileConfig *ProfileConfig::qmlAttachedProperties(QObject *)
+{
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr ? context->currentProfile() : nullptr;
+}
+
+QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name)
+{
+    // A fresh engine: one kept from an earlier load would hand back its cached, older file.
+    QQmlEngine engine;
+    return load(name, engine);
+}
+
+QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngine &engine)
+{
+    const QString directory = getProfileDirPath(name);
+    if (directory.isNull()) {
+        COMMON_THROW(ProfileConfigException, "unusable profile name: \"", name.toStdString(), "\"");
+    }
+    const std::string absoluteDirectory = absolutePathOf(directory).toStdString();
+    const QFileInfo file(getProfileFilePath(name));
+    if (!file.exists()) {
+        COMMON_THROW(ProfileConfigException, absoluteDirectory, " - not exists");
+    }
+    if (!file.isFile()) {
+        COMMON_THROW(ProfileConfigException, absoluteDirectory, " is not regular file");
+    }
+
+    QString error;
+    auto *profile = instantiateQmlObject<ProfileConfig>(engine, file.absoluteFilePath(), &error);
+    if (profile == nullptr) {
+        COMMON_THROW(ProfileConfigException, absoluteDirectory, " - unable to load file: ", error.toStdString());
+    }
+    profile->setName(name);
+    return QSharedPointer<ProfileConfig>(profile);
+}
+
+void ProfileConfig::copyProfile(const ProfileConfig &source, ProfileConfig &destination)
+{
+    destination.setName(source.m_name);
+    destination.setVxServerHostName(source.m_vxServerHostName);
+    destination.setVxServerPortNumber(source.m_vxServerPortNumber);
+    destination.setVxServerCommunicationInterval(source.m_vxServerCommunicationInterval);
+    destination.setVxServerCommunicationTimeout(source.m_vxServerCommunicationTimeout);
+    destination.setProjectDescFileUrl(source.m_projectDescFileUrl);
+    destination.setSelectedProjectName(source.m_selectedProjectName);
+    destination.setDiscoveryQueryPort(source.m_discoveryQueryPort);
+    destination.setDiscoveryResponsePort(source.m_discoveryResponsePort);
+    destination.setDiscoveryCommunicationTimeout(source.m_discoveryCommunicationTimeout);
+    destination.setVxServerAppName(source.m_vxServerAppName);
+    destination.setVxServerAppServiceName(source.m_vxServerAppServiceName);
+    destination.setVxServerAppServiceVersion(source.m_vxServerAppServiceVersion);
+    destination.setVxServerUserName(source.m_vxServerUserName);
+    destination.setVxServerEncryptedPassword(source.m_vxServerEncryptedPassword);
+}
+
+QSharedPointer<ProfileConfig> ProfileConfig::clone() const
+{
+    auto copy = QSharedPointer<ProfileConfig>::create();
+    copyProfile(*this, *copy);
+    copy->setDescribeAndGetAllVariables(m_describeAndGetAllVariables);
+    return copy;
+}
+
+bool ProfileConfig::makeUniqueName(const QString &baseName)
+{
+    const QString unique = getUniqueName(baseName);
+    if (unique.isEmpty()) {
+        return false;
+    }
+    setName(unique);
+    return true;
+}
+
+QString ProfileConfig::getUniqueName(const QString &baseName) const
+{
+    // A base that cannot be a directory name gives no usable candidate at all.
+    if (!baseName.isEmpty() && !isUsableName(baseName)) {
+        return QString();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + g_uniqueNameSearchLimit;
+    for (qulonglong number = baseName.isEmpty() ? 1 : 0;; ++number) {
+        const QString candidate = number == 0          ? baseName
+                                  : baseName.isEmpty() ? QString::number(number)
+                                                       : baseName + QLatin1Char(' ') + QString::number(number);
+        if (!pathIsTaken(getProfileDirPath(candidate))) {
+            return candidate;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return QString();
+        }
+    }
+}
+
+QString ProfileConfig::toDocument() const
+{
+    QString document;
+    QTextStream out(&document);
+    out << "import VeZED\n"
+        << "\n"
+        << "ProfileConfig {\n"
+        << "  vxServerHostName: " << toQmlStringLiteral(m_vxServerHostName) << "\n"
+        << "  vxServerPortNumber: " << toQmlStringLiteral(m_vxServerPortNumber) << "\n"
+        << "  vxServerCommunicationInterval: " << m_vxServerCommunicationInterval << "\n"
+        << "  vxServerCommunicationTimeout: " << m_vxServerCommunicationTimeout << "\n"
+        << "  projectDescFileUrl: " << toQmlStringLiteral(m_projectDescFileUrl) << "\n"
+        << "  selectedProjectName: " << toQmlStringLiteral(m_selectedProjectName) << "\n"
+        << "  discoveryQueryPort: " << toQmlStringLiteral(m_discoveryQueryPort) << "\n"
+        << "  discoveryResponsePort: " << toQmlStringLiteral(m_discoveryResponsePort) << "\n"
+        << "  discoveryCommunicationTimeout: " << m_discoveryCommunicationTimeout << "\n"
+        << "  vxServerAppName: " << toQmlStringLiteral(m_vxServerAppName) << "\n"
+        << "  vxServerAppServiceName: " << toQmlStringLiteral(m_vxServerAppServiceName) << "\n"
+        << "  vxServerAppServiceVersion: " << toQmlStringLiteral(m_vxServerAppServiceVersion) << "\n"
+        << "  vxServerUserName: " << toQmlStringLiteral(m_vxServerUserName) << "\n"
+        << "  vxServerEncryptedPassword: " << toQmlStringLiteral(m_vxServerEncryptedPassword) << "\n"
+        << "  describeAndGetAllVariables: " << (m_describeAndGetAllVariables ? "true" : "false") << "\n"
+        << "}\n";
+    return document;
+}
+
+bool ProfileConfig::save(const QString &requestedName)
+{
+    const QString name = requestedName.isEmpty() ? m_name : requestedName;
+    const QString directory = getProfileDirPath(name);
+    if (directory.isNull() || !QDir().mkpath(directory)) {
+        common::Log(common::LogLevel::Warning)
+            << "unable to create profile directory: "
+            << (directory.isNull() ? getProfilesDirectoryPath() + QLatin1Char('/') + name : directory).toStdString();
+        return false;
+    }
+
+    if (!writeQmlSettingsFile(getProfileFilePath(name), toDocument())) {
+        return false;
+    }
+
+    setName(name);
+    emit configChanged(this);
+    return true;
+}
+
+void ProfileConfig::reset()
+{
+    setVxServerHostName(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_HOSTNAME));
+    setVxServerPortNumber(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_TCP_PORT));
+    setVxServerCommunicationInterval(1000);
+    setVxServerCommunicationTimeout(3000);
+    setProjectDescFileUrl(getDefaultDemoProjectDescFileUrl());
+    setDiscoveryQueryPort(QStringLiteral("2005"));
+    setDiscoveryResponsePort(QStringLiteral("2005"));
+    setDiscoveryCommunicationTimeout(1000);
+    setVxServerAppName(QString());
+    setVxServerAppServiceName(QString::fromLatin1(api::SERVICE_VXPROTOCOL));
+    setVxServerAppServiceVersion(QString::fromLatin1(api::PROTOCOL_VERSION_1_0));
+    setName(QString());
+    emit configChanged(this);
+}
+
+void ProfileConfig::setVxServerPassword(const QString &password)
+{
+    const std::string digest = vxprotocol::utils::Cr::ep(password.toUtf8().toStdString());
+    setVxServerEncryptedPassword(QString::fromUtf8(common::helpers::encrypt(digest)));
+}
+
+void ProfileConfig::notifyChanges()
+{
+    emit configChanged(this);
+}
+
+bool ProfileConfig::reload()
+{
+    if (m_name.isEmpty()) {
+        return false;
+    }
+    QSharedPointer<ProfileConfig> loaded;
+    try {
+        loaded = load(m_name);
+    } catch (const std::exception &e) {
+        common::Log(common::LogLevel::Warning)
+            << "unable to reload profile " << m_name.toStdString() << ": " << e.what();
+        return false;
+    }
+    copyProfile(*loaded, *this);
+    setDescribeAndGetAllVariables(loaded->m_describeAndGetAllVariables);
+    emit configChanged(this);
+    return true;
+}
+
+bool ProfileConfig::checkIfMainProjectFileExists()
+{
+    const QString path = getMainProjectFilePath();
+    const bool exists = !path.isNull() && QFileInfo::exists(path);
+    if (exists != m_gotMainProjectFile) {
+        m_gotMainProjectFile = exists;
+        emit gotMainProjectFileChanged(m_gotMainProjectFile);
+    }
+    return m_gotMainProjectFile;
+}
+
+bool ProfileConfig::removeProfileFromDisk()
+{
+    const QString directory = getProfileDirPath();
+    if (directory.isNull()) {
+        return false;
+    }
+    const QFileInfo info(directory);
+    bool removed = false;
+    if (info.isSymLink()) {
+        // Only the link goes: what it points at belongs to no profile.
+        removed = QFile::remove(directory);
+    } else if (info.isDir()) {
+        removed = QDir(directory).removeRecursively();
+    }
+    if (!removed) {
+        if (info.exists() || info.isSymLink()) {
+            // The row goes anyway; the profile would come back at the next start.
+            common::Log(common::LogLevel::Warning) << "unable to remove profile directory: " << directory.toStdString();
+        }
+        return false;
+    }
+    m_name.clear();
+    return true;
+}
+
+void ProfileConfig::generateUserProjectInfo(const QString &language)
+{
+    QSharedPointer<apps::UserProjectInfo> newest;
+    try {
+        newest = selectTheNewestProject(language.toStdString(), getProjectDescFileLocalPath().toStdString(),
+                                        m_projectDescFileUrl.toStdString(), m_selectedProjectName);
+    } catch (const std::exception &e) {
+        common::Log(common::LogLevel::Warning) << "unable to load user project info: " << e.what();
+        return;
+    } catch (...) {
+        common::Log(common::LogLevel::Warning) << "unable to load user project info: unknown problem";
+        return;
+    }
+    if (newest) {
+        QQmlEngine::setObjectOwnership(newest.data(), QQmlEngine::CppOwnership);
+    }
+    m_projectInfo = newest;
+    emit userProjectInfoChanged(m_projectInfo.data());
+}
+
+bool ProfileConfig::isUsableName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+QString ProfileConfig::getProfileDirPath(const QString &name)
+{
+    // A name such as ".." or "a/b" would lead out of the profiles directory, and removing
+    // that profile would then delete whatever it led to.
+    return isUsableName(name) ? join(getProfilesDirectoryPath(), name) : QString();
+}
+
+QString ProfileConfig::getProfileDirPath() const
+{
+    return getProfileDirPath(m_name);
+}
+
+QString ProfileConfig::getProfileFilePath(const QString &name)
+{
+    return join(getProfileDirPath(name), QString::fromLatin1(VEZED_PROFILE_CONFIG_FILE_NAME));
+}
+
+QString ProfileConfig::getProjectDescFileLocalPath() const
+{
+    return join(getProfileDirPath(), QString::fromLatin1(VEZED_PROJECT_DESCRIPTOR_LOCAL_FILE_NAME));
+}
+
+QString ProfileConfig::getProjectLocalDir() const
+{
+    return join(getProfileDirPath(), QString::fromLatin1(VEZED_PROJECT_QML_SUBDIR));
+}
+
+QString ProfileConfig::getProjectLanguageDir() const
+{
+    return join(getProjectLocalDir(), getLangSubdirectory());
+}
+
+QString ProfileConfig::getMainProjectFilePath() const
+{
+    return join(getProjectLocalDir(), QString::fromLatin1(VEZED_MAIN_PROJECT_FILE_NAME));
+}
+
+QUrl ProfileConfig::getMainProjectFileUrl() const
+{
+    return localFileUrl(getMainProjectFilePath());
+}
+
+QString ProfileConfig::getGlobalDataProjectFilePath() const
+{
+    return join(getProjectLocalDir(), QString::fromLatin1(VEZED_GLOBAL_DATA_PROJECT_FILE_NAME));
+}
+
+QUrl ProfileConfig::getGlobalDataProjectFileUrl() const
+{
+    return localFileUrl(getGlobalDataProjectFilePath());
+}
+
+void ProfileConfig::setName(const QString &value)
+{
+    if (m_name == value) {
+        return;
+    }
+    m_name = value;
+    emit nameChanged(m_name);
+    emit projectDescFileLocalPathChanged(getProjectDescFileLocalPath());
+    emit projectLocalDirChanged(getProjectLocalDir());
+    checkIfMainProjectFileExists();
+}
+
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerHostName, m_vxServerHostName, vxServerHostNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerPortNumber, m_vxServerPortNumber, vxServerPortNumberChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationInterval, m_vxServerCommunicationInterval,
+                       vxServerCommunicationIntervalChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationTimeout, m_vxServerCommunicationTimeout,
+                       vxServerCommunicationTimeoutChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectDescFileUrl, m_projectDescFileUrl, projectDescFileUrlChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setSelectedProjectName, m_selectedProjectName, selectedProjectNameChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryQueryPort, m_discoveryQueryPort, discoveryQueryPortChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryResponsePort, m_discoveryResponsePort, discoveryResponsePortChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryCommunicationTimeout, m_discoveryCommunicationTimeout,
+                       discoveryCommunicationTimeoutChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppName, m_vxServerAppName, vxServerAppNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceName, m_vxServerAppServiceName,
+                       vxServerAppServiceNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceVersion, m_vxServerAppServiceVersion,
+                       vxServerAppServiceVersionChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerUserName, m_vxServerUserName, vxServerUserNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEncryptedPassword,
+                       vxServerPasswordChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
+                       describeAndGetAllVariablesChanged, bool)
+
+} // namespace vezed::profiles

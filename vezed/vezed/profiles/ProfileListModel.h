@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vezed/profiles/ProfileConfig.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+
+namespace vezed::profiles {
+
+// The profiles, one per name, sorted by name code unit by code unit (so "Zeta" comes before
+// "alpha"), as rows whose roles are the profile's properties.
+class ProfileListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        ROLE_NAME = Qt::UserRole + 1,
+        ROLE_VXSERVERHOSTNAME,
+        ROLE_VXSERVERPORTNUMBER,
+        ROLE_VXSERVERCOMMUNICATIONINTERVAL,
+        ROLE_VXSERVERCOMMUNICATIONTIMEOUT,
+        ROLE_PROJECTDESCFILEURL,
+        ROLE_SELECTEDPROJECTNAME,
+        ROLE_DISCOVERYQUERYPORT,
+        ROLE_DISCOVERYRESPONSEPORT,
+        ROLE_DISCOVERYCOMMUNICATIONTIMEOUT,
+        ROLE_VXSERVERAPPNAME,
+        ROLE_VXSERVERAPPSERVICENAME,
+        ROLE_VXSERVERAPPSERVICEVERSION,
+        ROLE_VXSERVERUSERNAME,
+        ROLE_VXSERVERENCRYPTEDPASSWORD
+    };
+
+    explicit ProfileListModel(QObject *parent = nullptr);
+    ~ProfileListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<QSharedPointer<ProfileConfig>> &getProfiles() const { return m_profiles; }
+    void clear();
+    // Replaces the profile of the same name or inserts `profile` in name order; returns its row.
+    int addOrUpdateProfile(const QSharedPointer<ProfileConfig> &profile);
+    // Deletes the profile's directory and its row; an unknown name changes nothing.
+    void removeProfile(const QString &name);
+
+    // The row of the profile called `name`; -1 when there is none.
+    int findRow(const QString &name) const;
+
+private:
+    QList<QSharedPointer<ProfileConfig>> m_profiles;
+};
+
+} // namespace vezed::profiles

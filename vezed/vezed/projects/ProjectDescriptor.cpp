@@ -1,0 +1,209 @@
+#include "vezed/projects/ProjectDescriptor.h"
+
+#include "vezed/support/Exceptions.h"
+
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+namespace vezed::projectdescriptor {
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+const std::string VERSION_PATH = std::string(ROOT_ELEMENT) + ".<xmlattr>.Version";
+
+class DepthScanner {
+public:
+    explicit DepthScanner(std::string_view xml) : m_xml(xml) {}
+
+    std::size_t scan()
+    {
+        while (m_pos < m_xml.size()) {
+            if (m_xml[m_pos] != '<') {
+                ++m_pos;
+            } else if (startsWith("<!--")) {
+                skipPast(4, "-->");
+            } else if (startsWith("<![CDATA[")) {
+                skipPast(9, "]]>");
+            } else if (startsWith("<?")) {
+                skipPast(2, "?>");
+            } else if (startsWithDoctype()) {
+                skipDoctype();
+            } else if (startsWith("<!")) {
+                skipPast(2, ">");
+            } else if (startsWith("</")) {
+                m_depth -= m_depth > 0 ? 1 : 0;
+                skipPast(2, ">");
+            } else {
+                startTag();
+            }
+        }
+        return m_deepest;
+    }
+
+private:
+    bool startsWith(std::string_view prefix) const { return m_xml.substr(m_pos).starts_with(prefix); }
+
+    void skipPast(std::size_t openingLength, std::string_view end)
+    {
+        const auto found = m_xml.find(end, m_pos + openingLength);
+        m_pos = found == std::string_view::npos ? m_xml.size() : found + end.size();
+    }
+
+    bool startsWithDoctype() const
+    {
+        return startsWith("<!DOCTYPE") && m_xml.size() > m_pos + 9 &&
+               std::string_view(" \t\n\r").find(m_xml[m_pos + 9]) != std::string_view::npos;
+    }
+
+    // Only a document type declaration may hold a bracketed internal subset with '>' inside;
+    // the reader ends any other declaration at its first '>'.
+    void skipDoctype()
+    {
+        int brackets = 0;
+        for (m_pos += 2; m_pos < m_xml.size(); ++m_pos) {
+            const char c = m_xml[m_pos];
+            if (c == '[') {
+                ++brackets;
+            } else if (c == ']' && brackets > 0) {
+                --brackets;
+            } else if (c == '>' && brackets == 0) {
+                ++m_pos;
+                return;
+            }
+        }
+    }
+
+    void startTag()
+    {
+        m_deepest = std::max(m_deepest, ++m_depth);
+        char quote = 0;
+        for (++m_pos; m_pos < m_xml.size(); ++m_pos) {
+            const char c = m_xml[m_pos];
+            if (quote != 0) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                if (m_xml[m_pos - 1] == '/') {
+                    --m_depth;
+                }
+                ++m_pos;
+                return;
+            }
+        }
+    }
+
+    std::string_view m_xml;
+    std::size_t m_pos = 0;
+    std::size_t m_depth = 0;
+    std::size_t m_deepest = 0;
+};
+
+// Runs the reader over `xml`; the reader's complaint (or the nesting guard's) is returned
+// through the exception so each caller can put its own prefix in front.
+pt::ptree readXml(const std::string &xml)
+{
+    if (nestingDepthBound(xml) > MAX_NESTING_DEPTH) {
+        throw std::runtime_error("elements nested deeper than " + std::to_string(MAX_NESTING_DEPTH) + " levels");
+    }
+    pt::ptree document;
+    std::istringstream stream(xml);
+    pt::read_xml(stream, document);
+    return document;
+}
+
+} // namespace
+
+std::size_t nestingDepthBound(std::string_view xml)
+{
+    return DepthScanner(xml).scan();
+}
+
+pt::ptree parseText(const std::string &xml, const std::string &source)
+{
+    try {
+        return readXml(xml);
+    } catch (const std::exception &e) {
+        COMMON_THROW(UserProjectConfigLoaderException, source, " - can not parse xml file: ", e.what());
+    }
+}
+
+pt::ptree parseFile(const std::string &filePath, const std::string &source)
+{
+    try {
+        std::ifstream file(filePath, std::ios::binary);
+        if (!file) {
+            throw std::runtime_error("cannot open file");
+        }
+        std::ostringstream xml;
+        xml << file.rdbuf();
+        if (file.bad()) {
+            throw std::runtime_error("cannot read file");
+        }
+        return readXml(xml.str());
+    } catch (const std::exception &e) {
+        COMMON_THROW(UserProjectConfigLoaderException, source, " - can not parse xml file ", filePath, " - ", e.what());
+    }
+}
+
+const pt::ptree &getProjects(const pt::ptree &document, const std::string &source)
+{
+    const auto projects = document.get_child_optional(ROOT_ELEMENT);
+    if (!projects) {
+        COMMON_THROW(UserProjectConfigLoaderException, source, " - not found element ", ROOT_ELEMENT,
+                     " in xml file content");
+    }
+    const auto version = document.get_optional<std::string>(VERSION_PATH);
+    if (!version) {
+        COMMON_THROW(UserProjectConfigLoaderException, source, " - not found element ", VERSION_PATH,
+                     " in xml file content");
+    }
+    if (*version != SUPPORTED_VERSION) {
+        COMMON_THROW(UserProjectConfigLoaderException, source, " - wrong version: ", *version,
+                     ", expected: ", SUPPORTED_VERSION);
+    }
+    return *projects;
+}
+
+bool isProjectElement(const pt::ptree::value_type &child)
+{
+    return child.first == PROJECT_ELEMENT;
+}
+
+ProjectDescriptorEntry readProject(const pt::ptree &project, const std::string &language)
+{
+    ProjectDescriptorEntry entry;
+    entry.name = project.get<std::string>("<xmlattr>.Name");
+    entry.packageUrl = project.get<std::string>("<xmlattr>.PackageUrl");
+    entry.version = project.get<std::string>("<xmlattr>.Version");
+    entry.author = project.get<std::string>("<xmlattr>.Author");
+    entry.creationDT = project.get<std::string>("<xmlattr>.CreationDT");
+    entry.comment = chooseComment(project, language);
+    return entry;
+}
+
+std::string chooseComment(const pt::ptree &project, const std::string &language)
+{
+    std::string exact;
+    std::string fallback;
+    for (const auto &child : project) {
+        if (child.first != COMMENT_ELEMENT) {
+            continue;
+        }
+        const std::string tag = child.second.get<std::string>("<xmlattr>.Lang", "");
+        if (tag == language) {
+            exact = child.second.data();
+        } else if (tag.empty() || tag == FALLBACK_LANGUAGE) {
+            fallback = child.second.data();
+        }
+    }
+    return exact.empty() ? fallback : exact;
+}
+
+} // namespace vezed::projectdescriptor
