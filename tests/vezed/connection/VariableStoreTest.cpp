@@ -140,12 +140,12 @@ private slots:
         QSignalSpy secondValues(&second, &Variable::valueChanged);
         QList<QThread *> signalThreads;
         for (Variable *element : {&first, &second}) {
-            connect(element, &Variable::valueChanged, this, [&signalThreads] {
-                signalThreads.append(QThread::currentThread());
-            }, Qt::DirectConnection);
-            connect(element, &Variable::stateChanged, this, [&signalThreads] {
-                signalThreads.append(QThread::currentThread());
-            }, Qt::DirectConnection);
+            connect(
+                element, &Variable::valueChanged, this,
+                [&signalThreads] { signalThreads.append(QThread::currentThread()); }, Qt::DirectConnection);
+            connect(
+                element, &Variable::stateChanged, this,
+                [&signalThreads] { signalThreads.append(QThread::currentThread()); }, Qt::DirectConnection);
         }
 
         receiveFromWorker("A.b", received);
@@ -499,12 +499,16 @@ private slots:
         component.setData("import QtQml\n"
                           "import VeZED\n"
                           "QtObject {\n"
-                          "    property Variable pump: " + pump + "\n"
-                          "    property Variable level: " + level + "\n"
-                          "    property bool pumpSynchronized: pump.state === Variable.STATE_SYNCHRONIZED\n"
-                          "    property var pumpValue: pump.value\n"
-                          "    function switchPump(on) { pump.value = on }\n"
-                          "}\n",
+                          "    property Variable pump: " +
+                              pump +
+                              "\n"
+                              "    property Variable level: " +
+                              level +
+                              "\n"
+                              "    property bool pumpSynchronized: pump.state === Variable.STATE_SYNCHRONIZED\n"
+                              "    property var pumpValue: pump.value\n"
+                              "    function switchPump(on) { pump.value = on }\n"
+                              "}\n",
                           QUrl());
         std::unique_ptr<QObject> page(component.create());
         QVERIFY2(page, qPrintable(component.errorString()));

@@ -403,16 +403,16 @@ private slots:
         QCOMPARE(model.data(row, 262).value<ServiceInfo *>(), app->getBestService());
         QCOMPARE(model.data(row, 263).value<QQmlListProperty<ServiceInfo>>().object, app.data());
 
-        QTest::ignoreMessage(QtDebugMsg, "AppListModel::data() - role 264 or index 0out of range");
+        QTest::ignoreMessage(QtDebugMsg, "AppListModel::data() - role 264 or index 0 out of range");
         QVERIFY(!model.data(row, 264).isValid());
-        QTest::ignoreMessage(QtDebugMsg, "AppListModel::data() - role 257 or index -1out of range");
+        QTest::ignoreMessage(QtDebugMsg, "AppListModel::data() - role 257 or index -1 out of range");
         QVERIFY(!model.data(QModelIndex(), 257).isValid());
     }
 
     void servicesModelShowsTheHeldApplication()
     {
         ServicesListModel model;
-        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - no app info ");
+        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - role 257 or index -1 out of range");
         QVERIFY(!model.data(model.index(0), 257).isValid());
 
         const auto app =
@@ -439,9 +439,9 @@ private slots:
         QCOMPARE(model.data(row, 262).toString(), QString("wan.example"));
         QCOMPARE(model.data(row, 263).toString(), QString("443"));
         // A list model hands out no index past its rows; a stale one arrives as row -1.
-        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - role 257 or index -1out of range");
+        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - role 257 or index -1 out of range");
         QVERIFY(!model.data(model.index(2), 257).isValid());
-        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - role 256 or index 0out of range");
+        QTest::ignoreMessage(QtDebugMsg, "ServicesListModel::data() - role 256 or index 0 out of range");
         QVERIFY(!model.data(row, 256).isValid());
 
         QCOMPARE(model.getServiceIdx(app->getRawServiceInfos().at(1).data()), 1);

@@ -2,8 +2,8 @@
 // edits. Each test runs in a fresh working directory, where the profiles directory lives.
 #include "vezed/profiles/ProfilesManager.h"
 
-#include "vezed/profiles/ProfileListModel.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/profiles/ProfileListModel.h"
 
 #include "LogCapture.h"
 #include "WorkingDirectory.h"
@@ -169,10 +169,9 @@ private slots:
         QFETCH(int, role);
         StaleIndexModel model;
         model.addOrUpdateProfile(named("Office"));
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("ProfileListModel::data() - role  %1  or index  %2  "
-                                                            "out of range")
-                                                        .arg(role)
-                                                        .arg(row)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QString("ProfileListModel::data() - role %1 or index %2 out of range").arg(role).arg(row)));
         QVERIFY(!model.data(model.createIndex(row, 0), role).isValid());
     }
 

@@ -1,9 +1,10 @@
 #include "vezed/app/VeZED.h"
 
 #include "vezed/app/AppVersion.h"
-#include "vezed/support/Paths.h"
 #include "vezed/settings/Config.h"
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/Paths.h"
 
 #include "common/Log.h"
 
@@ -67,24 +68,6 @@ QString VeZED::getVersion()
 {
     return QString::asprintf("%d.%d.%d.%d", VEZED_VERSION_MAJOR, VEZED_VERSION_MINOR, VEZED_VERSION_PATCH,
                              VEZED_VERSION_BUILD);
-}
-
-void VeZED::setCommunicationAlarm(bool alarm)
-{
-    if (m_communicationAlarm == alarm) {
-        return;
-    }
-    m_communicationAlarm = alarm;
-    emit communicationAlarmChanged(alarm);
-}
-
-void VeZED::setAlarmDelaySec(uint delay)
-{
-    if (m_alarmDelaySec == delay) {
-        return;
-    }
-    m_alarmDelaySec = delay;
-    emit alarmDelaySecChanged(delay);
 }
 
 void VeZED::setLastLogMsg(const char *line)
@@ -258,5 +241,8 @@ void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGrante
         break;
     }
 }
+
+VEZED_NOTIFYING_SETTER(VeZED, setCommunicationAlarm, m_communicationAlarm, communicationAlarmChanged, bool)
+VEZED_NOTIFYING_SETTER(VeZED, setAlarmDelaySec, m_alarmDelaySec, alarmDelaySecChanged, uint)
 
 } // namespace vezed

@@ -4,7 +4,6 @@
 
 #include "common/Log.h"
 
-#include <QDebug>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -36,74 +35,29 @@ std::string describe(const AppInfo &app)
 
 } // namespace
 
-AppListModel::AppListModel(QObject *parent) : QAbstractListModel(parent) {}
-
-int AppListModel::rowCount(const QModelIndex &parent) const
+AppListModel::AppListModel(QObject *parent)
+    : RecordListModel({{TypeRole, "type"},
+                       {NameRole, "name"},
+                       {UidRole, "uid"},
+                       {IpRole, "ip"},
+                       {VersionRole, "version"},
+                       {BestServiceRole, "bestService"},
+                       {ServiceInfosRole, "serviceInfos"}},
+                      parent)
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_appInfos.size());
-}
-
-QVariant AppListModel::data(const QModelIndex &index, int role) const
-{
-    const int row = index.row();
-    if (row < 0 || row >= m_appInfos.size() || role < TypeRole || role > ServiceInfosRole) {
-        qDebug().nospace().noquote() << "AppListModel::data() - role " << role << " or index " << row << "out of range";
-        return {};
-    }
-    AppInfo *app = m_appInfos.at(row).data();
-    switch (static_cast<Roles>(role)) {
-    case TypeRole:
-        return app->getType();
-    case NameRole:
-        return app->getName();
-    case UidRole:
-        return app->getUid();
-    case IpRole:
-        return app->getIp();
-    case VersionRole:
-        return app->getVersion();
-    case BestServiceRole:
-        return QVariant::fromValue(app->getBestService());
-    case ServiceInfosRole:
-        return QVariant::fromValue(app->getServiceInfos());
-    }
-    return {};
-}
-
-QHash<int, QByteArray> AppListModel::roleNames() const
-{
-    return {
-        {TypeRole, "type"},
-        {NameRole, "name"},
-        {UidRole, "uid"},
-        {IpRole, "ip"},
-        {VersionRole, "version"},
-        {BestServiceRole, "bestService"},
-        {ServiceInfosRole, "serviceInfos"},
-    };
 }
 
 void AppListModel::updateModel(AppInfosPtr appInfos, bool forceClearOld)
 {
-    if (forceClearOld) {
-        clearAll();
+    if (forceClearOld && !records().isEmpty()) {
+        common::Log(common::LogLevel::Debug) << "AppListModel - removing all items - " << records().size();
+        replaceAll({});
     }
     if (!appInfos.isNull()) {
         mergeIn(*appInfos);
     }
     removeExpired();
     removeOlderDuplicates();
-}
-
-void AppListModel::clearAll()
-{
-    if (m_appInfos.isEmpty()) {
-        return;
-    }
-    beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_appInfos.size()) - 1);
-    common::Log(common::LogLevel::Debug) << "AppListModel - removing all items - " << m_appInfos.size();
-    m_appInfos.clear();
-    endRemoveRows();
 }
 
 void AppListModel::mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos)
@@ -114,7 +68,7 @@ void AppListModel::mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos)
             continue;
         }
         // A record repeated within one cycle matches the copy appended a moment ago.
-        auto known = findStrictlySame(m_appInfos, *app);
+        auto known = findStrictlySame(records(), *app);
         if (known.isNull()) {
             known = findStrictlySame(appended, *app);
         }
@@ -129,46 +83,36 @@ void AppListModel::mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos)
     if (appended.isEmpty()) {
         return;
     }
-    const auto first = static_cast<int>(m_appInfos.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(appended.size()) - 1);
-    m_appInfos.append(appended);
-    endInsertRows();
+    insertRecords(records().size(), appended);
 }
 
 void AppListModel::removeExpired()
 {
     const auto limit = ServiceInfo::Clock::now() - EXPIRY;
-    for (int row = 0; row < m_appInfos.size();) {
-        if (m_appInfos.at(row)->isValid(limit)) {
+    for (qsizetype row = 0; row < records().size();) {
+        if (records().at(row)->isValid(limit)) {
             ++row;
             continue;
         }
         common::Log(common::LogLevel::Debug)
-            << "AppListModel: removing not responding apps " << describe(*m_appInfos.at(row));
-        removeRow(row);
+            << "AppListModel: removing not responding apps " << describe(*records().at(row));
+        removeRecord(row);
     }
 }
 
 void AppListModel::removeOlderDuplicates()
 {
-    for (int row = 0; row < m_appInfos.size();) {
-        const AppInfo &earlier = *m_appInfos.at(row);
-        const bool hasLaterTwin = std::any_of(m_appInfos.cbegin() + row + 1, m_appInfos.cend(),
+    for (qsizetype row = 0; row < records().size();) {
+        const AppInfo &earlier = *records().at(row);
+        const bool hasLaterTwin = std::any_of(records().cbegin() + row + 1, records().cend(),
                                               [&earlier](const auto &later) { return earlier == *later; });
         if (!hasLaterTwin) {
             ++row;
             continue;
         }
         common::Log(common::LogLevel::Debug) << "AppListModel: removing old duplicated apps " << describe(earlier);
-        removeRow(row);
+        removeRecord(row);
     }
-}
-
-void AppListModel::removeRow(int row)
-{
-    beginRemoveRows(QModelIndex(), row, row);
-    m_appInfos.removeAt(row);
-    endRemoveRows();
 }
 
 } // namespace vezed::apps

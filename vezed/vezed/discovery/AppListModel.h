@@ -1,9 +1,8 @@
 #pragma once
 
 #include "vezed/discovery/AppInfo.h"
+#include "vezed/support/ObjectListModel.h"
 
-#include <QAbstractListModel>
-#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 
@@ -13,7 +12,7 @@ namespace vezed::apps {
 
 // The applications discovery has found, for the settings wizard. Each discovery cycle is
 // merged in so that an unchanged application keeps its row (and the operator's selection).
-class AppListModel : public QAbstractListModel {
+class AppListModel : public RecordListModel<AppInfo> {
     Q_OBJECT
 
 public:
@@ -33,11 +32,7 @@ public:
     explicit AppListModel(QObject *parent = nullptr);
     ~AppListModel() override = default;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<QSharedPointer<AppInfo>> &getAppInfos() const { return m_appInfos; }
+    const Records &getAppInfos() const { return records(); }
 
 public slots:
     // Merges one discovery result: unchanged applications are refreshed in place, new or
@@ -46,13 +41,9 @@ public slots:
     void updateModel(vezed::apps::AppInfosPtr appInfos, bool forceClearOld = false);
 
 private:
-    void clearAll();
     void mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos);
     void removeExpired();
     void removeOlderDuplicates();
-    void removeRow(int row);
-
-    QList<QSharedPointer<AppInfo>> m_appInfos;
 };
 
 } // namespace vezed::apps

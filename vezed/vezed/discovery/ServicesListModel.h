@@ -1,15 +1,14 @@
 #pragma once
 
 #include "vezed/discovery/AppInfo.h"
+#include "vezed/support/ObjectListModel.h"
 
-#include <QAbstractListModel>
-#include <QHash>
 #include <QSharedPointer>
 
 namespace vezed::apps {
 
-// The services of one application, shown live from the application record it holds.
-class ServicesListModel : public QAbstractListModel {
+// The services of the application chosen in the settings wizard.
+class ServicesListModel : public RecordListModel<ServiceInfo> {
     Q_OBJECT
 
 public:
@@ -26,16 +25,10 @@ public:
     explicit ServicesListModel(QObject *parent = nullptr);
     ~ServicesListModel() override = default;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void updateModel(QSharedPointer<AppInfo> app);
+    // Shows the services `app` has now; a null application empties the list.
+    void updateModel(const QSharedPointer<AppInfo> &app);
     // The row of that very service object, or -1.
     int getServiceIdx(const ServiceInfo *service) const;
-
-private:
-    QSharedPointer<AppInfo> m_appInfo;
 };
 
 } // namespace vezed::apps

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "vezed/discovery/ServiceInfo.h"
+#include "vezed/support/ObjectListModel.h"
 
-#include <QAbstractListModel>
-#include <QHash>
 #include <QSharedPointer>
 
 namespace vezed::apps {
 
 // The user projects one service offers, copied when the service is chosen.
-class UserProjectListModel : public QAbstractListModel {
+class UserProjectListModel : public RecordListModel<UserProjectInfo> {
     Q_OBJECT
 
 public:
@@ -25,14 +24,7 @@ public:
     explicit UserProjectListModel(QObject *parent = nullptr);
     ~UserProjectListModel() override = default;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void updateModel(QSharedPointer<ServiceInfo> service);
-
-private:
-    ServiceInfo::UserProjectInfos m_userProjectInfos;
+    void updateModel(const QSharedPointer<ServiceInfo> &service);
 };
 
 } // namespace vezed::apps

@@ -1,5 +1,6 @@
 #include "vezed/download/DownloadManager.h"
 
+#include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
@@ -36,15 +37,6 @@ DownloadManager::~DownloadManager()
     stopExtraction();
 }
 
-void DownloadManager::setArchive(bool archive)
-{
-    if (m_archive == archive) {
-        return;
-    }
-    m_archive = archive;
-    emit archiveChanged(archive);
-}
-
 void DownloadManager::setUrl(const QString &url)
 {
     const QUrl parsed(url, QUrl::TolerantMode);
@@ -53,42 +45,6 @@ void DownloadManager::setUrl(const QString &url)
     }
     m_url = parsed;
     emit urlChanged(m_url.toString());
-}
-
-void DownloadManager::setLocalPath(const QString &localPath)
-{
-    if (m_localPath == localPath) {
-        return;
-    }
-    m_localPath = localPath;
-    emit localPathChanged(localPath);
-}
-
-void DownloadManager::setTmpLocalPath(const QString &tmpLocalPath)
-{
-    if (m_tmpLocalPath == tmpLocalPath) {
-        return;
-    }
-    m_tmpLocalPath = tmpLocalPath;
-    emit tmpLocalPathChanged(tmpLocalPath);
-}
-
-void DownloadManager::setTmpLocalFilePath(const QString &tmpLocalFilePath)
-{
-    if (m_tmpLocalFilePath == tmpLocalFilePath) {
-        return;
-    }
-    m_tmpLocalFilePath = tmpLocalFilePath;
-    emit tmpLocalFilePathChanged(tmpLocalFilePath);
-}
-
-void DownloadManager::setTimeout(int timeout)
-{
-    if (m_timeout == timeout) {
-        return;
-    }
-    m_timeout = timeout;
-    emit timeoutChanged(timeout);
 }
 
 void DownloadManager::trySetStatus(DownloadStatus status)
@@ -359,5 +315,12 @@ void DownloadManager::stopExtraction()
     delete thread;
     m_extractionThread = nullptr;
 }
+
+VEZED_NOTIFYING_SETTER(DownloadManager, setArchive, m_archive, archiveChanged, bool)
+VEZED_NOTIFYING_SETTER(DownloadManager, setLocalPath, m_localPath, localPathChanged, const QString &)
+VEZED_NOTIFYING_SETTER(DownloadManager, setTmpLocalPath, m_tmpLocalPath, tmpLocalPathChanged, const QString &)
+VEZED_NOTIFYING_SETTER(DownloadManager, setTmpLocalFilePath, m_tmpLocalFilePath, tmpLocalFilePathChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(DownloadManager, setTimeout, m_timeout, timeoutChanged, int)
 
 } // namespace vezed

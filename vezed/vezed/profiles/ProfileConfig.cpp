@@ -1,16 +1,16 @@
 #include "vezed/profiles/ProfileConfig.h"
 
+#include "vezed/profiles/ProfileFields.h"
+
+#include "vezed/projects/UserProjectConfigLoader.h"
+#include "vezed/support/ApplicationContext.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 #include "vezed/support/QmlText.h"
-#include "vezed/projects/RemoteLocations.h"
-#include "vezed/support/ApplicationContext.h"
-#include "vezed/projects/UserProjectConfigLoader.h"
 
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
-#include "vxprotocol/api/Services.h"
 #include "vxprotocol/utils/Cr.h"
 
 #include <QCoreApplication>
@@ -105,20 +105,9 @@ QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngin
 void ProfileConfig::copyProfile(const ProfileConfig &source, ProfileConfig &destination)
 {
     destination.setName(source.m_name);
-    destination.setVxServerHostName(source.m_vxServerHostName);
-    destination.setVxServerPortNumber(source.m_vxServerPortNumber);
-    destination.setVxServerCommunicationInterval(source.m_vxServerCommunicationInterval);
-    destination.setVxServerCommunicationTimeout(source.m_vxServerCommunicationTimeout);
-    destination.setProjectDescFileUrl(source.m_projectDescFileUrl);
-    destination.setSelectedProjectName(source.m_selectedProjectName);
-    destination.setDiscoveryQueryPort(source.m_discoveryQueryPort);
-    destination.setDiscoveryResponsePort(source.m_discoveryResponsePort);
-    destination.setDiscoveryCommunicationTimeout(source.m_discoveryCommunicationTimeout);
-    destination.setVxServerAppName(source.m_vxServerAppName);
-    destination.setVxServerAppServiceName(source.m_vxServerAppServiceName);
-    destination.setVxServerAppServiceVersion(source.m_vxServerAppServiceVersion);
-    destination.setVxServerUserName(source.m_vxServerUserName);
-    destination.setVxServerEncryptedPassword(source.m_vxServerEncryptedPassword);
+    for (const ProfileField &field : serverFields()) {
+        destination.setProperty(field.property, source.property(field.property));
+    }
 }
 
 QSharedPointer<ProfileConfig> ProfileConfig::clone() const
@@ -165,23 +154,28 @@ QString ProfileConfig::toDocument() const
     QTextStream out(&document);
     out << "import VeZED\n"
         << "\n"
-        << "ProfileConfig {\n"
-        << "  vxServerHostName: " << toQmlStringLiteral(m_vxServerHostName) << "\n"
-        << "  vxServerPortNumber: " << toQmlStringLiteral(m_vxServerPortNumber) << "\n"
-        << "  vxServerCommunicationInterval: " << m_vxServerCommunicationInterval << "\n"
-        << "  vxServerCommunicationTimeout: " << m_vxServerCommunicationTimeout << "\n"
-        << "  projectDescFileUrl: " << toQmlStringLiteral(m_projectDescFileUrl) << "\n"
-        << "  selectedProjectName: " << toQmlStringLiteral(m_selectedProjectName) << "\n"
-        << "  discoveryQueryPort: " << toQmlStringLiteral(m_discoveryQueryPort) << "\n"
-        << "  discoveryResponsePort: " << toQmlStringLiteral(m_discoveryResponsePort) << "\n"
-        << "  discoveryCommunicationTimeout: " << m_discoveryCommunicationTimeout << "\n"
-        << "  vxServerAppName: " << toQmlStringLiteral(m_vxServerAppName) << "\n"
-        << "  vxServerAppServiceName: " << toQmlStringLiteral(m_vxServerAppServiceName) << "\n"
-        << "  vxServerAppServiceVersion: " << toQmlStringLiteral(m_vxServerAppServiceVersion) << "\n"
-        << "  vxServerUserName: " << toQmlStringLiteral(m_vxServerUserName) << "\n"
-        << "  vxServerEncryptedPassword: " << toQmlStringLiteral(m_vxServerEncryptedPassword) << "\n"
-        << "  describeAndGetAllVariables: " << (m_describeAndGetAllVariables ? "true" : "false") << "\n"
-        << "}\n";
+        << "ProfileConfig {\n";
+    const auto writeField = [this, &out](const ProfileField &field) {
+        const QVariant value = property(field.property);
+        out << "  " << field.property << ": ";
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            out << toQmlStringLiteral(value.toString());
+            break;
+        case QMetaType::Bool:
+            out << (value.toBool() ? "true" : "false");
+            break;
+        default:
+            out << value.toInt();
+            break;
+        }
+        out << "\n";
+    };
+    for (const ProfileField &field : serverFields()) {
+        writeField(field);
+    }
+    writeField(variablesChoiceField());
+    out << "}\n";
     return document;
 }
 
@@ -207,17 +201,11 @@ bool ProfileConfig::save(const QString &requestedName)
 
 void ProfileConfig::reset()
 {
-    setVxServerHostName(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_HOSTNAME));
-    setVxServerPortNumber(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_TCP_PORT));
-    setVxServerCommunicationInterval(1000);
-    setVxServerCommunicationTimeout(3000);
-    setProjectDescFileUrl(getDefaultDemoProjectDescFileUrl());
-    setDiscoveryQueryPort(QStringLiteral("2005"));
-    setDiscoveryResponsePort(QStringLiteral("2005"));
-    setDiscoveryCommunicationTimeout(1000);
-    setVxServerAppName(QString());
-    setVxServerAppServiceName(QString::fromLatin1(api::SERVICE_VXPROTOCOL));
-    setVxServerAppServiceVersion(QString::fromLatin1(api::PROTOCOL_VERSION_1_0));
+    for (const ProfileField &field : serverFields()) {
+        if (field.defaultValue != nullptr) {
+            setProperty(field.property, field.defaultValue());
+        }
+    }
     setName(QString());
     emit configChanged(this);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "vezed/profiles/ProfileConfig.h"
+#include "vezed/support/ObjectListModel.h"
 
-#include <QAbstractListModel>
-#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 
 namespace vezed::profiles {
 
 // The profiles, one per name, sorted by name code unit by code unit (so "Zeta" comes before
-// "alpha"), as rows whose roles are the profile's properties.
-class ProfileListModel : public QAbstractListModel {
+// "alpha"), as rows whose roles are the profile's name and server settings, numbered in the
+// order of the profile file.
+class ProfileListModel : public RecordListModel<ProfileConfig> {
     Q_OBJECT
 
 public:
@@ -36,11 +36,7 @@ public:
     explicit ProfileListModel(QObject *parent = nullptr);
     ~ProfileListModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<QSharedPointer<ProfileConfig>> &getProfiles() const { return m_profiles; }
+    const Records &getProfiles() const { return records(); }
     void clear();
     // Replaces the profile of the same name or inserts `profile` in name order; returns its row.
     int addOrUpdateProfile(const QSharedPointer<ProfileConfig> &profile);
@@ -49,9 +45,6 @@ public:
 
     // The row of the profile called `name`; -1 when there is none.
     int findRow(const QString &name) const;
-
-private:
-    QList<QSharedPointer<ProfileConfig>> m_profiles;
 };
 
 } // namespace vezed::profiles

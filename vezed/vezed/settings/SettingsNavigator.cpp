@@ -1,6 +1,7 @@
 #include "vezed/settings/SettingsNavigator.h"
 
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/NotifyingSetter.h"
 
 #include "common/Log.h"
 
@@ -16,15 +17,6 @@ void SettingsNavigator::setAutoStartDownloadingProject(bool value)
     }
     m_autoStartDownloadingProject = value;
     emit autoStartDownloadingProjectChanged(value);
-}
-
-void SettingsNavigator::setUserProjectWasLoaded(bool value)
-{
-    if (m_userProjectWasLoaded == value) {
-        return;
-    }
-    m_userProjectWasLoaded = value;
-    emit userProjectWasLoadedChanged(value);
 }
 
 SettingsNavigator *SettingsNavigator::qmlAttachedProperties(QObject *)
@@ -45,5 +37,8 @@ bool SettingsNavigator::isSettingsPage(const QUrl &url)
     }
     return false;
 }
+
+VEZED_NOTIFYING_SETTER(SettingsNavigator, setUserProjectWasLoaded, m_userProjectWasLoaded, userProjectWasLoadedChanged,
+                       bool)
 
 } // namespace vezed
