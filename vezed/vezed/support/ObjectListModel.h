@@ -7,7 +7,6 @@
 #include <QMetaProperty>
 #include <QSharedPointer>
 
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
