@@ -89,18 +89,16 @@ constexpr Step STEPS[] = {
 
 } // namespace
 
-Connection::Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
-                       int communicationInterval, const QString &appName, const QString &appServiceName,
-                       const QString &appServiceVersion, const QString &discoveryQueryPort,
-                       const QString &discoveryResponsePort, int discoveryCommunicationTimeout,
-                       const QString &userName, const QString &encryptedPassword, bool describeAndGetAllVariables)
-    : m_hostName(utf8(hostName)), m_portNumber(utf8(portNumber)), m_communicationTimeout(communicationTimeout),
-      m_communicationInterval(communicationInterval), m_appName(utf8(appName)),
-      m_appServiceName(utf8(appServiceName)), m_appServiceVersion(utf8(appServiceVersion)),
-      m_discoveryQueryPort(utf8(discoveryQueryPort)), m_discoveryResponsePort(utf8(discoveryResponsePort)),
-      m_discoveryCommunicationTimeout(discoveryCommunicationTimeout), m_userName(utf8(userName)),
-      m_passwordDigest(common::helpers::decrypt(utf8(encryptedPassword))),
-      m_describeAndGetAllVariables(describeAndGetAllVariables), m_currentHost(m_hostName),
+Connection::Connection(const ConnectionSettings &settings)
+    : m_hostName(utf8(settings.hostName)), m_portNumber(utf8(settings.portNumber)),
+      m_communicationTimeout(settings.communicationTimeoutMs),
+      m_communicationInterval(settings.communicationIntervalMs), m_appName(utf8(settings.appName)),
+      m_appServiceName(utf8(settings.appServiceName)), m_appServiceVersion(utf8(settings.appServiceVersion)),
+      m_discoveryQueryPort(utf8(settings.discoveryQueryPort)),
+      m_discoveryResponsePort(utf8(settings.discoveryResponsePort)),
+      m_discoveryCommunicationTimeout(settings.discoveryTimeoutMs), m_userName(utf8(settings.userName)),
+      m_passwordDigest(common::helpers::decrypt(utf8(settings.encryptedPassword))),
+      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_currentHost(m_hostName),
       m_currentPort(m_portNumber),
       // The first cycle looks the service up when discovery is configured.
       m_lastSuccess(Clock::now() - NO_SUCCESS_LIMIT - std::chrono::seconds(1))

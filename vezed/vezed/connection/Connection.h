@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/connection/ConnectionOperation.h"
+#include "vezed/connection/ConnectionSettings.h"
 #include "vezed/connection/VarInfo.h"
 
 #include "vxbase/Type.h"
@@ -39,12 +40,7 @@ public:
     // Received values converted under one hold of the registry's lock.
     static constexpr std::size_t VALUES_PER_LOCK = 256;
 
-    // Time values in milliseconds; the password is the profile's scrambled digest.
-    Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
-               int communicationInterval, const QString &appName, const QString &appServiceName,
-               const QString &appServiceVersion, const QString &discoveryQueryPort,
-               const QString &discoveryResponsePort, int discoveryCommunicationTimeout, const QString &userName,
-               const QString &encryptedPassword, bool describeAndGetAllVariables);
+    explicit Connection(const ConnectionSettings &settings);
     ~Connection() override;
 
     Connection(const Connection &) = delete;
