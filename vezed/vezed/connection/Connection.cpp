@@ -5,13 +5,11 @@
 #include "common/helpers/TPWatch.h"
 #include "common/network/NetworkAddress.h"
 #include "common/network/TcpClient.h"
-#include "vxbase/Variant.h"
 #include "vxprotocol/Expression.h"
 #include "vxprotocol/Message.h"
 #include "vxprotocol/Protocol.h"
 #include "vxprotocol/Transmission.h"
 #include "vxprotocol/Walk.h"
-#include "vxprotocol/parsers/DescribeParser.h"
 #include "vxprotocol/utils/Cr.h"
 #include "vxprotocol/utils/CrResponseAnalyzer.h"
 #include "vxprotocol/v2/DiscoveryClient.h"
@@ -51,30 +49,6 @@ std::string describeException()
         return e.what();
     }
 }
-
-// "name(a;b;)" written straight from registered names, which were checked when they were
-// registered: a request names thousands of variables, and an Expression each would copy and
-// check every name again.
-class NameListCommand {
-public:
-    explicit NameListCommand(std::string_view name) : m_text(name) { m_text += '('; }
-
-    void add(const QByteArray &variable)
-    {
-        m_text.append(variable.constData(), static_cast<std::size_t>(variable.size())).push_back(';');
-        ++m_count;
-    }
-    std::size_t count() const { return m_count; }
-    Command take()
-    {
-        m_text += ')';
-        return Command(std::move(m_text));
-    }
-
-private:
-    std::string m_text;
-    std::size_t m_count = 0;
-};
 
 struct Step {
     const char *name;
@@ -127,7 +101,7 @@ void Connection::stop()
 {
     {
         // Under the mutex, so a worker about to wait cannot miss the wake-up.
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_waitMutex);
         m_stop = true;
     }
     m_wakeUp.notify_all();
@@ -152,145 +126,27 @@ std::string Connection::currentPort() const
 
 void Connection::addedVariable(const QString &name)
 {
-    const QByteArray key = name.toUtf8();
-    if (!isUsableName(key)) {
-        // One such name in a request would make the server refuse every cycle, and with it
-        // every other variable of the project.
-        Log(LogLevel::Warning) << "variable name not usable on the wire, ignored: " << key.toStdString();
-        return;
-    }
-    std::lock_guard lock(m_mutex);
-    auto [entry, inserted] = m_variables.try_emplace(key);
-    if (inserted) {
-        entry->second.name = name;
-        entry->second.referenceCount = 1;
-        m_variablesIndex.emplace(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())),
-                                 &entry->second);
-        Log(LogLevel::Trace) << "addedVariable() - " << key.toStdString();
-    } else {
-        ++entry->second.referenceCount;
-        Log(LogLevel::Trace) << "addedVariable() - increased reference counter - " << key.toStdString();
-    }
+    m_registry.add(name);
 }
 
 void Connection::removedVariable(const QString &name)
 {
-    const QByteArray key = name.toUtf8();
-    std::lock_guard lock(m_mutex);
-    const auto entry = m_variables.find(key);
-    if (entry == m_variables.end()) {
-        return;
-    }
-    if (entry->second.referenceCount <= 1) {
-        m_variablesIndex.erase(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())));
-        m_variables.erase(entry);
-        ++m_removals;
-        Log(LogLevel::Trace) << "removedVariable() - " << key.toStdString();
-    } else {
-        --entry->second.referenceCount;
-        Log(LogLevel::Trace) << "removedVariable() - decreased reference counter - " << key.toStdString();
-    }
+    m_registry.remove(name);
 }
 
 void Connection::changedVariable(const QString &name, const QVariant &value)
 {
-    QByteArray text = pendingValueText(value);
-    std::lock_guard lock(m_mutex);
-    const QByteArray key = name.toUtf8();
-    if (VarInfo *info = findVariable(std::string_view(key.constData(), static_cast<std::size_t>(key.size())))) {
-        info->pendingValue = std::move(text);
-    }
-}
-
-VarInfo *Connection::findVariable(std::string_view name)
-{
-    const auto found = m_variablesIndex.find(name);
-    return found == m_variablesIndex.end() ? nullptr : found->second;
-}
-
-VarInfo *Connection::findAnsweredVariable(std::string_view name, AnswerCursor &cursor)
-{
-    // A server answers in the order it was asked: the next asked entry is checked first,
-    // which reads one entry instead of searching the index for it.
-    const bool askedStillValid = cursor.asked == m_removals;
-    if (askedStillValid && cursor.next < m_asked.size()) {
-        auto &[key, info] = *m_asked[cursor.next];
-        if (std::string_view(key.constData(), static_cast<std::size_t>(key.size())) == name) {
-            ++cursor.next;
-            return &info;
-        }
-    }
-    VarInfo *info = findVariable(name);
-    // After a name the server left out or added, the cursor continues behind the one found.
-    if (info != nullptr && askedStillValid && info->askedAt < m_asked.size() &&
-        &m_asked[info->askedAt]->second == info) {
-        cursor.next = info->askedAt + 1;
-    }
-    return info;
-}
-
-vxbase::Type Connection::typeOfReceivedValue(const VarInfo *info)
-{
-    // The operator's newer value is still to be written: the server's older one must not
-    // overwrite it on the page.
-    if (info == nullptr || !info->description || info->pendingValue) {
-        return vxbase::T_UNKNOWN;
-    }
-    return info->description->getType();
-}
-
-bool Connection::isUsableName(const QByteArray &name)
-{
-    try {
-        const Expression probe(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), std::nullopt);
-        return !name.isEmpty();
-    } catch (const std::exception &) {
-        return false;
-    }
+    m_registry.setPendingValue(name, value);
 }
 
 vxbase::Type Connection::getType(const std::string &name)
 {
-    std::lock_guard lock(m_mutex);
-    const VarInfo *info = findVariable(name);
-    if (info == nullptr || !info->description) {
-        return vxbase::T_UNKNOWN;
-    }
-    return info->description->getType();
+    return m_registry.typeOf(name);
 }
 
 QVariant Connection::getValueFromString(std::string_view text, vxbase::Type type)
 {
-    if (type == vxbase::T_UNKNOWN) {
-        return {};
-    }
-    try {
-        const vxbase::Variant value = vxbase::getVariantFromString(type, text);
-        switch (type) {
-        case vxbase::T_INT:
-            return QVariant(static_cast<int>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_UINT:
-        case vxbase::T_UINTHEX:
-            return QVariant(static_cast<unsigned int>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_LONGLONG:
-            return QVariant(static_cast<qlonglong>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_ULONGLONG:
-        case vxbase::T_ULONGLONGHEX:
-            return QVariant(static_cast<qulonglong>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_STRING:
-        case vxbase::T_ALERT:
-            return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        default:
-            return {};
-        }
-    } catch (...) {
-        try {
-            Log(LogLevel::Warning) << "caught error in getValue: " << describeException();
-        } catch (...) {
-            Log(LogLevel::Warning) << "caught unknown error in getValue";
-        }
-    }
-    return {};
+    return VariableRegistry::valueFromText(text, type);
 }
 
 // --- worker ---------------------------------------------------------------------------
@@ -382,7 +238,7 @@ void Connection::forgetSaltAfterFailure()
 
 void Connection::waitForNextCycle(Clock::time_point deadline)
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_waitMutex);
     if (m_stop) {
         return;
     }
@@ -413,19 +269,9 @@ void Connection::transmit(const Commands &query, Commands &response)
 bool Connection::handleDescribeCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleDescribeCmd", LogLevel::DebugHi, 0);
-    std::size_t notDescribed = 0;
     NameListCommand describe(vxprotocol::CMD_NAME_DESCRIBE);
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[name, info] : m_variables) {
-            if (!info.description) {
-                ++notDescribed;
-                if (!m_describeAndGetAllVariables) {
-                    describe.add(name);
-                }
-            }
-        }
-    }
+    const std::size_t notDescribed =
+        m_registry.collectUndescribed(m_describeAndGetAllVariables ? nullptr : &describe);
     if (notDescribed == 0) {
         return false;
     }
@@ -442,24 +288,7 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleDescribeCmd-update-values", LogLevel::DebugHi, 0);
-    std::size_t received = 0;
-    for (const Command &command : response) {
-        if (command.name() != vxprotocol::CMD_NAME_DESCRIBE_RESP) {
-            continue;
-        }
-        vxprotocol::walkThroughExpressions(
-            command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
-            [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                vxbase::VariableInfo description = vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
-                const std::string &name = description.getName();
-                std::lock_guard lock(m_mutex);
-                if (VarInfo *info = findVariable(name)) {
-                    info->description = std::move(description);
-                    ++received;
-                }
-                return true;
-            });
-    }
+    const std::size_t received = m_registry.applyDescribeAnswer(response);
     Log(LogLevel::DebugHi) << "handleDescribeCmd - not described: " << notDescribed << " received: " << received;
     return true;
 }
@@ -468,22 +297,13 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleGetCmd", LogLevel::DebugHi, 0);
     response.clear();
-    NameListCommand get(vxprotocol::CMD_NAME_GET);
-    AnswerCursor cursor;
+    VariableRegistry::AnswerCursor cursor;
+    std::size_t asked = 0;
     if (!m_describeAndGetAllVariables) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_asked.clear();
-            cursor.asked = m_removals;
-            for (auto &entry : m_variables) {
-                if (entry.second.description && !entry.second.pendingValue) {
-                    get.add(entry.first);
-                    entry.second.askedAt = m_asked.size();
-                    m_asked.push_back(&entry);
-                }
-            }
-        }
-        if (get.count() == 0) {
+        NameListCommand get(vxprotocol::CMD_NAME_GET);
+        cursor = m_registry.collectReadable(get);
+        asked = get.count();
+        if (asked == 0) {
             return false;
         }
         query.push_back(get.take());
@@ -497,54 +317,13 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleGetCmd-update-values", LogLevel::DebugHi, 0);
-    std::size_t updated = 0;
-    for (const Command &command : response) {
-        if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
-            continue;
-        }
-        // Types are looked up under one lock for a run of values, which are handed on after
-        // it is released: the store's work never runs under the registry's lock, and the GUI
-        // thread's registrations wait for one run at most, not for a whole answer.
-        m_received.clear();
-        const auto handOver = [this, &updated] {
-            for (const auto &[name, value] : m_received) {
+    const std::size_t updated =
+        m_registry.applyGetAnswer(response, cursor, [this](const VariableRegistry::ValueRun &values) {
+            for (const auto &[name, value] : values) {
                 emit variableReceived(name, value);
             }
-            updated += m_received.size();
-            m_received.clear();
-        };
-        std::unique_lock lock(m_mutex);
-        try {
-            std::size_t walked = 0;
-            vxprotocol::walkThroughExpressions(
-                command.content(), vxprotocol::CMD_NAME_GET_RESP,
-                [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                    const VarInfo *info = findAnsweredVariable(lvalue, cursor);
-                    QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
-                    // Valid only for a registered name.
-                    if (value.isValid()) {
-                        m_received.emplace_back(info->name, std::move(value));
-                    }
-                    if (++walked % VALUES_PER_LOCK == 0) {
-                        lock.unlock();
-                        handOver();
-                        lock.lock();
-                    }
-                    return true;
-                });
-        } catch (...) {
-            // What came before a defect in the answer still counts.
-            if (lock.owns_lock()) {
-                lock.unlock();
-            }
-            handOver();
-            throw;
-        }
-        lock.unlock();
-        handOver();
-    }
-    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << get.count() << ", updated " << updated
-                           << " variables";
+        });
+    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << asked << ", updated " << updated << " variables";
     return true;
 }
 
@@ -553,18 +332,7 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     common::helpers::TPWatch<1> watch("handleSetCmd", LogLevel::DebugHi, 0);
     response.clear();
     std::vector<Expression> expressions;
-    std::vector<std::pair<QByteArray, QByteArray>> sent;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[name, info] : m_variables) {
-            if (info.pendingValue) {
-                expressions.emplace_back(
-                    std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                    std::string_view(info.pendingValue->constData(), static_cast<std::size_t>(info.pendingValue->size())));
-                sent.emplace_back(name, *info.pendingValue);
-            }
-        }
-    }
+    const VariableRegistry::Writes sent = m_registry.collectWrites(expressions);
     if (expressions.empty()) {
         return false;
     }
@@ -575,14 +343,7 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleSetCmd-update-values", LogLevel::DebugHi, 0);
-    std::lock_guard lock(m_mutex);
-    for (const auto &[name, value] : sent) {
-        // A value the operator changed while the exchange was in flight is still to be sent.
-        const auto entry = m_variables.find(name);
-        if (entry != m_variables.end() && entry->second.pendingValue == value) {
-            entry->second.pendingValue.reset();
-        }
-    }
+    m_registry.markWritten(sent);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "vezed/connection/ConnectionOperation.h"
 #include "vezed/connection/ConnectionSettings.h"
-#include "vezed/connection/VarInfo.h"
+#include "vezed/connection/VariableRegistry.h"
 
 #include "vxbase/Type.h"
 #include "vxprotocol/Command.h"
@@ -38,7 +38,7 @@ public:
     using Operation = ConnectionOperation::Operation;
     static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
     // Received values converted under one hold of the registry's lock.
-    static constexpr std::size_t VALUES_PER_LOCK = 256;
+    static constexpr std::size_t VALUES_PER_LOCK = VariableRegistry::VALUES_PER_LOCK;
 
     explicit Connection(const ConnectionSettings &settings);
     ~Connection() override;
@@ -87,11 +87,6 @@ signals:
 private:
     using Clock = std::chrono::steady_clock;
 
-    static bool isUsableName(const QByteArray &name);
-    // The type a received value converts to; unknown for names not registered or without a
-    // description and for those with an operator value still to be sent. Caller holds
-    // m_mutex.
-    static vxbase::Type typeOfReceivedValue(const VarInfo *info);
     void handlingThread();
     void runOperations(const char *&currentOperation, Operation &currentOp);
     void waitForNextCycle(Clock::time_point deadline);
@@ -120,34 +115,15 @@ private:
 
     std::atomic<bool> m_stop{true};
     std::thread m_worker;
-    std::mutex m_mutex;
+    // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
+    std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;
-    std::map<QByteArray, VarInfo> m_variables;
-    // The same entries by name for lookups: every received value needs one, and the ordered
-    // map (kept for the requests' name order) costs a dozen comparisons each.
-    std::unordered_map<std::string_view, VarInfo *> m_variablesIndex;
-
-    // Entries stay where they are until removed; removals are counted so the entries of a
-    // request are trusted only while none was removed.
-    std::uint64_t m_removals = 0;
-
-    VarInfo *findVariable(std::string_view name);
-    // Where the walk through a "get" answer is among the entries asked for.
-    struct AnswerCursor {
-        std::uint64_t asked = 0; // m_removals when the request was made
-        std::size_t next = 0;
-    };
-    VarInfo *findAnsweredVariable(std::string_view name, AnswerCursor &cursor);
+    VariableRegistry m_registry;
 
     // Worker thread only.
     std::optional<std::string> m_salt;
     Clock::time_point m_lastSuccess;
     vxprotocol::Frame m_frame;
-    // The entries of the last "get" request in the order asked; filled and read under
-    // m_mutex.
-    std::vector<std::pair<const QByteArray, VarInfo> *> m_asked;
-    // One answer's converted values, kept between cycles so its room is reused.
-    std::vector<std::pair<QString, QVariant>> m_received;
 };
 
 } // namespace vezed
