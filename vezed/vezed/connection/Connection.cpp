@@ -1,24 +1,14 @@
 #include "vezed/connection/Connection.h"
 
 #include "common/Log.h"
-#include "common/helpers/PasswordScrambler.h"
 #include "common/helpers/TPWatch.h"
-#include "common/network/NetworkAddress.h"
-#include "common/network/TcpClient.h"
 #include "vxprotocol/Expression.h"
-#include "vxprotocol/Message.h"
 #include "vxprotocol/Protocol.h"
-#include "vxprotocol/Transmission.h"
-#include "vxprotocol/Walk.h"
-#include "vxprotocol/utils/Cr.h"
-#include "vxprotocol/utils/CrResponseAnalyzer.h"
-#include "vxprotocol/v2/DiscoveryClient.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
 #include <exception>
-#include <limits>
 
 namespace vezed {
 
@@ -26,18 +16,10 @@ namespace {
 
 using common::Log;
 using common::LogLevel;
-using vxprotocol::Command;
 using vxprotocol::Expression;
 
-// One query per network interface, and a receive time-out that shrinks to the time left.
-constexpr unsigned int DISCOVERY_FLAGS = 3;
 constexpr std::chrono::milliseconds SHORTEST_WAIT{10};
 constexpr std::chrono::milliseconds WAIT_FLOOR{11};
-
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
 
 std::string describeException()
 {
@@ -53,33 +35,27 @@ std::string describeException()
 struct Step {
     const char *name;
     ConnectionOperation::Operation op;
+    bool (Connection::*exchange)(Connection::Commands &, Connection::Commands &);
 };
 
+// A cycle in its order: what is described can be read in the same cycle, and the operator's
+// values are written after the read that leaves them out.
 constexpr Step STEPS[] = {
-    {"describe", ConnectionOperation::OPERATION_DESC},
-    {"get", ConnectionOperation::OPERATION_GET},
-    {"set", ConnectionOperation::OPERATION_SET},
+    {"describe", ConnectionOperation::OPERATION_DESC, &Connection::handleDescribeCmd},
+    {"get", ConnectionOperation::OPERATION_GET, &Connection::handleGetCmd},
+    {"set", ConnectionOperation::OPERATION_SET, &Connection::handleSetCmd},
 };
 
 } // namespace
 
 Connection::Connection(const ConnectionSettings &settings)
-    : m_hostName(utf8(settings.hostName)), m_portNumber(utf8(settings.portNumber)),
-      m_communicationTimeout(settings.communicationTimeoutMs),
-      m_communicationInterval(settings.communicationIntervalMs), m_appName(utf8(settings.appName)),
-      m_appServiceName(utf8(settings.appServiceName)), m_appServiceVersion(utf8(settings.appServiceVersion)),
-      m_discoveryQueryPort(utf8(settings.discoveryQueryPort)),
-      m_discoveryResponsePort(utf8(settings.discoveryResponsePort)),
-      m_discoveryCommunicationTimeout(settings.discoveryTimeoutMs), m_userName(utf8(settings.userName)),
-      m_passwordDigest(common::helpers::decrypt(utf8(settings.encryptedPassword))),
-      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_currentHost(m_hostName),
-      m_currentPort(m_portNumber),
-      // The first cycle looks the service up when discovery is configured.
-      m_lastSuccess(Clock::now() - NO_SUCCESS_LIMIT - std::chrono::seconds(1))
+    : m_communicationInterval(settings.communicationIntervalMs),
+      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
+      m_exchange(settings, m_locator)
 {
-    if (!m_userName.empty()) {
-        m_salt.emplace();
-    }
+    // Re-emitted on the thread that ran the exchange, as every other report of the worker.
+    connect(&m_exchange, &ServerExchange::authorized, this, &Connection::authorized, Qt::DirectConnection);
+    connect(&m_exchange, &ServerExchange::accessGranted, this, &Connection::accessGranted, Qt::DirectConnection);
 }
 
 Connection::~Connection()
@@ -112,14 +88,17 @@ void Connection::stop()
 
 std::string Connection::currentHost() const
 {
-    std::lock_guard lock(m_addressMutex);
-    return m_currentHost;
+    return m_locator.host();
 }
 
 std::string Connection::currentPort() const
 {
-    std::lock_guard lock(m_addressMutex);
-    return m_currentPort;
+    return m_locator.port();
+}
+
+void Connection::doDiscovery()
+{
+    m_locator.discover();
 }
 
 // --- registry -------------------------------------------------------------------------
@@ -156,83 +135,76 @@ void Connection::handlingThread()
     Log(LogLevel::DebugHi) << "Connection::handlingThread() started";
     while (!m_stop) {
         const Clock::time_point deadline = Clock::now() + m_communicationInterval;
-        {
-            common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
-            const char *operationName = STEPS[0].name;
-            Operation operation = STEPS[0].op;
-            bool failed = true;
-            try {
-                const long long sinceSuccess =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSuccess).count();
-                Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess
-                                     << ", expected " << static_cast<long long>(NO_SUCCESS_LIMIT.count());
-                if (sinceSuccess >= NO_SUCCESS_LIMIT.count() && !m_stop) {
-                    doDiscovery();
-                }
-                watch.addTP(1);
-                runOperations(operationName, operation);
-                failed = false;
-            } catch (...) {
-                try {
-                    Log(LogLevel::Warning) << "caught error in Connection (operation: " << operationName
-                                           << "): " << describeException();
-                } catch (...) {
-                    Log(LogLevel::Warning) << "caught unknown Connection (operation: " << operationName << ")";
-                }
-            }
-            if (failed && !m_stop) {
-                emit communicationStatus(operation, false);
-                forgetSaltAfterFailure();
-            }
-            watch.addTP(2);
-        }
+        runCycle();
         waitForNextCycle(deadline);
     }
     Log(LogLevel::DebugHi) << "Connection::handlingThread() finished";
 }
 
-void Connection::runOperations(const char *&currentOperation, Operation &currentOp)
+void Connection::runCycle()
 {
-    Commands query;
-    Commands response;
-    for (const Step &step : STEPS) {
-        if (m_stop) {
-            return;
+    common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
+    const Step *current = &STEPS[0];
+    try {
+        if (serverUnheard() && !m_stop) {
+            doDiscovery();
         }
-        currentOperation = step.name;
-        currentOp = step.op;
-        query.clear();
-        const bool fetchedSalt = handleCredentials(query, response);
-        if (m_stop) {
-            return;
+        watch.addTP(1);
+        Commands query;
+        Commands response;
+        for (const Step &step : STEPS) {
+            if (m_stop) {
+                break;
+            }
+            current = &step;
+            runStep(step.op, step.exchange, query, response);
         }
-        bool exchanged = false;
-        switch (step.op) {
-        case ConnectionOperation::OPERATION_DESC:
-            exchanged = handleDescribeCmd(query, response);
-            break;
-        case ConnectionOperation::OPERATION_GET:
-            exchanged = handleGetCmd(query, response);
-            break;
-        default:
-            exchanged = handleSetCmd(query, response);
-            break;
-        }
-        if (exchanged) {
-            handleCredentialsResponse(step.op, response, query);
-            emit communicationStatus(step.op, true);
-        } else if (fetchedSalt) {
-            emit communicationStatus(step.op, true);
+        watch.addTP(2);
+        return;
+    } catch (...) {
+        try {
+            Log(LogLevel::Warning) << "caught error in Connection (operation: " << current->name
+                                   << "): " << describeException();
+        } catch (...) {
+            Log(LogLevel::Warning) << "caught unknown Connection (operation: " << current->name << ")";
         }
     }
+    if (!m_stop) {
+        emit communicationStatus(current->op, false);
+        m_exchange.forgetSaltAfterFailure();
+    }
+    watch.addTP(2);
 }
 
-void Connection::forgetSaltAfterFailure()
+bool Connection::serverUnheard() const
 {
-    if (m_userName.empty()) {
-        m_salt.reset();
-    } else {
-        m_salt.emplace();
+    const std::optional<Clock::time_point> lastAnswer = m_exchange.lastAnswer();
+    if (!lastAnswer) {
+        // The first cycle looks the service up when discovery is configured.
+        Log(LogLevel::Trace) << "no communication success yet";
+        return true;
+    }
+    const long long sinceSuccess =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *lastAnswer).count();
+    Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess << ", expected "
+                         << static_cast<long long>(NO_SUCCESS_LIMIT.count());
+    return sinceSuccess >= NO_SUCCESS_LIMIT.count();
+}
+
+void Connection::runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
+                         Commands &response)
+{
+    query.clear();
+    const bool fetchedSalt = handleCredentials(query, response);
+    if (m_stop) {
+        return;
+    }
+    if ((this->*exchange)(query, response)) {
+        handleCredentialsResponse(op, response, query);
+        emit communicationStatus(op, true);
+    } else if (fetchedSalt) {
+        // The salt's own exchange showed the server answers.
+        emit communicationStatus(op, true);
     }
 }
 
@@ -253,17 +225,17 @@ void Connection::waitForNextCycle(Clock::time_point deadline)
 
 void Connection::transmit(const Commands &query, Commands &response)
 {
-    common::network::TcpClient client(currentHost(), currentPort(), m_communicationTimeout);
-    const vxprotocol::Message message(query);
-    m_frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-    vxprotocol::transmit(client, m_frame, true);
-    response.clear();
-    vxprotocol::walkThroughCommands(m_frame, [&response](std::string_view, std::string_view command) {
-        response.emplace_back(std::string(command));
-        return true;
-    });
-    // Any exchange that came back is proof the server is where we think it is.
-    m_lastSuccess = Clock::now();
+    m_exchange.transmit(query, response);
+}
+
+bool Connection::handleCredentials(Commands &query, Commands &response)
+{
+    return m_exchange.addCredentials(query, response);
+}
+
+void Connection::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
+{
+    m_exchange.checkCredentials(operation, response, query);
 }
 
 bool Connection::handleDescribeCmd(Commands &query, Commands &response)
@@ -345,101 +317,6 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     common::helpers::TPWatch<1> update("handleSetCmd-update-values", LogLevel::DebugHi, 0);
     m_registry.markWritten(sent);
     return true;
-}
-
-// --- credentials ----------------------------------------------------------------------
-
-bool Connection::handleCredentials(Commands &query, Commands &response)
-{
-    if (!m_salt) {
-        return false;
-    }
-    bool fetched = false;
-    if (m_salt->empty()) {
-        query.clear();
-        query.emplace_back(std::vector<Expression>{Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName)},
-                           vxprotocol::CMD_NAME_CREDENTIALS);
-        transmit(query, response);
-        handleCredentialsResponse(ConnectionOperation::OPERATION_NUM, response, query);
-        query.clear();
-        fetched = true;
-    }
-    if (m_salt && !m_salt->empty()) {
-        query.emplace_back(
-            std::vector<Expression>{
-                Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName),
-                Expression(vxprotocol::LVALUE_CREDENTIALS_PASSWORD,
-                           vxprotocol::utils::Cr::pps(m_passwordDigest, *m_salt))},
-            vxprotocol::CMD_NAME_CREDENTIALS);
-    }
-    return fetched;
-}
-
-void Connection::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
-{
-    using namespace vxprotocol::utils;
-    CrResponseAnalyzer analyzer;
-    const unsigned flags = analyzer.analyze(query, response);
-    bool granted = true;
-    if (flags & CRF_CREDENTIALS_NOT_IN_PLAY) {
-        // Nothing to change.
-    } else if (flags & CRF_SALT_RECEIVED) {
-        m_salt = analyzer.getSalt();
-        if (flags & (CRF_READ_ACCESS_DENIED | CRF_WRITE_ACCESS_DENIED)) {
-            Log(LogLevel::Debug) << "user " << m_userName
-                                 << " has no permission for executing last operation on remote ze-vezude";
-            granted = false;
-        }
-    } else if (flags & CRF_NO_CREDENTIALS_COMMAND) {
-        Log(LogLevel::Debug) << "remote ze-vezude doesn't support credentials";
-        m_salt.reset();
-    } else if (flags & CRF_CREDENTIALS_DISABLED) {
-        Log(LogLevel::Debug) << "remote ze-vezude has credentials disabled";
-        m_salt.reset();
-    } else if (flags & CRF_UNAUTHORIZED_ACCESS) {
-        Log(LogLevel::Debug) << "user " << m_userName << " used incorrect password";
-        m_salt.emplace();
-    }
-    const bool isAuthorized =
-        (flags & (CRF_AUTHORIZED | CRF_CREDENTIALS_NOT_IN_PLAY | CRF_NO_CREDENTIALS_COMMAND | CRF_CREDENTIALS_DISABLED)) != 0;
-    emit authorized(isAuthorized);
-    emit accessGranted(operation, granted && isAuthorized);
-}
-
-// --- discovery ------------------------------------------------------------------------
-
-void Connection::doDiscovery()
-{
-    if (m_appName.empty() || m_appServiceName.empty() || m_appServiceVersion.empty() ||
-        m_discoveryCommunicationTimeout == 0 || m_discoveryQueryPort.empty() || m_discoveryResponsePort.empty()) {
-        Log(LogLevel::DebugHi) << "skipped discovery";
-        return;
-    }
-    common::helpers::TPWatch<1> watch("doDiscovery", LogLevel::DebugHi, 0);
-    vxprotocol::v2::DiscoveryClient client(m_discoveryQueryPort, m_discoveryResponsePort,
-                                           static_cast<unsigned long long>(m_discoveryCommunicationTimeout),
-                                           DISCOVERY_FLAGS);
-    Log(LogLevel::Debug) << "Connection::doDiscovery() start disocvery";
-    client.doDiscovery([this](vxprotocol::v2::DiscoveryInfo &&info) {
-        if (Log::getThreshold() <= LogLevel::Debug) {
-            Log(LogLevel::Debug) << "Connection::doDiscovery() discovered: " << info.ip << ' ' << info.name << ' '
-                                 << info.type << ' ' << info.version << ' ' << info.uid
-                                 << " services: " << info.services.size();
-        }
-        if (info.name != m_appName) {
-            return true;
-        }
-        for (const auto &service : info.services) {
-            if (service.protocol == m_appServiceName && service.protocolVersion == m_appServiceVersion) {
-                std::lock_guard lock(m_addressMutex);
-                m_currentPort = service.tcpPort;
-                m_currentHost = info.ip;
-                return false;
-            }
-        }
-        return true;
-    });
-    Log(LogLevel::Debug) << "Connection::doDiscovery() disocvery finished";
 }
 
 } // namespace vezed

@@ -2,11 +2,12 @@
 
 #include "vezed/connection/ConnectionOperation.h"
 #include "vezed/connection/ConnectionSettings.h"
+#include "vezed/connection/ServerExchange.h"
+#include "vezed/connection/ServerLocator.h"
 #include "vezed/connection/VariableRegistry.h"
 
 #include "vxbase/Type.h"
 #include "vxprotocol/Command.h"
-#include "vxprotocol/Frame.h"
 
 #include <QObject>
 #include <QString>
@@ -15,14 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace vezed {
@@ -30,7 +27,11 @@ namespace vezed {
 // Keeps the variables of a loaded user project in step with one server service. A worker
 // thread runs one cycle per communication interval: describe what is not known yet, read the
 // known values, write what the operator changed; each operation is one exchange over a fresh
-// TCP connection, preceded by the credentials challenge when the server asks for one.
+// TCP connection, preceded by the credentials challenge when the server asks for one. A server
+// that has not answered for NO_SUCCESS_LIMIT is looked for again. The names and what is known
+// about them are in the registry, the exchanges and their credentials in the exchange, the
+// server's address in the locator; this class runs the cycle over them and reports to the GUI
+// thread through its signals.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -88,42 +89,26 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void handlingThread();
-    void runOperations(const char *&currentOperation, Operation &currentOp);
+    // One cycle; a failed exchange ends it early and is reported for its operation.
+    void runCycle();
+    bool serverUnheard() const;
+    // Credentials, then the step's own exchange, then its status.
+    void runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
+                 Commands &response);
     void waitForNextCycle(Clock::time_point deadline);
-    void forgetSaltAfterFailure();
 
-
-    // Fixed at construction.
-    const std::string m_hostName;
-    const std::string m_portNumber;
-    const int m_communicationTimeout;
     const std::chrono::milliseconds m_communicationInterval;
-    const std::string m_appName;
-    const std::string m_appServiceName;
-    const std::string m_appServiceVersion;
-    const std::string m_discoveryQueryPort;
-    const std::string m_discoveryResponsePort;
-    const int m_discoveryCommunicationTimeout;
-    const std::string m_userName;
-    const std::string m_passwordDigest;
     const bool m_describeAndGetAllVariables;
 
-    // Written by the worker (discovery), read by anyone.
-    mutable std::mutex m_addressMutex;
-    std::string m_currentHost;
-    std::string m_currentPort;
+    VariableRegistry m_registry;
+    ServerLocator m_locator;
+    ServerExchange m_exchange;
 
     std::atomic<bool> m_stop{true};
     std::thread m_worker;
     // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
     std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;
-    VariableRegistry m_registry;
-
-    // Worker thread only.
-    std::optional<std::string> m_salt;
-    Clock::time_point m_lastSuccess;
-    vxprotocol::Frame m_frame;
 };
 
 } // namespace vezed
