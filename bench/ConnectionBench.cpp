@@ -140,9 +140,12 @@ struct Plant {
     Plant() : simulator(plantConfig())
     {
         simulator.start();
-        connection = std::make_unique<vezed::Connection>(
-            "127.0.0.1", QString::number(simulator.port()), 5000, 1000, QString(), QString(), QString(), QString(),
-            QString(), 0, QString(), QString(), false);
+        // No application name: discovery stays off.
+        vezed::ConnectionSettings settings;
+        settings.portNumber = QString::number(simulator.port());
+        settings.communicationTimeoutMs = 5000;
+        settings.describeAndGetAllVariables = false;
+        connection = std::make_unique<vezed::Connection>(settings);
         // The names as the store announces them: the elements' own strings.
         for (const vezed::Variable *element : Page::instance().elements) {
             connection->addedVariable(element->getName());

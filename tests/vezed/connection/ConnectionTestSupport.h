@@ -227,10 +227,21 @@ struct ConnectionSettings {
 
 inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSettings &s)
 {
-    return std::make_unique<vezed::Connection>(
-        s.host, s.port, s.timeoutMs, s.intervalMs, s.appName, s.serviceName, s.serviceVersion, s.queryPort,
-        s.responsePort, s.discoveryTimeoutMs, s.userName,
-        s.password.isEmpty() ? QString() : storedPassword(s.password.toStdString()), s.getAll);
+    vezed::ConnectionSettings settings;
+    settings.hostName = s.host;
+    settings.portNumber = s.port;
+    settings.communicationTimeoutMs = s.timeoutMs;
+    settings.communicationIntervalMs = s.intervalMs;
+    settings.appName = s.appName;
+    settings.appServiceName = s.serviceName;
+    settings.appServiceVersion = s.serviceVersion;
+    settings.discoveryQueryPort = s.queryPort;
+    settings.discoveryResponsePort = s.responsePort;
+    settings.discoveryTimeoutMs = s.discoveryTimeoutMs;
+    settings.userName = s.userName;
+    settings.encryptedPassword = s.password.isEmpty() ? QString() : storedPassword(s.password.toStdString());
+    settings.describeAndGetAllVariables = s.getAll;
+    return std::make_unique<vezed::Connection>(settings);
 }
 
 } // namespace vezedtest

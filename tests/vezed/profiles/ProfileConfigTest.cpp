@@ -485,6 +485,59 @@ private slots:
         QCOMPARE(original.getVxServerHostName(), QString("host o"));
     }
 
+    void connectionIsMadeWithEveryServerValueOfTheProfile()
+    {
+        ProfileConfig profile;
+        profile.setVxServerHostName("10.1.2.3");
+        profile.setVxServerPortNumber("4100");
+        profile.setVxServerCommunicationTimeout(2500);
+        profile.setVxServerCommunicationInterval(750);
+        profile.setVxServerAppName("plant");
+        profile.setVxServerAppServiceName("service");
+        profile.setVxServerAppServiceVersion("2.1");
+        profile.setDiscoveryQueryPort("2100");
+        profile.setDiscoveryResponsePort("2101");
+        profile.setDiscoveryCommunicationTimeout(400);
+        profile.setVxServerUserName("operator");
+        profile.setVxServerPassword("secret");
+        profile.setDescribeAndGetAllVariables(false);
+
+        const vezed::ConnectionSettings settings = profile.connectionSettings();
+        QCOMPARE(settings.hostName, QString("10.1.2.3"));
+        QCOMPARE(settings.portNumber, QString("4100"));
+        QCOMPARE(settings.communicationTimeoutMs, 2500);
+        QCOMPARE(settings.communicationIntervalMs, 750);
+        QCOMPARE(settings.appName, QString("plant"));
+        QCOMPARE(settings.appServiceName, QString("service"));
+        QCOMPARE(settings.appServiceVersion, QString("2.1"));
+        QCOMPARE(settings.discoveryQueryPort, QString("2100"));
+        QCOMPARE(settings.discoveryResponsePort, QString("2101"));
+        QCOMPARE(settings.discoveryTimeoutMs, 400);
+        QCOMPARE(settings.userName, QString("operator"));
+        QCOMPARE(settings.encryptedPassword, profile.getVxServerEncryptedPassword());
+        QCOMPARE(settings.describeAndGetAllVariables, false);
+    }
+
+    void connectionDefaultsAreThoseOfANewProfile()
+    {
+        const ProfileConfig profile;
+        const vezed::ConnectionSettings fromProfile = profile.connectionSettings();
+        const vezed::ConnectionSettings defaults;
+        QCOMPARE(defaults.hostName, fromProfile.hostName);
+        QCOMPARE(defaults.portNumber, fromProfile.portNumber);
+        QCOMPARE(defaults.communicationTimeoutMs, fromProfile.communicationTimeoutMs);
+        QCOMPARE(defaults.communicationIntervalMs, fromProfile.communicationIntervalMs);
+        QCOMPARE(defaults.appName, fromProfile.appName);
+        QCOMPARE(defaults.appServiceName, fromProfile.appServiceName);
+        QCOMPARE(defaults.appServiceVersion, fromProfile.appServiceVersion);
+        QCOMPARE(defaults.discoveryQueryPort, fromProfile.discoveryQueryPort);
+        QCOMPARE(defaults.discoveryResponsePort, fromProfile.discoveryResponsePort);
+        QCOMPARE(defaults.discoveryTimeoutMs, fromProfile.discoveryTimeoutMs);
+        QCOMPARE(defaults.userName, fromProfile.userName);
+        QCOMPARE(defaults.encryptedPassword, fromProfile.encryptedPassword);
+        QCOMPARE(defaults.describeAndGetAllVariables, fromProfile.describeAndGetAllVariables);
+    }
+
     void reloadReadsTheFileAgain()
     {
         ProfileConfig profile;

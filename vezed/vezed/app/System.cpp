@@ -243,13 +243,7 @@ bool System::handleUserProject(bool load)
         m_currentProfile->generateUserProjectInfo(language);
         profiles->selectProfile(profile.getName());
 
-        m_connection = QSharedPointer<Connection>(new Connection(
-            profile.getVxServerHostName(), profile.getVxServerPortNumber(), profile.getVxServerCommunicationTimeout(),
-            profile.getVxServerCommunicationInterval(), profile.getVxServerAppName(),
-            profile.getVxServerAppServiceName(), profile.getVxServerAppServiceVersion(),
-            profile.getDiscoveryQueryPort(), profile.getDiscoveryResponsePort(),
-            profile.getDiscoveryCommunicationTimeout(), profile.getVxServerUserName(),
-            profile.getVxServerEncryptedPassword(), profile.getDescribeAndGetAllVariables()));
+        m_connection = QSharedPointer<Connection>(new Connection(profile.connectionSettings()));
         connectProject(*m_connection);
         installProjectTranslator(language, profile.getProjectLanguageDir());
         m_connection->start();

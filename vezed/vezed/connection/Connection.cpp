@@ -1,26 +1,14 @@
 #include "vezed/connection/Connection.h"
 
 #include "common/Log.h"
-#include "common/helpers/PasswordScrambler.h"
 #include "common/helpers/TPWatch.h"
-#include "common/network/NetworkAddress.h"
-#include "common/network/TcpClient.h"
-#include "vxbase/Variant.h"
 #include "vxprotocol/Expression.h"
-#include "vxprotocol/Message.h"
 #include "vxprotocol/Protocol.h"
-#include "vxprotocol/Transmission.h"
-#include "vxprotocol/Walk.h"
-#include "vxprotocol/parsers/DescribeParser.h"
-#include "vxprotocol/utils/Cr.h"
-#include "vxprotocol/utils/CrResponseAnalyzer.h"
-#include "vxprotocol/v2/DiscoveryClient.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
 #include <exception>
-#include <limits>
 
 namespace vezed {
 
@@ -28,18 +16,10 @@ namespace {
 
 using common::Log;
 using common::LogLevel;
-using vxprotocol::Command;
 using vxprotocol::Expression;
 
-// One query per network interface, and a receive time-out that shrinks to the time left.
-constexpr unsigned int DISCOVERY_FLAGS = 3;
 constexpr std::chrono::milliseconds SHORTEST_WAIT{10};
 constexpr std::chrono::milliseconds WAIT_FLOOR{11};
-
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
 
 std::string describeException()
 {
@@ -52,62 +32,30 @@ std::string describeException()
     }
 }
 
-// "name(a;b;)" written straight from registered names, which were checked when they were
-// registered: a request names thousands of variables, and an Expression each would copy and
-// check every name again.
-class NameListCommand {
-public:
-    explicit NameListCommand(std::string_view name) : m_text(name) { m_text += '('; }
-
-    void add(const QByteArray &variable)
-    {
-        m_text.append(variable.constData(), static_cast<std::size_t>(variable.size())).push_back(';');
-        ++m_count;
-    }
-    std::size_t count() const { return m_count; }
-    Command take()
-    {
-        m_text += ')';
-        return Command(std::move(m_text));
-    }
-
-private:
-    std::string m_text;
-    std::size_t m_count = 0;
-};
-
 struct Step {
     const char *name;
     ConnectionOperation::Operation op;
+    bool (Connection::*exchange)(Connection::Commands &, Connection::Commands &);
 };
 
+// A cycle in its order: what is described can be read in the same cycle, and the operator's
+// values are written after the read that leaves them out.
 constexpr Step STEPS[] = {
-    {"describe", ConnectionOperation::OPERATION_DESC},
-    {"get", ConnectionOperation::OPERATION_GET},
-    {"set", ConnectionOperation::OPERATION_SET},
+    {"describe", ConnectionOperation::OPERATION_DESC, &Connection::handleDescribeCmd},
+    {"get", ConnectionOperation::OPERATION_GET, &Connection::handleGetCmd},
+    {"set", ConnectionOperation::OPERATION_SET, &Connection::handleSetCmd},
 };
 
 } // namespace
 
-Connection::Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
-                       int communicationInterval, const QString &appName, const QString &appServiceName,
-                       const QString &appServiceVersion, const QString &discoveryQueryPort,
-                       const QString &discoveryResponsePort, int discoveryCommunicationTimeout,
-                       const QString &userName, const QString &encryptedPassword, bool describeAndGetAllVariables)
-    : m_hostName(utf8(hostName)), m_portNumber(utf8(portNumber)), m_communicationTimeout(communicationTimeout),
-      m_communicationInterval(communicationInterval), m_appName(utf8(appName)),
-      m_appServiceName(utf8(appServiceName)), m_appServiceVersion(utf8(appServiceVersion)),
-      m_discoveryQueryPort(utf8(discoveryQueryPort)), m_discoveryResponsePort(utf8(discoveryResponsePort)),
-      m_discoveryCommunicationTimeout(discoveryCommunicationTimeout), m_userName(utf8(userName)),
-      m_passwordDigest(common::helpers::decrypt(utf8(encryptedPassword))),
-      m_describeAndGetAllVariables(describeAndGetAllVariables), m_currentHost(m_hostName),
-      m_currentPort(m_portNumber),
-      // The first cycle looks the service up when discovery is configured.
-      m_lastSuccess(Clock::now() - NO_SUCCESS_LIMIT - std::chrono::seconds(1))
+Connection::Connection(const ConnectionSettings &settings)
+    : m_communicationInterval(settings.communicationIntervalMs),
+      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
+      m_exchange(settings, m_locator)
 {
-    if (!m_userName.empty()) {
-        m_salt.emplace();
-    }
+    // Re-emitted on the thread that ran the exchange, as every other report of the worker.
+    connect(&m_exchange, &ServerExchange::authorized, this, &Connection::authorized, Qt::DirectConnection);
+    connect(&m_exchange, &ServerExchange::accessGranted, this, &Connection::accessGranted, Qt::DirectConnection);
 }
 
 Connection::~Connection()
@@ -129,7 +77,7 @@ void Connection::stop()
 {
     {
         // Under the mutex, so a worker about to wait cannot miss the wake-up.
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_waitMutex);
         m_stop = true;
     }
     m_wakeUp.notify_all();
@@ -140,159 +88,44 @@ void Connection::stop()
 
 std::string Connection::currentHost() const
 {
-    std::lock_guard lock(m_addressMutex);
-    return m_currentHost;
+    return m_locator.host();
 }
 
 std::string Connection::currentPort() const
 {
-    std::lock_guard lock(m_addressMutex);
-    return m_currentPort;
+    return m_locator.port();
+}
+
+void Connection::doDiscovery()
+{
+    m_locator.discover();
 }
 
 // --- registry -------------------------------------------------------------------------
 
 void Connection::addedVariable(const QString &name)
 {
-    const QByteArray key = name.toUtf8();
-    if (!isUsableName(key)) {
-        // One such name in a request would make the server refuse every cycle, and with it
-        // every other variable of the project.
-        Log(LogLevel::Warning) << "variable name not usable on the wire, ignored: " << key.toStdString();
-        return;
-    }
-    std::lock_guard lock(m_mutex);
-    auto [entry, inserted] = m_variables.try_emplace(key);
-    if (inserted) {
-        entry->second.name = name;
-        entry->second.referenceCount = 1;
-        m_variablesIndex.emplace(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())),
-                                 &entry->second);
-        Log(LogLevel::Trace) << "addedVariable() - " << key.toStdString();
-    } else {
-        ++entry->second.referenceCount;
-        Log(LogLevel::Trace) << "addedVariable() - increased reference counter - " << key.toStdString();
-    }
+    m_registry.add(name);
 }
 
 void Connection::removedVariable(const QString &name)
 {
-    const QByteArray key = name.toUtf8();
-    std::lock_guard lock(m_mutex);
-    const auto entry = m_variables.find(key);
-    if (entry == m_variables.end()) {
-        return;
-    }
-    if (entry->second.referenceCount <= 1) {
-        m_variablesIndex.erase(std::string_view(entry->first.constData(), static_cast<std::size_t>(entry->first.size())));
-        m_variables.erase(entry);
-        ++m_removals;
-        Log(LogLevel::Trace) << "removedVariable() - " << key.toStdString();
-    } else {
-        --entry->second.referenceCount;
-        Log(LogLevel::Trace) << "removedVariable() - decreased reference counter - " << key.toStdString();
-    }
+    m_registry.remove(name);
 }
 
 void Connection::changedVariable(const QString &name, const QVariant &value)
 {
-    QByteArray text = pendingValueText(value);
-    std::lock_guard lock(m_mutex);
-    const QByteArray key = name.toUtf8();
-    if (VarInfo *info = findVariable(std::string_view(key.constData(), static_cast<std::size_t>(key.size())))) {
-        info->pendingValue = std::move(text);
-    }
-}
-
-VarInfo *Connection::findVariable(std::string_view name)
-{
-    const auto found = m_variablesIndex.find(name);
-    return found == m_variablesIndex.end() ? nullptr : found->second;
-}
-
-VarInfo *Connection::findAnsweredVariable(std::string_view name, AnswerCursor &cursor)
-{
-    // A server answers in the order it was asked: the next asked entry is checked first,
-    // which reads one entry instead of searching the index for it.
-    const bool askedStillValid = cursor.asked == m_removals;
-    if (askedStillValid && cursor.next < m_asked.size()) {
-        auto &[key, info] = *m_asked[cursor.next];
-        if (std::string_view(key.constData(), static_cast<std::size_t>(key.size())) == name) {
-            ++cursor.next;
-            return &info;
-        }
-    }
-    VarInfo *info = findVariable(name);
-    // After a name the server left out or added, the cursor continues behind the one found.
-    if (info != nullptr && askedStillValid && info->askedAt < m_asked.size() &&
-        &m_asked[info->askedAt]->second == info) {
-        cursor.next = info->askedAt + 1;
-    }
-    return info;
-}
-
-vxbase::Type Connection::typeOfReceivedValue(const VarInfo *info)
-{
-    // The operator's newer value is still to be written: the server's older one must not
-    // overwrite it on the page.
-    if (info == nullptr || !info->description || info->pendingValue) {
-        return vxbase::T_UNKNOWN;
-    }
-    return info->description->getType();
-}
-
-bool Connection::isUsableName(const QByteArray &name)
-{
-    try {
-        const Expression probe(std::string_view(name.constData(), static_cast<std::size_t>(name.size())), std::nullopt);
-        return !name.isEmpty();
-    } catch (const std::exception &) {
-        return false;
-    }
+    m_registry.setPendingValue(name, value);
 }
 
 vxbase::Type Connection::getType(const std::string &name)
 {
-    std::lock_guard lock(m_mutex);
-    const VarInfo *info = findVariable(name);
-    if (info == nullptr || !info->description) {
-        return vxbase::T_UNKNOWN;
-    }
-    return info->description->getType();
+    return m_registry.typeOf(name);
 }
 
 QVariant Connection::getValueFromString(std::string_view text, vxbase::Type type)
 {
-    if (type == vxbase::T_UNKNOWN) {
-        return {};
-    }
-    try {
-        const vxbase::Variant value = vxbase::getVariantFromString(type, text);
-        switch (type) {
-        case vxbase::T_INT:
-            return QVariant(static_cast<int>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_UINT:
-        case vxbase::T_UINTHEX:
-            return QVariant(static_cast<unsigned int>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_LONGLONG:
-            return QVariant(static_cast<qlonglong>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_ULONGLONG:
-        case vxbase::T_ULONGLONGHEX:
-            return QVariant(static_cast<qulonglong>(vxbase::getVariantAsDigit(value)));
-        case vxbase::T_STRING:
-        case vxbase::T_ALERT:
-            return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        default:
-            return {};
-        }
-    } catch (...) {
-        try {
-            Log(LogLevel::Warning) << "caught error in getValue: " << describeException();
-        } catch (...) {
-            Log(LogLevel::Warning) << "caught unknown error in getValue";
-        }
-    }
-    return {};
+    return VariableRegistry::valueFromText(text, type);
 }
 
 // --- worker ---------------------------------------------------------------------------
@@ -302,89 +135,82 @@ void Connection::handlingThread()
     Log(LogLevel::DebugHi) << "Connection::handlingThread() started";
     while (!m_stop) {
         const Clock::time_point deadline = Clock::now() + m_communicationInterval;
-        {
-            common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
-            const char *operationName = STEPS[0].name;
-            Operation operation = STEPS[0].op;
-            bool failed = true;
-            try {
-                const long long sinceSuccess =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastSuccess).count();
-                Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess
-                                     << ", expected " << static_cast<long long>(NO_SUCCESS_LIMIT.count());
-                if (sinceSuccess >= NO_SUCCESS_LIMIT.count() && !m_stop) {
-                    doDiscovery();
-                }
-                watch.addTP(1);
-                runOperations(operationName, operation);
-                failed = false;
-            } catch (...) {
-                try {
-                    Log(LogLevel::Warning) << "caught error in Connection (operation: " << operationName
-                                           << "): " << describeException();
-                } catch (...) {
-                    Log(LogLevel::Warning) << "caught unknown Connection (operation: " << operationName << ")";
-                }
-            }
-            if (failed && !m_stop) {
-                emit communicationStatus(operation, false);
-                forgetSaltAfterFailure();
-            }
-            watch.addTP(2);
-        }
+        runCycle();
         waitForNextCycle(deadline);
     }
     Log(LogLevel::DebugHi) << "Connection::handlingThread() finished";
 }
 
-void Connection::runOperations(const char *&currentOperation, Operation &currentOp)
+void Connection::runCycle()
 {
-    Commands query;
-    Commands response;
-    for (const Step &step : STEPS) {
-        if (m_stop) {
-            return;
+    common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
+    const Step *current = &STEPS[0];
+    try {
+        if (serverUnheard() && !m_stop) {
+            doDiscovery();
         }
-        currentOperation = step.name;
-        currentOp = step.op;
-        query.clear();
-        const bool fetchedSalt = handleCredentials(query, response);
-        if (m_stop) {
-            return;
+        watch.addTP(1);
+        Commands query;
+        Commands response;
+        for (const Step &step : STEPS) {
+            if (m_stop) {
+                break;
+            }
+            current = &step;
+            runStep(step.op, step.exchange, query, response);
         }
-        bool exchanged = false;
-        switch (step.op) {
-        case ConnectionOperation::OPERATION_DESC:
-            exchanged = handleDescribeCmd(query, response);
-            break;
-        case ConnectionOperation::OPERATION_GET:
-            exchanged = handleGetCmd(query, response);
-            break;
-        default:
-            exchanged = handleSetCmd(query, response);
-            break;
-        }
-        if (exchanged) {
-            handleCredentialsResponse(step.op, response, query);
-            emit communicationStatus(step.op, true);
-        } else if (fetchedSalt) {
-            emit communicationStatus(step.op, true);
+        watch.addTP(2);
+        return;
+    } catch (...) {
+        try {
+            Log(LogLevel::Warning) << "caught error in Connection (operation: " << current->name
+                                   << "): " << describeException();
+        } catch (...) {
+            Log(LogLevel::Warning) << "caught unknown Connection (operation: " << current->name << ")";
         }
     }
+    if (!m_stop) {
+        emit communicationStatus(current->op, false);
+        m_exchange.forgetSaltAfterFailure();
+    }
+    watch.addTP(2);
 }
 
-void Connection::forgetSaltAfterFailure()
+bool Connection::serverUnheard() const
 {
-    if (m_userName.empty()) {
-        m_salt.reset();
-    } else {
-        m_salt.emplace();
+    const std::optional<Clock::time_point> lastAnswer = m_exchange.lastAnswer();
+    if (!lastAnswer) {
+        // The first cycle looks the service up when discovery is configured.
+        Log(LogLevel::Trace) << "no communication success yet";
+        return true;
+    }
+    const long long sinceSuccess =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *lastAnswer).count();
+    Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess << ", expected "
+                         << static_cast<long long>(NO_SUCCESS_LIMIT.count());
+    return sinceSuccess >= NO_SUCCESS_LIMIT.count();
+}
+
+void Connection::runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
+                         Commands &response)
+{
+    query.clear();
+    const bool fetchedSalt = handleCredentials(query, response);
+    if (m_stop) {
+        return;
+    }
+    if ((this->*exchange)(query, response)) {
+        handleCredentialsResponse(op, response, query);
+        emit communicationStatus(op, true);
+    } else if (fetchedSalt) {
+        // The salt's own exchange showed the server answers.
+        emit communicationStatus(op, true);
     }
 }
 
 void Connection::waitForNextCycle(Clock::time_point deadline)
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_waitMutex);
     if (m_stop) {
         return;
     }
@@ -399,35 +225,25 @@ void Connection::waitForNextCycle(Clock::time_point deadline)
 
 void Connection::transmit(const Commands &query, Commands &response)
 {
-    common::network::TcpClient client(currentHost(), currentPort(), m_communicationTimeout);
-    const vxprotocol::Message message(query);
-    m_frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-    vxprotocol::transmit(client, m_frame, true);
-    response.clear();
-    vxprotocol::walkThroughCommands(m_frame, [&response](std::string_view, std::string_view command) {
-        response.emplace_back(std::string(command));
-        return true;
-    });
-    // Any exchange that came back is proof the server is where we think it is.
-    m_lastSuccess = Clock::now();
+    m_exchange.transmit(query, response);
+}
+
+bool Connection::handleCredentials(Commands &query, Commands &response)
+{
+    return m_exchange.addCredentials(query, response);
+}
+
+void Connection::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
+{
+    m_exchange.checkCredentials(operation, response, query);
 }
 
 bool Connection::handleDescribeCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleDescribeCmd", LogLevel::DebugHi, 0);
-    std::size_t notDescribed = 0;
     NameListCommand describe(vxprotocol::CMD_NAME_DESCRIBE);
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[name, info] : m_variables) {
-            if (!info.description) {
-                ++notDescribed;
-                if (!m_describeAndGetAllVariables) {
-                    describe.add(name);
-                }
-            }
-        }
-    }
+    const std::size_t notDescribed =
+        m_registry.collectUndescribed(m_describeAndGetAllVariables ? nullptr : &describe);
     if (notDescribed == 0) {
         return false;
     }
@@ -444,24 +260,7 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleDescribeCmd-update-values", LogLevel::DebugHi, 0);
-    std::size_t received = 0;
-    for (const Command &command : response) {
-        if (command.name() != vxprotocol::CMD_NAME_DESCRIBE_RESP) {
-            continue;
-        }
-        vxprotocol::walkThroughExpressions(
-            command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
-            [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                vxbase::VariableInfo description = vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
-                const std::string &name = description.getName();
-                std::lock_guard lock(m_mutex);
-                if (VarInfo *info = findVariable(name)) {
-                    info->description = std::move(description);
-                    ++received;
-                }
-                return true;
-            });
-    }
+    const std::size_t received = m_registry.applyDescribeAnswer(response);
     Log(LogLevel::DebugHi) << "handleDescribeCmd - not described: " << notDescribed << " received: " << received;
     return true;
 }
@@ -470,22 +269,13 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleGetCmd", LogLevel::DebugHi, 0);
     response.clear();
-    NameListCommand get(vxprotocol::CMD_NAME_GET);
-    AnswerCursor cursor;
+    VariableRegistry::AnswerCursor cursor;
+    std::size_t asked = 0;
     if (!m_describeAndGetAllVariables) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_asked.clear();
-            cursor.asked = m_removals;
-            for (auto &entry : m_variables) {
-                if (entry.second.description && !entry.second.pendingValue) {
-                    get.add(entry.first);
-                    entry.second.askedAt = m_asked.size();
-                    m_asked.push_back(&entry);
-                }
-            }
-        }
-        if (get.count() == 0) {
+        NameListCommand get(vxprotocol::CMD_NAME_GET);
+        cursor = m_registry.collectReadable(get);
+        asked = get.count();
+        if (asked == 0) {
             return false;
         }
         query.push_back(get.take());
@@ -499,54 +289,13 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleGetCmd-update-values", LogLevel::DebugHi, 0);
-    std::size_t updated = 0;
-    for (const Command &command : response) {
-        if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
-            continue;
-        }
-        // Types are looked up under one lock for a run of values, which are handed on after
-        // it is released: the store's work never runs under the registry's lock, and the GUI
-        // thread's registrations wait for one run at most, not for a whole answer.
-        m_received.clear();
-        const auto handOver = [this, &updated] {
-            for (const auto &[name, value] : m_received) {
+    const std::size_t updated =
+        m_registry.applyGetAnswer(response, cursor, [this](const VariableRegistry::ValueRun &values) {
+            for (const auto &[name, value] : values) {
                 emit variableReceived(name, value);
             }
-            updated += m_received.size();
-            m_received.clear();
-        };
-        std::unique_lock lock(m_mutex);
-        try {
-            std::size_t walked = 0;
-            vxprotocol::walkThroughExpressions(
-                command.content(), vxprotocol::CMD_NAME_GET_RESP,
-                [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                    const VarInfo *info = findAnsweredVariable(lvalue, cursor);
-                    QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
-                    // Valid only for a registered name.
-                    if (value.isValid()) {
-                        m_received.emplace_back(info->name, std::move(value));
-                    }
-                    if (++walked % VALUES_PER_LOCK == 0) {
-                        lock.unlock();
-                        handOver();
-                        lock.lock();
-                    }
-                    return true;
-                });
-        } catch (...) {
-            // What came before a defect in the answer still counts.
-            if (lock.owns_lock()) {
-                lock.unlock();
-            }
-            handOver();
-            throw;
-        }
-        lock.unlock();
-        handOver();
-    }
-    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << get.count() << ", updated " << updated
-                           << " variables";
+        });
+    Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << asked << ", updated " << updated << " variables";
     return true;
 }
 
@@ -555,18 +304,7 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     common::helpers::TPWatch<1> watch("handleSetCmd", LogLevel::DebugHi, 0);
     response.clear();
     std::vector<Expression> expressions;
-    std::vector<std::pair<QByteArray, QByteArray>> sent;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[name, info] : m_variables) {
-            if (info.pendingValue) {
-                expressions.emplace_back(
-                    std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
-                    std::string_view(info.pendingValue->constData(), static_cast<std::size_t>(info.pendingValue->size())));
-                sent.emplace_back(name, *info.pendingValue);
-            }
-        }
-    }
+    const VariableRegistry::Writes sent = m_registry.collectWrites(expressions);
     if (expressions.empty()) {
         return false;
     }
@@ -577,110 +315,8 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleSetCmd-update-values", LogLevel::DebugHi, 0);
-    std::lock_guard lock(m_mutex);
-    for (const auto &[name, value] : sent) {
-        // A value the operator changed while the exchange was in flight is still to be sent.
-        const auto entry = m_variables.find(name);
-        if (entry != m_variables.end() && entry->second.pendingValue == value) {
-            entry->second.pendingValue.reset();
-        }
-    }
+    m_registry.markWritten(sent);
     return true;
-}
-
-// --- credentials ----------------------------------------------------------------------
-
-bool Connection::handleCredentials(Commands &query, Commands &response)
-{
-    if (!m_salt) {
-        return false;
-    }
-    bool fetched = false;
-    if (m_salt->empty()) {
-        query.clear();
-        query.emplace_back(std::vector<Expression>{Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName)},
-                           vxprotocol::CMD_NAME_CREDENTIALS);
-        transmit(query, response);
-        handleCredentialsResponse(ConnectionOperation::OPERATION_NUM, response, query);
-        query.clear();
-        fetched = true;
-    }
-    if (m_salt && !m_salt->empty()) {
-        query.emplace_back(
-            std::vector<Expression>{
-                Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName),
-                Expression(vxprotocol::LVALUE_CREDENTIALS_PASSWORD,
-                           vxprotocol::utils::Cr::pps(m_passwordDigest, *m_salt))},
-            vxprotocol::CMD_NAME_CREDENTIALS);
-    }
-    return fetched;
-}
-
-void Connection::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
-{
-    using namespace vxprotocol::utils;
-    CrResponseAnalyzer analyzer;
-    const unsigned flags = analyzer.analyze(query, response);
-    bool granted = true;
-    if (flags & CRF_CREDENTIALS_NOT_IN_PLAY) {
-        // Nothing to change.
-    } else if (flags & CRF_SALT_RECEIVED) {
-        m_salt = analyzer.getSalt();
-        if (flags & (CRF_READ_ACCESS_DENIED | CRF_WRITE_ACCESS_DENIED)) {
-            Log(LogLevel::Debug) << "user " << m_userName
-                                 << " has no permission for executing last operation on remote ze-vezude";
-            granted = false;
-        }
-    } else if (flags & CRF_NO_CREDENTIALS_COMMAND) {
-        Log(LogLevel::Debug) << "remote ze-vezude doesn't support credentials";
-        m_salt.reset();
-    } else if (flags & CRF_CREDENTIALS_DISABLED) {
-        Log(LogLevel::Debug) << "remote ze-vezude has credentials disabled";
-        m_salt.reset();
-    } else if (flags & CRF_UNAUTHORIZED_ACCESS) {
-        Log(LogLevel::Debug) << "user " << m_userName << " used incorrect password";
-        m_salt.emplace();
-    }
-    const bool isAuthorized =
-        (flags & (CRF_AUTHORIZED | CRF_CREDENTIALS_NOT_IN_PLAY | CRF_NO_CREDENTIALS_COMMAND | CRF_CREDENTIALS_DISABLED)) != 0;
-    emit authorized(isAuthorized);
-    emit accessGranted(operation, granted && isAuthorized);
-}
-
-// --- discovery ------------------------------------------------------------------------
-
-void Connection::doDiscovery()
-{
-    if (m_appName.empty() || m_appServiceName.empty() || m_appServiceVersion.empty() ||
-        m_discoveryCommunicationTimeout == 0 || m_discoveryQueryPort.empty() || m_discoveryResponsePort.empty()) {
-        Log(LogLevel::DebugHi) << "skipped discovery";
-        return;
-    }
-    common::helpers::TPWatch<1> watch("doDiscovery", LogLevel::DebugHi, 0);
-    vxprotocol::v2::DiscoveryClient client(m_discoveryQueryPort, m_discoveryResponsePort,
-                                           static_cast<unsigned long long>(m_discoveryCommunicationTimeout),
-                                           DISCOVERY_FLAGS);
-    Log(LogLevel::Debug) << "Connection::doDiscovery() start disocvery";
-    client.doDiscovery([this](vxprotocol::v2::DiscoveryInfo &&info) {
-        if (Log::getThreshold() <= LogLevel::Debug) {
-            Log(LogLevel::Debug) << "Connection::doDiscovery() discovered: " << info.ip << ' ' << info.name << ' '
-                                 << info.type << ' ' << info.version << ' ' << info.uid
-                                 << " services: " << info.services.size();
-        }
-        if (info.name != m_appName) {
-            return true;
-        }
-        for (const auto &service : info.services) {
-            if (service.protocol == m_appServiceName && service.protocolVersion == m_appServiceVersion) {
-                std::lock_guard lock(m_addressMutex);
-                m_currentPort = service.tcpPort;
-                m_currentHost = info.ip;
-                return false;
-            }
-        }
-        return true;
-    });
-    Log(LogLevel::Debug) << "Connection::doDiscovery() disocvery finished";
 }
 
 } // namespace vezed

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "vezed/connection/ConnectionOperation.h"
-#include "vezed/connection/VarInfo.h"
+#include "vezed/connection/ConnectionSettings.h"
+#include "vezed/connection/ServerExchange.h"
+#include "vezed/connection/ServerLocator.h"
+#include "vezed/connection/VariableRegistry.h"
 
 #include "vxbase/Type.h"
 #include "vxprotocol/Command.h"
-#include "vxprotocol/Frame.h"
 
 #include <QObject>
 #include <QString>
@@ -14,14 +16,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
-#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace vezed {
@@ -29,7 +27,11 @@ namespace vezed {
 // Keeps the variables of a loaded user project in step with one server service. A worker
 // thread runs one cycle per communication interval: describe what is not known yet, read the
 // known values, write what the operator changed; each operation is one exchange over a fresh
-// TCP connection, preceded by the credentials challenge when the server asks for one.
+// TCP connection, preceded by the credentials challenge when the server asks for one. A server
+// that has not answered for NO_SUCCESS_LIMIT is looked for again. The names and what is known
+// about them are in the registry, the exchanges and their credentials in the exchange, the
+// server's address in the locator; this class runs the cycle over them and reports to the GUI
+// thread through its signals.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -37,14 +39,9 @@ public:
     using Operation = ConnectionOperation::Operation;
     static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
     // Received values converted under one hold of the registry's lock.
-    static constexpr std::size_t VALUES_PER_LOCK = 256;
+    static constexpr std::size_t VALUES_PER_LOCK = VariableRegistry::VALUES_PER_LOCK;
 
-    // Time values in milliseconds; the password is the profile's scrambled digest.
-    Connection(const QString &hostName, const QString &portNumber, int communicationTimeout,
-               int communicationInterval, const QString &appName, const QString &appServiceName,
-               const QString &appServiceVersion, const QString &discoveryQueryPort,
-               const QString &discoveryResponsePort, int discoveryCommunicationTimeout, const QString &userName,
-               const QString &encryptedPassword, bool describeAndGetAllVariables);
+    explicit Connection(const ConnectionSettings &settings);
     ~Connection() override;
 
     Connection(const Connection &) = delete;
@@ -91,67 +88,27 @@ signals:
 private:
     using Clock = std::chrono::steady_clock;
 
-    static bool isUsableName(const QByteArray &name);
-    // The type a received value converts to; unknown for names not registered or without a
-    // description and for those with an operator value still to be sent. Caller holds
-    // m_mutex.
-    static vxbase::Type typeOfReceivedValue(const VarInfo *info);
     void handlingThread();
-    void runOperations(const char *&currentOperation, Operation &currentOp);
+    // One cycle; a failed exchange ends it early and is reported for its operation.
+    void runCycle();
+    bool serverUnheard() const;
+    // Credentials, then the step's own exchange, then its status.
+    void runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
+                 Commands &response);
     void waitForNextCycle(Clock::time_point deadline);
-    void forgetSaltAfterFailure();
 
-
-    // Fixed at construction.
-    const std::string m_hostName;
-    const std::string m_portNumber;
-    const int m_communicationTimeout;
     const std::chrono::milliseconds m_communicationInterval;
-    const std::string m_appName;
-    const std::string m_appServiceName;
-    const std::string m_appServiceVersion;
-    const std::string m_discoveryQueryPort;
-    const std::string m_discoveryResponsePort;
-    const int m_discoveryCommunicationTimeout;
-    const std::string m_userName;
-    const std::string m_passwordDigest;
     const bool m_describeAndGetAllVariables;
 
-    // Written by the worker (discovery), read by anyone.
-    mutable std::mutex m_addressMutex;
-    std::string m_currentHost;
-    std::string m_currentPort;
+    VariableRegistry m_registry;
+    ServerLocator m_locator;
+    ServerExchange m_exchange;
 
     std::atomic<bool> m_stop{true};
     std::thread m_worker;
-    std::mutex m_mutex;
+    // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
+    std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;
-    std::map<QByteArray, VarInfo> m_variables;
-    // The same entries by name for lookups: every received value needs one, and the ordered
-    // map (kept for the requests' name order) costs a dozen comparisons each.
-    std::unordered_map<std::string_view, VarInfo *> m_variablesIndex;
-
-    // Entries stay where they are until removed; removals are counted so the entries of a
-    // request are trusted only while none was removed.
-    std::uint64_t m_removals = 0;
-
-    VarInfo *findVariable(std::string_view name);
-    // Where the walk through a "get" answer is among the entries asked for.
-    struct AnswerCursor {
-        std::uint64_t asked = 0; // m_removals when the request was made
-        std::size_t next = 0;
-    };
-    VarInfo *findAnsweredVariable(std::string_view name, AnswerCursor &cursor);
-
-    // Worker thread only.
-    std::optional<std::string> m_salt;
-    Clock::time_point m_lastSuccess;
-    vxprotocol::Frame m_frame;
-    // The entries of the last "get" request in the order asked; filled and read under
-    // m_mutex.
-    std::vector<std::pair<const QByteArray, VarInfo> *> m_asked;
-    // One answer's converted values, kept between cycles so its room is reused.
-    std::vector<std::pair<QString, QVariant>> m_received;
 };
 
 } // namespace vezed

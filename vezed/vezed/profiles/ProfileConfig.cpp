@@ -210,6 +210,25 @@ void ProfileConfig::reset()
     emit configChanged(this);
 }
 
+ConnectionSettings ProfileConfig::connectionSettings() const
+{
+    ConnectionSettings settings;
+    settings.hostName = m_vxServerHostName;
+    settings.portNumber = m_vxServerPortNumber;
+    settings.communicationTimeoutMs = m_vxServerCommunicationTimeout;
+    settings.communicationIntervalMs = m_vxServerCommunicationInterval;
+    settings.appName = m_vxServerAppName;
+    settings.appServiceName = m_vxServerAppServiceName;
+    settings.appServiceVersion = m_vxServerAppServiceVersion;
+    settings.discoveryQueryPort = m_discoveryQueryPort;
+    settings.discoveryResponsePort = m_discoveryResponsePort;
+    settings.discoveryTimeoutMs = m_discoveryCommunicationTimeout;
+    settings.userName = m_vxServerUserName;
+    settings.encryptedPassword = m_vxServerEncryptedPassword;
+    settings.describeAndGetAllVariables = m_describeAndGetAllVariables;
+    return settings;
+}
+
 void ProfileConfig::setVxServerPassword(const QString &password)
 {
     const std::string digest = vxprotocol::utils::Cr::ep(password.toUtf8().toStdString());

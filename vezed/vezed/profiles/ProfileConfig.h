@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vezed/connection/ConnectionSettings.h"
 #include "vezed/discovery/UserProjectInfo.h"
 
 #include <QObject>
@@ -116,6 +117,9 @@ public:
 
     // The document save() writes.
     QString toDocument() const;
+
+    // What a connection to this profile's server is made with.
+    ConnectionSettings connectionSettings() const;
 
     QString getName() const { return m_name; }
     QString getVxServerHostName() const { return m_vxServerHostName; }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "vxprotocol/api/Services.h"
+
+#include <QString>
+
+namespace vezed {
+
+// Everything a Connection is told when it is made; a profile fills it
+// (ProfileConfig::connectionSettings). The defaults are those of a new profile, so discovery
+// stays off until an application name is given.
+struct ConnectionSettings {
+    QString hostName = QStringLiteral("127.0.0.1");
+    QString portNumber = QStringLiteral("3001");
+    // Per exchange, and from the start of one cycle to the start of the next.
+    int communicationTimeoutMs = 3000;
+    int communicationIntervalMs = 1000;
+
+    // Discovery looks for this service of this application when the server stops answering;
+    // it is skipped while any of these is empty or the time-out is 0.
+    QString appName;
+    QString appServiceName = QString::fromLatin1(::api::SERVICE_VXPROTOCOL);
+    QString appServiceVersion = QString::fromLatin1(::api::PROTOCOL_VERSION_1_0);
+    QString discoveryQueryPort = QStringLiteral("2005");
+    QString discoveryResponsePort = QStringLiteral("2005");
+    int discoveryTimeoutMs = 1000;
+
+    // Empty for a server that asks for no credentials.
+    QString userName;
+    // The password's digest as a profile stores it, scrambled.
+    QString encryptedPassword;
+
+    // Ask for every variable the server has instead of naming the registered ones.
+    bool describeAndGetAllVariables = true;
+};
+
+} // namespace vezed

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "vezed/connection/ConnectionOperation.h"
+#include "vezed/connection/ConnectionSettings.h"
+
+#include "vxprotocol/Command.h"
+#include "vxprotocol/Frame.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vezed {
+
+class ServerLocator;
+
+// The exchanges with the server: each one a request and its answer over a fresh TCP
+// connection to wherever the locator says, carrying the credentials when the server wants
+// them. The salt the password is answered with is fetched when the server asks for it and
+// forgotten after a failed exchange. Used by one thread at a time; the credential checks are
+// reported through the signals, on that thread.
+class ServerExchange : public QObject {
+    Q_OBJECT
+
+public:
+    using Commands = std::vector<vxprotocol::Command>;
+    using Operation = ConnectionOperation::Operation;
+    using Clock = std::chrono::steady_clock;
+
+    ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator);
+
+    // One request and its answer; throws when the exchange fails.
+    void transmit(const Commands &query, Commands &response);
+    // When the last exchange came back; none before the first.
+    std::optional<Clock::time_point> lastAnswer() const { return m_lastAnswer; }
+
+    // Puts the credentials command into the next request's `query`, first asking the server
+    // for the salt when there is none yet (an exchange of its own, in `response`). Returns
+    // whether that exchange took place.
+    bool addCredentials(Commands &query, Commands &response);
+    // Reads what the server said to the credentials in `query`: keeps a new salt, stops
+    // sending credentials to a server that does not want them, and reports authorization and
+    // access for `operation`.
+    void checkCredentials(Operation operation, const Commands &response, const Commands &query);
+    // After a failed exchange the next one starts with a fresh salt.
+    void forgetSaltAfterFailure();
+
+signals:
+    void authorized(bool authorized);
+    void accessGranted(vezed::ConnectionOperation::Operation op, bool granted);
+
+private:
+    const ServerLocator &m_locator;
+    const int m_communicationTimeout;
+    const std::string m_userName;
+    const std::string m_passwordDigest;
+
+    // Empty optional: no credentials are sent; empty salt: the salt is to be fetched.
+    std::optional<std::string> m_salt;
+    std::optional<Clock::time_point> m_lastAnswer;
+    vxprotocol::Frame m_frame;
+};
+
+} // namespace vezed

@@ -1,0 +1,319 @@
+#include "vezed/connection/VariableRegistry.h"
+
+#include "common/Log.h"
+#include "vxbase/Variant.h"
+#include "vxprotocol/Protocol.h"
+#include "vxprotocol/Walk.h"
+#include "vxprotocol/parsers/DescribeParser.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/exception.hpp>
+
+#include <exception>
+#include <optional>
+
+namespace vezed {
+
+namespace {
+
+using common::Log;
+using common::LogLevel;
+using vxprotocol::Command;
+using vxprotocol::Expression;
+
+std::string_view view(const QByteArray &bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+std::string describeException()
+{
+    try {
+        throw;
+    } catch (const boost::exception &e) {
+        return boost::diagnostic_information(e);
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+// --- the pages' side -------------------------------------------------------------------
+
+void VariableRegistry::add(const QString &name)
+{
+    const QByteArray key = name.toUtf8();
+    if (!isUsableName(key)) {
+        // One such name in a request would make the server refuse every cycle, and with it
+        // every other variable of the project.
+        Log(LogLevel::Warning) << "variable name not usable on the wire, ignored: " << key.toStdString();
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    auto [entry, inserted] = m_variables.try_emplace(key);
+    if (inserted) {
+        entry->second.name = name;
+        entry->second.referenceCount = 1;
+        m_variablesIndex.emplace(view(entry->first), &entry->second);
+        Log(LogLevel::Trace) << "addedVariable() - " << key.toStdString();
+    } else {
+        ++entry->second.referenceCount;
+        Log(LogLevel::Trace) << "addedVariable() - increased reference counter - " << key.toStdString();
+    }
+}
+
+void VariableRegistry::remove(const QString &name)
+{
+    const QByteArray key = name.toUtf8();
+    std::lock_guard lock(m_mutex);
+    const auto entry = m_variables.find(key);
+    if (entry == m_variables.end()) {
+        return;
+    }
+    if (entry->second.referenceCount <= 1) {
+        m_variablesIndex.erase(view(entry->first));
+        m_variables.erase(entry);
+        ++m_removals;
+        Log(LogLevel::Trace) << "removedVariable() - " << key.toStdString();
+    } else {
+        --entry->second.referenceCount;
+        Log(LogLevel::Trace) << "removedVariable() - decreased reference counter - " << key.toStdString();
+    }
+}
+
+void VariableRegistry::setPendingValue(const QString &name, const QVariant &value)
+{
+    QByteArray text = pendingValueText(value);
+    std::lock_guard lock(m_mutex);
+    const QByteArray key = name.toUtf8();
+    if (VarInfo *info = findVariable(view(key))) {
+        info->pendingValue = std::move(text);
+    }
+}
+
+vxbase::Type VariableRegistry::typeOf(std::string_view name)
+{
+    std::lock_guard lock(m_mutex);
+    const VarInfo *info = findVariable(name);
+    if (info == nullptr || !info->description) {
+        return vxbase::T_UNKNOWN;
+    }
+    return info->description->getType();
+}
+
+bool VariableRegistry::isUsableName(const QByteArray &name)
+{
+    try {
+        const Expression probe(view(name), std::nullopt);
+        return !name.isEmpty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// --- lookups ----------------------------------------------------------------------------
+
+VarInfo *VariableRegistry::findVariable(std::string_view name)
+{
+    const auto found = m_variablesIndex.find(name);
+    return found == m_variablesIndex.end() ? nullptr : found->second;
+}
+
+VarInfo *VariableRegistry::findAnsweredVariable(std::string_view name, AnswerCursor &cursor)
+{
+    // A server answers in the order it was asked: the next asked entry is checked first,
+    // which reads one entry instead of searching the index for it.
+    const bool askedStillValid = cursor.asked == m_removals;
+    if (askedStillValid && cursor.next < m_asked.size()) {
+        auto &[key, info] = *m_asked[cursor.next];
+        if (view(key) == name) {
+            ++cursor.next;
+            return &info;
+        }
+    }
+    VarInfo *info = findVariable(name);
+    // After a name the server left out or added, the cursor continues behind the one found.
+    if (info != nullptr && askedStillValid && info->askedAt < m_asked.size() &&
+        &m_asked[info->askedAt]->second == info) {
+        cursor.next = info->askedAt + 1;
+    }
+    return info;
+}
+
+vxbase::Type VariableRegistry::typeOfReceivedValue(const VarInfo *info)
+{
+    // The operator's newer value is still to be written: the server's older one must not
+    // overwrite it on the page.
+    if (info == nullptr || !info->description || info->pendingValue) {
+        return vxbase::T_UNKNOWN;
+    }
+    return info->description->getType();
+}
+
+QVariant VariableRegistry::valueFromText(std::string_view text, vxbase::Type type)
+{
+    if (type == vxbase::T_UNKNOWN) {
+        return {};
+    }
+    try {
+        const vxbase::Variant value = vxbase::getVariantFromString(type, text);
+        switch (type) {
+        case vxbase::T_INT:
+            return QVariant(static_cast<int>(vxbase::getVariantAsDigit(value)));
+        case vxbase::T_UINT:
+        case vxbase::T_UINTHEX:
+            return QVariant(static_cast<unsigned int>(vxbase::getVariantAsDigit(value)));
+        case vxbase::T_LONGLONG:
+            return QVariant(static_cast<qlonglong>(vxbase::getVariantAsDigit(value)));
+        case vxbase::T_ULONGLONG:
+        case vxbase::T_ULONGLONGHEX:
+            return QVariant(static_cast<qulonglong>(vxbase::getVariantAsDigit(value)));
+        case vxbase::T_STRING:
+        case vxbase::T_ALERT:
+            return QVariant(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        default:
+            return {};
+        }
+    } catch (...) {
+        try {
+            Log(LogLevel::Warning) << "caught error in getValue: " << describeException();
+        } catch (...) {
+            Log(LogLevel::Warning) << "caught unknown error in getValue";
+        }
+    }
+    return {};
+}
+
+// --- the cycle's side -------------------------------------------------------------------
+
+std::size_t VariableRegistry::collectUndescribed(NameListCommand *describe)
+{
+    std::size_t notDescribed = 0;
+    std::lock_guard lock(m_mutex);
+    for (const auto &[name, info] : m_variables) {
+        if (!info.description) {
+            ++notDescribed;
+            if (describe != nullptr) {
+                describe->add(name);
+            }
+        }
+    }
+    return notDescribed;
+}
+
+std::size_t VariableRegistry::applyDescribeAnswer(const Commands &response)
+{
+    std::size_t received = 0;
+    for (const Command &command : response) {
+        if (command.name() != vxprotocol::CMD_NAME_DESCRIBE_RESP) {
+            continue;
+        }
+        vxprotocol::walkThroughExpressions(
+            command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
+            [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                vxbase::VariableInfo description = vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
+                const std::string &name = description.getName();
+                std::lock_guard lock(m_mutex);
+                if (VarInfo *info = findVariable(name)) {
+                    info->description = std::move(description);
+                    ++received;
+                }
+                return true;
+            });
+    }
+    return received;
+}
+
+VariableRegistry::AnswerCursor VariableRegistry::collectReadable(NameListCommand &get)
+{
+    std::lock_guard lock(m_mutex);
+    m_asked.clear();
+    AnswerCursor cursor;
+    cursor.asked = m_removals;
+    for (auto &entry : m_variables) {
+        if (entry.second.description && !entry.second.pendingValue) {
+            get.add(entry.first);
+            entry.second.askedAt = m_asked.size();
+            m_asked.push_back(&entry);
+        }
+    }
+    return cursor;
+}
+
+std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCursor &cursor,
+                                             const std::function<void(const ValueRun &)> &handOn)
+{
+    std::size_t updated = 0;
+    for (const Command &command : response) {
+        if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
+            continue;
+        }
+        // Types are looked up under one lock for a run of values, which are handed on after
+        // it is released: the store's work never runs under the registry's lock, and the GUI
+        // thread's registrations wait for one run at most, not for a whole answer.
+        m_received.clear();
+        const auto handOver = [this, &handOn, &updated] {
+            handOn(m_received);
+            updated += m_received.size();
+            m_received.clear();
+        };
+        std::unique_lock lock(m_mutex);
+        try {
+            std::size_t walked = 0;
+            vxprotocol::walkThroughExpressions(
+                command.content(), vxprotocol::CMD_NAME_GET_RESP,
+                [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                    const VarInfo *info = findAnsweredVariable(lvalue, cursor);
+                    QVariant value = valueFromText(rvalue, typeOfReceivedValue(info));
+                    // Valid only for a registered name.
+                    if (value.isValid()) {
+                        m_received.emplace_back(info->name, std::move(value));
+                    }
+                    if (++walked % VALUES_PER_LOCK == 0) {
+                        lock.unlock();
+                        handOver();
+                        lock.lock();
+                    }
+                    return true;
+                });
+        } catch (...) {
+            // What came before a defect in the answer still counts.
+            if (lock.owns_lock()) {
+                lock.unlock();
+            }
+            handOver();
+            throw;
+        }
+        lock.unlock();
+        handOver();
+    }
+    return updated;
+}
+
+VariableRegistry::Writes VariableRegistry::collectWrites(std::vector<Expression> &expressions)
+{
+    Writes sent;
+    std::lock_guard lock(m_mutex);
+    for (const auto &[name, info] : m_variables) {
+        if (info.pendingValue) {
+            expressions.emplace_back(view(name), view(*info.pendingValue));
+            sent.emplace_back(name, *info.pendingValue);
+        }
+    }
+    return sent;
+}
+
+void VariableRegistry::markWritten(const Writes &sent)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &[name, value] : sent) {
+        // A value the operator changed while the exchange was in flight is still to be sent.
+        const auto entry = m_variables.find(name);
+        if (entry != m_variables.end() && entry->second.pendingValue == value) {
+            entry->second.pendingValue.reset();
+        }
+    }
+}
+
+} // namespace vezed
