@@ -6,12 +6,15 @@
 
 namespace vezed {
 
+inline constexpr const char *VEZED_DEFAULT_VARSERVER_HOSTNAME = "127.0.0.1";
+inline constexpr const char *VEZED_DEFAULT_VARSERVER_TCP_PORT = "3001";
+
 // Everything a Connection is told when it is made; a profile fills it
-// (ProfileConfig::connectionSettings). The defaults are those of a new profile, so discovery
+// (ProfileConfig::connectionSettings). The defaults are also a new profile's, so discovery
 // stays off until an application name is given.
 struct ConnectionSettings {
-    QString hostName = QStringLiteral("127.0.0.1");
-    QString portNumber = QStringLiteral("3001");
+    QString hostName = QString::fromLatin1(VEZED_DEFAULT_VARSERVER_HOSTNAME);
+    QString portNumber = QString::fromLatin1(VEZED_DEFAULT_VARSERVER_TCP_PORT);
     // Per exchange, and from the start of one cycle to the start of the next.
     int communicationTimeoutMs = 3000;
     int communicationIntervalMs = 1000;

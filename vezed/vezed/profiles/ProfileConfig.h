@@ -13,8 +13,6 @@ class QQmlEngine;
 
 namespace vezed::profiles {
 
-inline constexpr const char *VEZED_DEFAULT_VARSERVER_HOSTNAME = "127.0.0.1";
-inline constexpr const char *VEZED_DEFAULT_VARSERVER_TCP_PORT = "3001";
 inline constexpr const char *VEZED_PROFILE_CONFIG_FILE_NAME = "profcfg.qml";
 inline constexpr const char *VEZED_PROJECT_DESCRIPTOR_LOCAL_FILE_NAME = "projdesc.xml";
 inline constexpr const char *VEZED_PROJECT_QML_SUBDIR = "qml";

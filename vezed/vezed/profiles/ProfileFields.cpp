@@ -1,33 +1,37 @@
 #include "vezed/profiles/ProfileFields.h"
 
-#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/connection/ConnectionSettings.h"
 #include "vezed/projects/RemoteLocations.h"
-
-#include "vxprotocol/api/Services.h"
 
 namespace vezed::profiles {
 
 namespace {
 
-inline constexpr const char *DEFAULT_DISCOVERY_PORT = "2005";
+// A new profile connects as a connection made without settings does; the defaults of those
+// fields are written there once.
+const ConnectionSettings &connectionDefaults()
+{
+    static const ConnectionSettings defaults;
+    return defaults;
+}
 
 } // namespace
 
 const std::array<ProfileField, 14> &serverFields()
 {
     static const std::array<ProfileField, 14> fields{{
-        {"vxServerHostName", [] { return QVariant(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_HOSTNAME)); }},
-        {"vxServerPortNumber", [] { return QVariant(QString::fromLatin1(VEZED_DEFAULT_VARSERVER_TCP_PORT)); }},
-        {"vxServerCommunicationInterval", [] { return QVariant(1000); }},
-        {"vxServerCommunicationTimeout", [] { return QVariant(3000); }},
+        {"vxServerHostName", [] { return QVariant(connectionDefaults().hostName); }},
+        {"vxServerPortNumber", [] { return QVariant(connectionDefaults().portNumber); }},
+        {"vxServerCommunicationInterval", [] { return QVariant(connectionDefaults().communicationIntervalMs); }},
+        {"vxServerCommunicationTimeout", [] { return QVariant(connectionDefaults().communicationTimeoutMs); }},
         {"projectDescFileUrl", [] { return QVariant(getDefaultDemoProjectDescFileUrl()); }},
         {"selectedProjectName"},
-        {"discoveryQueryPort", [] { return QVariant(QString::fromLatin1(DEFAULT_DISCOVERY_PORT)); }},
-        {"discoveryResponsePort", [] { return QVariant(QString::fromLatin1(DEFAULT_DISCOVERY_PORT)); }},
-        {"discoveryCommunicationTimeout", [] { return QVariant(1000); }},
-        {"vxServerAppName", [] { return QVariant(QString()); }},
-        {"vxServerAppServiceName", [] { return QVariant(QString::fromLatin1(api::SERVICE_VXPROTOCOL)); }},
-        {"vxServerAppServiceVersion", [] { return QVariant(QString::fromLatin1(api::PROTOCOL_VERSION_1_0)); }},
+        {"discoveryQueryPort", [] { return QVariant(connectionDefaults().discoveryQueryPort); }},
+        {"discoveryResponsePort", [] { return QVariant(connectionDefaults().discoveryResponsePort); }},
+        {"discoveryCommunicationTimeout", [] { return QVariant(connectionDefaults().discoveryTimeoutMs); }},
+        {"vxServerAppName", [] { return QVariant(connectionDefaults().appName); }},
+        {"vxServerAppServiceName", [] { return QVariant(connectionDefaults().appServiceName); }},
+        {"vxServerAppServiceVersion", [] { return QVariant(connectionDefaults().appServiceVersion); }},
         {"vxServerUserName"},
         {"vxServerEncryptedPassword"},
     }};
