@@ -1,14 +1,12 @@
 #include "vezed/connection/Connection.h"
 
+#include "vezed/support/CurrentException.h"
+
 #include "common/Log.h"
 #include "common/helpers/TPWatch.h"
 #include "vxprotocol/Expression.h"
 #include "vxprotocol/Protocol.h"
 
-#include <boost/exception/diagnostic_information.hpp>
-#include <boost/exception/exception.hpp>
-
-#include <exception>
 
 namespace vezed {
 
@@ -20,17 +18,6 @@ using vxprotocol::Expression;
 
 constexpr std::chrono::milliseconds SHORTEST_WAIT{10};
 constexpr std::chrono::milliseconds WAIT_FLOOR{11};
-
-std::string describeException()
-{
-    try {
-        throw;
-    } catch (const boost::exception &e) {
-        return boost::diagnostic_information(e);
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-}
 
 struct Step {
     const char *name;
@@ -164,7 +151,7 @@ void Connection::runCycle()
     } catch (...) {
         try {
             Log(LogLevel::Warning) << "caught error in Connection (operation: " << current->name
-                                   << "): " << describeException();
+                                   << "): " << describeCurrentException();
         } catch (...) {
             Log(LogLevel::Warning) << "caught unknown Connection (operation: " << current->name << ")";
         }

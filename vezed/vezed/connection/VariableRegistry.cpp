@@ -1,13 +1,12 @@
 #include "vezed/connection/VariableRegistry.h"
 
+#include "vezed/support/CurrentException.h"
+
 #include "common/Log.h"
 #include "vxbase/Variant.h"
 #include "vxprotocol/Protocol.h"
 #include "vxprotocol/Walk.h"
 #include "vxprotocol/parsers/DescribeParser.h"
-
-#include <boost/exception/diagnostic_information.hpp>
-#include <boost/exception/exception.hpp>
 
 #include <exception>
 #include <optional>
@@ -24,17 +23,6 @@ using vxprotocol::Expression;
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-std::string describeException()
-{
-    try {
-        throw;
-    } catch (const boost::exception &e) {
-        return boost::diagnostic_information(e);
-    } catch (const std::exception &e) {
-        return e.what();
-    }
 }
 
 } // namespace
@@ -177,7 +165,7 @@ QVariant VariableRegistry::valueFromText(std::string_view text, vxbase::Type typ
         }
     } catch (...) {
         try {
-            Log(LogLevel::Warning) << "caught error in getValue: " << describeException();
+            Log(LogLevel::Warning) << "caught error in getValue: " << describeCurrentException();
         } catch (...) {
             Log(LogLevel::Warning) << "caught unknown error in getValue";
         }
