@@ -39,6 +39,19 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // Whether both sides of every pair ran; a smoke run must show at least that.
+    bool everyPairMeasured() const
+    {
+        for (const Pair &pair : m_pairs) {
+            const auto baseline = m_perIteration.find(pair.baseline);
+            if (m_perIteration.count(pair.candidate) == 0 || baseline == m_perIteration.end() ||
+                baseline->second <= 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Prints the ratios; returns false when one is over its limit or missing.
     bool printRatios() const
     {
@@ -77,9 +90,11 @@ inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const bool withinLimits = reporter.printRatios();
-    // A smoke run (unoptimised or sanitised build) only proves the benchmark works.
+    // A smoke run (unoptimised or sanitised build) only proves the benchmark works: every
+    // pair measured, whatever the figures.
     const char *smoke = std::getenv("VEZED_BENCH_SMOKE");
-    return withinLimits || (smoke != nullptr && std::string(smoke) == "1") ? 0 : 1;
+    const bool smokeRun = smoke != nullptr && std::string(smoke) == "1";
+    return withinLimits || (smokeRun && reporter.everyPairMeasured()) ? 0 : 1;
 }
 
 } // namespace vezedbench

@@ -1,5 +1,6 @@
 #include "vxprotocol/Expression.h"
 
+#include "vxprotocol/Command.h"
 #include "vxprotocol/Exceptions.h"
 
 #include <gmock/gmock.h>
@@ -237,6 +238,46 @@ TEST(ExpressionEscapes, AgreeWithTheThreeReplacementsAndRoundTripExhaustively)
         Expression("v", std::string_view(text)).getExpressionComponents(lvalue, rvalue);
         ASSERT_EQ(rvalue, text);
     }
+}
+
+// Every r-value said to travel comes back whole from a command that carries it beside
+// another expression, and every one refused would have spoilt that command: the rule is the
+// tokenizer's, not a guess.
+TEST(ExpressionEscapes, CarriableRValuesAreExactlyThoseThatSurviveACommand)
+{
+    const std::string alphabet = "\\=);a";
+    std::vector<std::string> texts = {""};
+    for (std::size_t length = 1, first = 0; length <= 5; ++length) {
+        const std::size_t last = texts.size();
+        for (std::size_t i = first; i < last; ++i) {
+            for (const char c : alphabet) {
+                texts.push_back(texts[i] + c);
+            }
+        }
+        first = last;
+    }
+    std::size_t refused = 0;
+    for (const std::string &text : texts) {
+        const vxprotocol::Command command({Expression("x", std::string_view(text)), Expression("y", "1")}, "set");
+        std::vector<Expression> back;
+        bool whole = false;
+        try {
+            command.getExpressions(back);
+            std::string lvalue;
+            std::string rvalue;
+            if (back.size() == 2) {
+                back[0].getExpressionComponents(lvalue, rvalue);
+                whole = lvalue == "x" && rvalue == text;
+                back[1].getExpressionComponents(lvalue, rvalue);
+                whole = whole && lvalue == "y" && rvalue == "1";
+            }
+        } catch (const std::exception &) {
+            whole = false;
+        }
+        ASSERT_EQ(Expression::canCarryRValue(text), whole) << text;
+        refused += whole ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0u);
 }
 
 } // namespace

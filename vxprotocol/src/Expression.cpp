@@ -69,6 +69,11 @@ void Expression::reset(std::string_view lvalue, std::optional<std::string_view> 
     m_rawContent = std::move(content);
 }
 
+bool Expression::canCarryRValue(std::string_view rvalue)
+{
+    return rvalue.empty() || rvalue.back() != ESCAPE_CHARACTER;
+}
+
 std::string Expression::toString() const
 {
     if (m_rawContent.empty()) {

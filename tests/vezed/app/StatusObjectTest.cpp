@@ -6,6 +6,7 @@
 #include "vezed/settings/Config.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
+#include "vezed/settings/SettingsNavigator.h"
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
 
@@ -553,6 +554,47 @@ private slots:
     }
 
     // Ends the application's event loop, so it runs a loop of its own; kept last all the same.
+    // A page may set any text as the log's level or sink; the page change that applies the
+    // settings warns and keeps the log as it was instead of ending the program.
+    void logSettingsAPageChangeCannotApplyKeepThePreviousOnes_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("sink");
+        QTest::newRow("unknown level") << "verbose" << QString();
+        QTest::newRow("empty level") << " " << QString();
+        QTest::newRow("unknown sink") << QString() << "printer";
+        QTest::newRow("both unknown") << "loud" << "printer";
+    }
+
+    void logSettingsAPageChangeCannotApplyKeepThePreviousOnes()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, sink);
+        vezed::System &system = theSystem();
+        vezed::Config &config = *system.getConfig();
+        const QString savedLevel = config.getLogLevel();
+        const QString savedSink = config.getLogSink();
+        const common::LogLevel threshold = common::Log::getThreshold();
+        const auto logSink = common::Log::getSink();
+        if (!level.isNull()) {
+            config.setLogLevel(level);
+        }
+        if (!sink.isNull()) {
+            config.setLogSink(sink);
+        }
+
+        // Leaving the settings pages applies them.
+        system.onBeforePageChanged(QUrl(QString::fromLatin1(vezed::VEZED_APPLICATION_SETTINGS_FORM)),
+                                   QUrl(QStringLiteral("qrc:///VeZED/RootPage.qml")));
+        QCOMPARE(common::Log::getThreshold(), threshold);
+        QVERIFY(common::Log::getSink() == logSink);
+        QTRY_VERIFY(system.getVeZED()->getLastLogMsg().contains("log settings not applied, the previous ones stay"));
+
+        config.setLogLevel(savedLevel);
+        config.setLogSink(savedSink);
+        system.updateLogging();
+    }
+
     void resetForgetsProfilesAndLanguagesButNotTheSettingsFile()
     {
         QVERIFY(QDir().mkpath("profiles/site A/project"));

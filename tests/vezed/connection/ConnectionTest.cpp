@@ -170,6 +170,45 @@ TEST_F(ConnectionTest, NameTheWireCannotCarryIsIgnoredAndTheOthersGoOn)
     EXPECT_EQ(server.requests().front(), "describe(Tank.Level;);");
 }
 
+// A value ending in a backslash would escape the delimiter after it and spoil the whole
+// "set"; it is refused alone, and the other write of the same cycle reaches the server.
+struct UncarriedWriteCase {
+    const char *label;
+    const char *name;
+    bool carried;
+};
+
+class ConnectionWriteTest : public ConnectionTest, public ::testing::WithParamInterface<UncarriedWriteCase> {};
+
+TEST_P(ConnectionWriteTest, ValueTheWireCannotCarryIsRefusedAloneAndTheOtherWriteGoesOn)
+{
+    const UncarriedWriteCase &c = GetParam();
+    WatchedServer server(PLANT);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Name");
+    connection->changedVariable("Tank.Name", QVariant(QString::fromUtf8(c.name)));
+    connection->changedVariable("Tank.Level", QVariant(640));
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(SET, true) >= 1; }));
+    connection->stop();
+
+    EXPECT_EQ(server.variables().read("Tank.Level"), "640");
+    EXPECT_EQ(server.variables().read("Tank.Name"), c.carried ? std::string(c.name) : std::string("north; \"big\""));
+    EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.countStatus(SET, false); }), 0u);
+    EXPECT_EQ(m_log.contains("value for Tank.Name not written: a value ending in a backslash"), !c.carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConnectionWriteTest,
+                         ::testing::Values(UncarriedWriteCase{"TrailingBackslash", "C:\\", false},
+                                           UncarriedWriteCase{"TwoTrailingBackslashes", "C:\\\\", false},
+                                           UncarriedWriteCase{"BackslashAlone", "\\", false},
+                                           UncarriedWriteCase{"InnerBackslashAndSpecials", "a\\b;c)d=e", true}),
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
+
 TEST_F(ConnectionTest, ServerValueDoesNotOverwriteAWriteStillToBeSent)
 {
     WatchedServer server(PLANT);

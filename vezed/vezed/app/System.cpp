@@ -95,8 +95,11 @@ bool System::createBaseDirectory()
 
 void System::updateLogging()
 {
-    common::Log::setThreshold(firstWordAs<common::LogLevel>(m_config->getLogLevel()));
-    common::Log::setSink(firstWordAs<common::LogSink>(m_config->getLogSink()), m_config->getLogParam().toStdString());
+    // Both are read before either is applied, so a wrong sink leaves the level as it was too.
+    const auto level = firstWordAs<common::LogLevel>(m_config->getLogLevel());
+    const auto sink = firstWordAs<common::LogSink>(m_config->getLogSink());
+    common::Log::setThreshold(level);
+    common::Log::setSink(sink, m_config->getLogParam().toStdString());
     common::Log::setCallback(
         [this](common::LogLevel, const std::string &line) { m_veZED.setLastLogMsg(line.c_str()); });
 }
@@ -220,10 +223,21 @@ void System::adjustShownWindow()
     }
 }
 
+void System::applyChangedLogSettings()
+{
+    // A page may have set any text; a page change must not end the program over it.
+    try {
+        updateLogging();
+    } catch (const std::exception &e) {
+        common::Log(common::LogLevel::Warning)
+            << "log settings not applied, the previous ones stay: " << e.what();
+    }
+}
+
 bool System::handleUserProject(bool load)
 {
     tearDownUserProject();
-    updateLogging();
+    applyChangedLogSettings();
     const QString language = m_config->getCurrentLanguage();
     installApplicationTranslator(language);
     if (!load) {

@@ -49,7 +49,7 @@ public:
     gui::UndoManager *undoManager() override { return &m_undoManager; }
     VeZED *status() override { return &m_veZED; }
 
-    // Applies the settings to the log.
+    // Applies the settings to the log; throws when they name an unknown level or sink.
     void updateLogging();
 
     // false: tears a loaded project down and returns true; true: tears down, then loads the
@@ -61,6 +61,8 @@ public:
     static bool createBaseDirectory();
 
 private:
+    // As updateLogging(), but settings it cannot apply leave the log as it is, with a warning.
+    void applyChangedLogSettings();
     void tearDownUserProject();
     // Everything of the loaded project; the application's translator stays.
     void tearDownLoadedProject();

@@ -46,8 +46,11 @@ void Storage::addVariable(Variable *variable)
     const QString name = variable->getName();
     {
         std::lock_guard lock(m_mutex);
-        // Room first: an index entry must never name a place that does not exist.
-        m_named.reserve(m_named.size() + 1);
+        // Room first: an index entry must never name a place that does not exist. The room
+        // grows by doubling, so a page of n names costs n registrations, not n moves each.
+        if (m_named.size() == m_named.capacity()) {
+            m_named.reserve(std::max<std::size_t>(16, 2 * m_named.size()));
+        }
         const auto [place, added] = m_indexByName.try_emplace(name, static_cast<std::uint32_t>(m_named.size()));
         if (added) {
             m_named.emplace_back();

@@ -73,6 +73,12 @@ void VariableRegistry::remove(const QString &name)
 void VariableRegistry::setPendingValue(const QString &name, const QVariant &value)
 {
     QByteArray text = pendingValueText(value);
+    if (!Expression::canCarryRValue(view(text))) {
+        // Sent, it would spoil the whole "set" of its cycle and every other write in it.
+        Log(LogLevel::Warning) << "value for " << name.toStdString()
+                               << " not written: a value ending in a backslash cannot be sent to the server";
+        return;
+    }
     std::lock_guard lock(m_mutex);
     const QByteArray key = name.toUtf8();
     if (VarInfo *info = findVariable(view(key))) {

@@ -40,6 +40,11 @@ public:
     // As above; rvalue is left empty (std::nullopt) unless the unescaped r-value has content.
     void getExpressionComponents(std::string &lvalue, std::optional<std::string> &rvalue) const;
 
+    // Whether `rvalue` can travel at all. A delimiter counts as escaped when a backslash
+    // stands right before it, and backslashes themselves are never escaped, so an r-value
+    // ending in one would swallow the delimiter that follows it.
+    static bool canCarryRValue(std::string_view rvalue);
+
     // What splitting raises for an empty text or one starting with '='.
     [[noreturn]] static void throwMissingLValue();
 

@@ -1,0 +1,141 @@
+// Loading a page of 10,000 Variable elements, each registering its name with the store as a
+// page's elements do, against the same page of 10,000 plain QtObject elements with one
+// property. Both documents are compiled once; each iteration creates the page and destroys
+// it, so the difference is what the elements and the store cost. A store whose registration
+// grew with the number of names already registered would show here as a ratio growing with
+// the page.
+// VEZED_BENCH_SMOKE=1 shrinks the page so the run only proves it works.
+#include "vezed/app/VeZedPlugin.h"
+#include "vezed/connection/Storage.h"
+#include "vezed/support/ApplicationContext.h"
+
+#include "common/Log.h"
+
+#include "support/RatioReporter.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+bool smokeRun()
+{
+    const char *smoke = std::getenv("VEZED_BENCH_SMOKE");
+    return smoke != nullptr && std::string(smoke) == "1";
+}
+
+int elementCount()
+{
+    return smokeRun() ? 500 : 10000;
+}
+
+// Elements find the store through the application, as in the program.
+class BenchApplication : public QCoreApplication, public vezed::ApplicationContext {
+public:
+    BenchApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
+
+    vezed::Config *settings() override { return nullptr; }
+    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
+    vezed::Storage *store() override { return &m_store; }
+    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
+    vezed::gui::UndoManager *undoManager() override { return nullptr; }
+    vezed::VeZED *status() override { return nullptr; }
+
+private:
+    vezed::Storage m_store;
+};
+
+// A page holding `elementCount()` elements of the given kind, each with its own name;
+// `declaration` declares the name where the element has no such property of its own.
+QByteArray pageOf(const char *element, const char *declaration)
+{
+    QByteArray page = "import QtQml\nimport VeZED\nQtObject {\n    property list<QtObject> elements: [\n";
+    for (int i = 0; i < elementCount(); ++i) {
+        page += "        ";
+        page += element;
+        page += " { ";
+        page += declaration;
+        page += QStringLiteral("name: \"Plant.Area%1.Sensor%2\" }%3\n")
+                    .arg(i / 100, 3, 10, QChar('0'))
+                    .arg(i % 100, 2, 10, QChar('0'))
+                    .arg(i + 1 < elementCount() ? QStringLiteral(",") : QString())
+                    .toUtf8();
+    }
+    page += "    ]\n}\n";
+    return page;
+}
+
+// One engine and one compiled page per kind, made on first use and released before the
+// application object goes.
+struct CompiledPage {
+    CompiledPage(const char *element, const char *declaration) : component(&engine)
+    {
+        component.setData(pageOf(element, declaration), QUrl(QStringLiteral("qrc:/bench-registration.qml")));
+        if (!component.isReady()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        }
+    }
+
+    QQmlEngine engine;
+    QQmlComponent component;
+};
+
+std::unique_ptr<CompiledPage> g_variables;
+std::unique_ptr<CompiledPage> g_plainObjects;
+
+void createAndDestroy(benchmark::State &state, CompiledPage &page)
+{
+    if (!page.component.isReady()) {
+        state.SkipWithError("the page does not compile");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<QObject> created(page.component.create());
+        benchmark::DoNotOptimize(created.get());
+    }
+}
+
+void BM_VariablePage(benchmark::State &state)
+{
+    if (!g_variables) {
+        g_variables = std::make_unique<CompiledPage>("Variable", "");
+    }
+    createAndDestroy(state, *g_variables);
+}
+
+void BM_PlainObjectPage(benchmark::State &state)
+{
+    if (!g_plainObjects) {
+        g_plainObjects = std::make_unique<CompiledPage>("QtObject", "property string ");
+    }
+    createAndDestroy(state, *g_plainObjects);
+}
+
+BENCHMARK(BM_VariablePage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainObjectPage)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    BenchApplication application(argc, argv);
+    common::Log::setSink(common::LogSink::None);
+    common::Log::setThreshold(common::LogLevel::Critical);
+    vezed::VeZedPlugin::regTypes("VeZED", false);
+
+    const int status = vezedbench::runRatioBenchmarks(argc, argv, {{"BM_VariablePage", "BM_PlainObjectPage", 2.0}});
+    g_variables.reset();
+    g_plainObjects.reset();
+    return status;
+}
