@@ -3,7 +3,7 @@
 // property. Both documents are compiled once; each iteration creates the page and destroys
 // it, so the difference is what the elements and the store cost. A store whose registration
 // grew with the number of names already registered would show here as a ratio growing with
-// the page.
+// the page. Every iteration meets a store that has seen none of the names.
 // VEZED_BENCH_SMOKE=1 shrinks the page so the run only proves it works.
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Storage.h"
@@ -42,13 +42,16 @@ public:
 
     vezed::Config *settings() override { return nullptr; }
     vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    vezed::Storage *store() override { return &m_store; }
+    vezed::Storage *store() override { return m_store.get(); }
     vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
     vezed::gui::UndoManager *undoManager() override { return nullptr; }
     vezed::VeZED *status() override { return nullptr; }
 
+    // A store that has seen no name yet, as when the program loads its first page.
+    void replaceStore() { m_store = std::make_unique<vezed::Storage>(); }
+
 private:
-    vezed::Storage m_store;
+    std::unique_ptr<vezed::Storage> m_store = std::make_unique<vezed::Storage>();
 };
 
 // A page holding `elementCount()` elements of the given kind, each with its own name;
@@ -95,7 +98,13 @@ void createAndDestroy(benchmark::State &state, CompiledPage &page)
         state.SkipWithError("the page does not compile");
         return;
     }
+    auto *application = static_cast<BenchApplication *>(QCoreApplication::instance());
     for (auto _ : state) {
+        // Names keep their place in a store once seen: each page meets a fresh one, or only
+        // the first iteration would register new names.
+        state.PauseTiming();
+        application->replaceStore();
+        state.ResumeTiming();
         std::unique_ptr<QObject> created(page.component.create());
         benchmark::DoNotOptimize(created.get());
     }

@@ -84,6 +84,11 @@ TEST(RequestHandler, AnswersAsAServerService)
          {{"reboot();", "error(no_command=reboot;);"},
           {"credentials(username=op;);get(T1;);", "get_resp(T1=20;);error(no_command=credentials;);"}}},
         {"malformed text", CredentialsMode::UNKNOWN, {{"get(T1", "error(malformed_message=1;);"}}},
+        // A value ending in a backslash swallows the delimiter after it: the message splits,
+        // but the command's list does not.
+        {"malformed expression list",
+         CredentialsMode::UNKNOWN,
+         {{"set(T1=7;RO=C:\\;);", "error(malformed_message=1;);"}, {"get(RO;);", "get_resp(RO=x\\;y;);"}}},
         {"credentials disabled",
          CredentialsMode::DISABLED,
          {{"credentials(username=op;password=x;);get(T1;);", "get_resp(T1=20;);error(credentials_disabled=1;);"},

@@ -117,8 +117,15 @@ std::string RequestHandler::answer(std::string_view request)
     }
 
     if (operationsAllowed) {
-        for (const vx::Command &operation : operations) {
-            runOperation(operation, user, answer, errors);
+        // An expression list that does not split (a value swallowing its delimiter) is only
+        // found here; a client's bad request must not end the service.
+        try {
+            for (const vx::Command &operation : operations) {
+                runOperation(operation, user, answer, errors);
+            }
+        } catch (const vx::Exception &e) {
+            common::Log(common::LogLevel::Warning) << "malformed request: " << e.what();
+            return std::string(MALFORMED_ANSWER);
         }
     }
     if (nextSaltFor) {

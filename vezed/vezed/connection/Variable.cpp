@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace vezed {
 
@@ -17,16 +18,27 @@ Storage *applicationStorage()
     return context != nullptr ? context->store() : nullptr;
 }
 
+// A page declares thousands of elements; their lines are only formatted when someone reads
+// them, not only to be dropped by the filter.
+bool debugLinesWanted()
+{
+    return QLoggingCategory::defaultCategory()->isDebugEnabled();
+}
+
 } // namespace
 
 Variable::Variable(QObject *parent) : QObject(parent)
 {
-    qDebug() << this;
+    if (debugLinesWanted()) {
+        qDebug() << this;
+    }
 }
 
 Variable::~Variable()
 {
-    qDebug() << this;
+    if (debugLinesWanted()) {
+        qDebug() << this;
+    }
     if (Storage *storage = applicationStorage()) {
         storage->removeVariable(this);
     }
@@ -34,7 +46,9 @@ Variable::~Variable()
 
 void Variable::setName(const QString &name)
 {
-    qDebug() << this << ": " << name;
+    if (debugLinesWanted()) {
+        qDebug() << this << ": " << name;
+    }
     if (!m_name.isEmpty() || name.isEmpty()) {
         return;
     }
