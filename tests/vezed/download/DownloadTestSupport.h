@@ -2,6 +2,7 @@
 
 #include "vezed/download/DownloadManager.h"
 
+#include "ProcessMemory.h"
 #include "TempDir.h"
 #include "ZipTestArchive.h"
 
@@ -15,7 +16,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,33 +57,6 @@ inline std::string damagedPackage(const std::string &scratchPath)
     }
     boost::filesystem::remove(scratchPath);
     return bytes;
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), or -1 where there is none.
-inline qint64 processMemoryBytes(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0) {
-            return std::stoll(line.substr(field.size() + 1)) * 1024;
-        }
-    }
-    return -1;
-}
-
-// How far this process's memory grows while `run` goes on: the peak resident size is reset
-// before (Linux's clear_refs), so a body held only for a moment still counts. Where the peak
-// cannot be reset, the resident size after the run is what is measured.
-template <typename Run>
-qint64 memoryGrowthDuring(Run &&run)
-{
-    const qint64 before = processMemoryBytes("VmRSS");
-    std::ofstream clear("/proc/self/clear_refs");
-    const bool peakReset = static_cast<bool>(clear << "5" << std::flush);
-    run();
-    const qint64 after = processMemoryBytes(peakReset ? "VmHWM" : "VmRSS");
-    return after - before;
 }
 
 inline QString readText(const QString &path)
