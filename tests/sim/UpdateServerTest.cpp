@@ -222,6 +222,63 @@ TEST_F(UpdateServerTest, ATimedStallResumesAndCompletesTheBody)
     EXPECT_TRUE(response.body == m_package) << "body of " << response.body.size() << " bytes differs";
 }
 
+// An endless body is no file: it answers for a missing path too, goes far beyond any file
+// and only ends when the client goes away or the server stops.
+TEST_F(UpdateServerTest, AnEndlessPathStreamsFillerUntilTheClientOrTheServerStops)
+{
+    constexpr std::size_t FAR_BEYOND = 2 * 1024 * 1024;
+    vezudesim::UpdateFaults faults;
+    faults.endlessPaths = {"projects/projdesc.xml", "/not-there.xml"};
+    const auto server = startServer(faults);
+    for (const std::string target : {"/projects/projdesc.xml", "/not-there.xml"}) {
+        SCOPED_TRACE(target);
+        RawHttpClient client(server->port());
+        client.send(httpRequest(target));
+        const RawHttpResponse response = RawHttpClient::parse(client.readAll(10s, FAR_BEYOND), false);
+        EXPECT_FALSE(client.closed());
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.headers.count("content-length"), 0u);
+        EXPECT_GE(response.body.size(), FAR_BEYOND - 1024);
+        EXPECT_EQ(response.body.find(DESCRIPTOR), std::string::npos);
+    }
+    // The paths not listed are served as ever, while an endless client still reads.
+    RawHttpClient reading(server->port());
+    reading.send(httpRequest("/projects/projdesc.xml"));
+    reading.readAll(10s, 64 * 1024);
+    EXPECT_EQ(fetch(*server, httpRequest("/lang/vezed_de.qm")).status, 200);
+
+    const auto before = Clock::now();
+    server->stop();
+    EXPECT_LT(Clock::now() - before, PROMPT);
+    reading.readAll(PROMPT);
+    EXPECT_TRUE(reading.closed());
+}
+
+TEST_F(UpdateServerTest, ATrickleSendsTheBodyByteByByte)
+{
+    vezudesim::UpdateFaults faults;
+    faults.trickleEvery = 200ms;
+    const auto server = startServer(faults);
+    RawHttpClient client(server->port());
+    client.send(httpRequest("/projects/projdesc.xml"));
+    std::string raw;
+    while (raw.find("\r\n\r\n") == std::string::npos || raw.size() < raw.find("\r\n\r\n") + 6) {
+        const std::size_t before = raw.size();
+        raw = client.readAll(5s, raw.size() + 1);
+        ASSERT_GT(raw.size(), before) << "the trickle stopped";
+    }
+    const RawHttpResponse partial = RawHttpClient::parse(raw, false);
+    EXPECT_EQ(partial.headers.at("content-length"), std::to_string(std::string(DESCRIPTOR).size()));
+    // A byte per pause: the first bytes are there, the rest of the body is still to come.
+    EXPECT_EQ(std::string(DESCRIPTOR).substr(0, partial.body.size()), partial.body);
+    EXPECT_LT(partial.body.size(), std::string(DESCRIPTOR).size());
+    EXPECT_FALSE(client.closed());
+
+    const auto before = Clock::now();
+    server->stop();
+    EXPECT_LT(Clock::now() - before, PROMPT);
+}
+
 TEST_F(UpdateServerTest, DestructionWhileClientsAreStalledIsPrompt)
 {
     vezudesim::UpdateFaults faults;

@@ -21,6 +21,13 @@ struct UpdateFaults {
     // stallFor (zero: until the server stops), then the rest.
     std::optional<std::uint64_t> stallAfterBytes;
     std::chrono::milliseconds stallFor{0};
+    // Request paths (read like notFoundPaths) whose body never ends: 200 without a
+    // Content-Length whether a file lies there or not, then filler until the client goes away,
+    // the server stops or UpdateServer::ENDLESS_BODY_MS have passed.
+    std::set<std::string> endlessPaths;
+    // Above zero: bodies go out one byte at a time with this pause after each, a transfer that
+    // never stalls long enough for an inactivity time-out and yet barely moves.
+    std::chrono::milliseconds trickleEvery{0};
 };
 
 } // namespace vezudesim

@@ -78,6 +78,7 @@ struct UpdateServer::Response {
     std::unique_ptr<std::ifstream> file; // body of a 200 answer
     std::uint64_t length = 0;
     bool headOnly = false;
+    bool endless = false; // the body is filler that never ends
     std::string summary; // method and target, for the log
 
     static Response error(int status, std::string summary)
@@ -241,7 +242,7 @@ void UpdateServer::serve(int socket)
     }
 
     const bool fileBody = response.file != nullptr;
-    const bool withLength = !(fileBody && faults.noContentLength);
+    const bool withLength = !(fileBody && faults.noContentLength) && !response.endless;
     std::string responseHead = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) +
                                "\r\nServer: vezude-sim\r\nContent-Type: " + response.contentType + "\r\n";
     if (withLength) {
@@ -256,9 +257,14 @@ void UpdateServer::serve(int socket)
     }
     ++m_responses;
     if (!response.headOnly) {
-        const bool complete = fileBody ? sendBody(socket, response, faults, peer)
-                                       : sendAll(socket, response.text.data(), response.text.size(), IO_TIMEOUT_MS,
-                                                 m_wakePipe[0]);
+        bool complete = false;
+        if (response.endless) {
+            complete = sendEndlessBody(socket, faults, peer);
+        } else if (fileBody) {
+            complete = sendBody(socket, response, faults, peer);
+        } else {
+            complete = sendAll(socket, response.text.data(), response.text.size(), IO_TIMEOUT_MS, m_wakePipe[0]);
+        }
         if (!complete) {
             return;
         }
@@ -311,6 +317,17 @@ UpdateServer::Response UpdateServer::respond(const std::string &head, const Upda
     if (faults.notFoundAll || listedNotFound) {
         return error(404);
     }
+    const bool listedEndless = std::any_of(faults.endlessPaths.begin(), faults.endlessPaths.end(),
+                                           [&](const std::string &path) { return pathKey(path) == key; });
+    if (listedEndless) {
+        Response response;
+        response.status = 200;
+        response.contentType = contentTypeFor(target.relative);
+        response.endless = true;
+        response.headOnly = headOnly;
+        response.summary = summary;
+        return response;
+    }
     boost::system::error_code ec;
     const fs::path file = fs::canonical(m_root / target.relative, ec);
     if (ec) {
@@ -358,6 +375,9 @@ bool UpdateServer::sendBody(int socket, Response &response, const UpdateFaults &
             return true;
         }
         std::uint64_t chunk = std::min<std::uint64_t>(buffer.size(), response.length - sent);
+        if (faults.trickleEvery.count() > 0) {
+            chunk = 1;
+        }
         if (!stalled && stallAt > sent) {
             chunk = std::min(chunk, stallAt - sent);
         }
@@ -370,7 +390,41 @@ bool UpdateServer::sendBody(int socket, Response &response, const UpdateFaults &
             return false;
         }
         sent += chunk;
+        if (pauseForTrickle(faults)) {
+            return false;
+        }
     }
+}
+
+bool UpdateServer::sendEndlessBody(int socket, const UpdateFaults &faults, const std::string &peer) const
+{
+    std::string filler;
+    while (filler.size() < BODY_CHUNK_BYTES) {
+        filler += "<!-- this body never ends -->\n";
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ENDLESS_BODY_MS);
+    std::uint64_t sent = 0;
+    std::size_t at = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::size_t chunk = faults.trickleEvery.count() > 0 ? 1 : filler.size() - at;
+        if (!sendAll(socket, filler.data() + at, chunk, IO_TIMEOUT_MS, m_wakePipe[0])) {
+            common::Log(common::LogLevel::Debug) << peer << ": endless body left after " << sent << " bytes";
+            return false;
+        }
+        sent += chunk;
+        at = (at + chunk) % filler.size();
+        if (pauseForTrickle(faults)) {
+            return false;
+        }
+    }
+    common::Log(common::LogLevel::Notice) << peer << ": endless body cut off after " << sent << " bytes";
+    // The close ends the body; a client read from for this long gets no linger.
+    return false;
+}
+
+bool UpdateServer::pauseForTrickle(const UpdateFaults &faults) const
+{
+    return faults.trickleEvery.count() > 0 && waitForStop(m_wakePipe[0], static_cast<int>(faults.trickleEvery.count()));
 }
 
 } // namespace vezudesim

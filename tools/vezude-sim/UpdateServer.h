@@ -23,6 +23,9 @@ public:
     static constexpr std::size_t MAX_REQUEST_HEAD_BYTES = 8 * 1024;
     static constexpr std::size_t MAX_CONNECTIONS = 32;
     static constexpr int IO_TIMEOUT_MS = 5000;
+    // An endless body still ends after this long, so a client that never gives up cannot
+    // keep a connection thread busy for the rest of the run.
+    static constexpr int ENDLESS_BODY_MS = 30000;
 
     // Throws common::BadParameterException when root is no directory or address no IPv4
     // address, common::ConnectionException when the port cannot be bound.
@@ -57,6 +60,9 @@ private:
     void serve(int socket);
     Response respond(const std::string &head, const UpdateFaults &faults) const;
     bool sendBody(int socket, Response &response, const UpdateFaults &faults, const std::string &peer) const;
+    bool sendEndlessBody(int socket, const UpdateFaults &faults, const std::string &peer) const;
+    // True when the server is stopping.
+    bool pauseForTrickle(const UpdateFaults &faults) const;
 
     boost::filesystem::path m_root;
     std::string m_address;

@@ -70,6 +70,8 @@ int main(int argc, char **argv)
         ("update-no-length", "update server: send bodies without Content-Length, ended by closing") //
         ("update-stall-after", po::value<std::uint64_t>(), "update server: send this many body bytes, then stall")  //
         ("update-stall-ms", po::value<unsigned>(), "update server: length of the stall in ms (default 0: until stopped)") //
+        ("update-endless", po::value<std::vector<std::string>>(), "update server: this path's body never ends (no Content-Length, filler until the client closes or 30 s pass; repeatable)") //
+        ("update-trickle-ms", po::value<unsigned>(), "update server: send bodies one byte per this many ms") //
         ("log-level", po::value<std::string>()->default_value("Info"), "TraceLo ... Critical");
 
     vezudesim::SimConfig config;
@@ -157,6 +159,14 @@ int main(int argc, char **argv)
         }
         if (args.count("update-stall-ms") != 0) {
             updateFaults.stallFor = std::chrono::milliseconds(args["update-stall-ms"].as<unsigned>());
+        }
+        if (args.count("update-endless") != 0) {
+            for (const std::string &path : args["update-endless"].as<std::vector<std::string>>()) {
+                updateFaults.endlessPaths.insert(path);
+            }
+        }
+        if (args.count("update-trickle-ms") != 0) {
+            updateFaults.trickleEvery = std::chrono::milliseconds(args["update-trickle-ms"].as<unsigned>());
         }
         fault = parseFault(args["fault"].as<std::string>());
         std::istringstream levelText(args["log-level"].as<std::string>());

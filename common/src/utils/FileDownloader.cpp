@@ -57,6 +57,20 @@ void FileDownloader::download()
         check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout)),
               "curl_easy_setopt(CURLOPT_CONNECTTIMEOUT) failed: ");
     }
+    m_received = 0;
+    m_tooLarge = false;
+    // Refuses a declared length at once; the data callback holds to the limit when none is given.
+    if (m_limits.maxBodyBytes > 0 &&
+        m_limits.maxBodyBytes <= static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max())) {
+        check(curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes)),
+              "curl_easy_setopt(CURLOPT_MAXFILESIZE_LARGE) failed: ");
+    }
+    if (m_limits.lowSpeedBytesPerSecond > 0 && m_limits.lowSpeedSeconds > 0) {
+        check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytesPerSecond)),
+              "curl_easy_setopt(CURLOPT_LOW_SPEED_LIMIT) failed: ");
+        check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds)),
+              "curl_easy_setopt(CURLOPT_LOW_SPEED_TIME) failed: ");
+    }
     check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, this), "curl_easy_setopt(CURLOPT_WRITEDATA) failed: ");
     check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileDownloaderCallbackHandler::callData),
           "curl_easy_setopt(CURLOPT_WRITEFUNCTION) failed: ");
@@ -68,6 +82,9 @@ void FileDownloader::download()
         check(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L), "curl_easy_setopt(CURLOPT_NOPROGRESS) failed: ");
     }
     const CURLcode result = curl_easy_perform(handle);
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        COMMON_THROW(FileDownloadException, "body goes beyond the limit of ", m_limits.maxBodyBytes, " bytes: ", m_url);
+    }
     if (result != CURLE_OK) {
         COMMON_THROW(FileDownloadException, "an error occurred: (", getCurlError(result),
                      ") during processing url: ", m_url);
@@ -79,7 +96,15 @@ std::uint64_t FileDownloader::onData(const void *data, std::size_t size, std::si
     if (data == nullptr || size == 0 || count == 0) {
         return REFUSED_BLOCK;
     }
-    return m_data(static_cast<const char *>(data), static_cast<std::uint64_t>(size) * count);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(size) * count;
+    if (m_limits.maxBodyBytes > 0 && bytes > m_limits.maxBodyBytes - m_received) {
+        m_tooLarge = true;
+        Log(LogLevel::Warning) << "FileDownloader: body of " << m_url << " goes beyond the limit of "
+                               << m_limits.maxBodyBytes << " bytes, transfer ended";
+        return REFUSED_BLOCK;
+    }
+    m_received += bytes;
+    return m_data(static_cast<const char *>(data), bytes);
 }
 
 bool FileDownloader::onProgress(std::int64_t total, std::int64_t now)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -144,9 +145,12 @@ void ensureParentDirectory(const fs::path &file)
     }
 }
 
-void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file)
+// The declared size is what the free-space check counted on, so it is a hard ceiling here:
+// a decoder that hands out more than the directory promised must not fill the disk with it.
+void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::uint64_t declared)
 {
     const std::unique_ptr<char[]> block(new char[COPY_BLOCK_SIZE]);
+    std::uint64_t written = 0;
     for (;;) {
         const int read = unzReadCurrentFile(archive, block.get(), COPY_BLOCK_SIZE);
         if (read == 0) {
@@ -157,13 +161,33 @@ void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file)
                          ". returned error: ", read);
         }
         const auto size = static_cast<std::size_t>(read);
+        if (size > declared - written) {
+            COMMON_THROW(ZipUnpackerException, "entry gives more than its declared ", declared,
+                         " bytes: ", path.string());
+        }
+        written += size;
         if (std::fwrite(block.get(), 1, size, file) != size) {
             COMMON_THROW(ZipUnpackerException, "unable to write file: ", path.string(), ". system error: ", errno);
         }
     }
 }
 
+// fs::space needs a path that exists; a target still to be made is on its nearest ancestor's disk.
+fs::path nearestExisting(fs::path path)
+{
+    boost::system::error_code error;
+    while (!path.empty() && !fs::exists(path, error)) {
+        path = path.parent_path();
+    }
+    return path.empty() ? fs::current_path() : path;
+}
+
 } // namespace
+
+std::uintmax_t availableSpace(const fs::path &path)
+{
+    return fs::space(nearestExisting(path)).available;
+}
 
 ZipUnpacker::ZipUnpacker(const fs::path &archive, const boost::optional<std::string> &password)
     : m_archivePath(archive), m_password(password)
@@ -192,8 +216,40 @@ ZipUnpacker::~ZipUnpacker()
     }
 }
 
+std::uintmax_t ZipUnpacker::declaredSize() const
+{
+    const unzFile archive = handleOf(m_archive);
+    if (archive == nullptr) {
+        return 0;
+    }
+    std::uintmax_t total = 0;
+    int result = unzGoToFirstFile(archive);
+    while (result == UNZ_OK) {
+        unz_file_info64 info{};
+        result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        if (result != UNZ_OK) {
+            break;
+        }
+        // Saturates: sizes made up to overflow the sum must not wrap round to a small one.
+        const std::uintmax_t size = info.uncompressed_size;
+        total = size > std::numeric_limits<std::uintmax_t>::max() - total ? std::numeric_limits<std::uintmax_t>::max()
+                                                                          : total + size;
+        result = unzGoToNextFile(archive);
+    }
+    if (result != UNZ_END_OF_LIST_OF_FILE) {
+        COMMON_THROW(ZipUnpackerException, "unable to read the archive's directory. returned error: ", result);
+    }
+    return total;
+}
+
 void ZipUnpacker::extract(const fs::path &target, bool overwrite)
 {
+    const std::uintmax_t declared = declaredSize();
+    const std::uintmax_t free = m_freeSpace(target);
+    if (declared > free || free - declared < FREE_SPACE_MARGIN) {
+        COMMON_THROW(ZipUnpackerException, "archive declares ", declared, " bytes, ", free, " bytes are free at ",
+                     target.string(), " and ", FREE_SPACE_MARGIN, " bytes must stay free: not unpacked");
+    }
     if (!fs::exists(target)) {
         boost::system::error_code error;
         const bool created = fs::create_directories(target, error);
@@ -280,7 +336,7 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
     if (!file) {
         COMMON_THROW(ZipUnpackerException, "can not open file ", path.string());
     }
-    copyEntryData(archive, path, file.get());
+    copyEntryData(archive, path, file.get(), info.uncompressed_size);
     // Small files may still sit in the stream's buffer: a failing flush loses them as surely
     // as a failing write does.
     if (std::fclose(file.release()) != 0) {

@@ -7,6 +7,7 @@
 #include "UpdateServer.h"
 
 #include "LogCapture.h"
+#include "ProcessMemory.h"
 #include "TempDir.h"
 
 #include <curl/curl.h>
@@ -174,6 +175,72 @@ TEST_F(FileDownloaderTest, AnErrorStatusFailsWithTheUrlAtTheEndAndDeliversNothin
         EXPECT_EQ(received.blocks, 0);
         EXPECT_TRUE(received.body.empty());
     }
+}
+
+struct LimitedBody {
+    std::string path;
+    std::uint64_t limit;
+    bool fits;
+};
+
+// A body kept in memory, as a descriptor's is: an endless one is cut at the limit (memory's
+// own cap, as a caller would set it), a declared one beyond it delivers nothing, and one
+// within it comes whole. Memory grows by no more than the limit and some slack.
+TEST_F(FileDownloaderTest, ABodyBeyondItsLimitFailsBeforeMemoryFills)
+{
+    constexpr std::int64_t SLACK = 8 * 1024 * 1024;
+    vezudesim::UpdateFaults faults;
+    faults.endlessPaths = {"/projects/endless.xml"};
+    setFaults(faults);
+    const std::vector<LimitedBody> cases = {
+        {"/projects/endless.xml", common::utils::MEMORY_BODY_LIMIT, false},
+        {"/projects/demo.zip", 64 * 1024, false},
+        {"/projects/demo.zip", 2 * 1024 * 1024, true},
+    };
+    for (const LimitedBody &test : cases) {
+        SCOPED_TRACE(test.path + " limited to " + std::to_string(test.limit));
+        Received received;
+        FileDownloader downloader(url(test.path), received.collector(), nullptr, 5);
+        downloader.setLimits({test.limit, 0, 0});
+        std::string error;
+        const std::int64_t growth = memoryGrowthDuring([&] {
+            try {
+                downloader.download();
+            } catch (const FileDownloadException &e) {
+                error = textOf(e);
+            }
+        });
+        EXPECT_LT(growth, static_cast<std::int64_t>(test.limit) + SLACK);
+        if (test.fits) {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(received.body == m_package);
+            continue;
+        }
+        EXPECT_EQ(error, "body goes beyond the limit of " + std::to_string(test.limit) + " bytes: " + url(test.path));
+        EXPECT_LE(received.body.size(), test.limit);
+        if (test.path == "/projects/demo.zip") {
+            EXPECT_EQ(received.blocks, 0) << "a declared length beyond the limit delivers nothing";
+        }
+    }
+}
+
+// One byte every 20 ms never looks stalled; the low-speed rule ends it all the same.
+TEST_F(FileDownloaderTest, ATrickleEndsByTheLowSpeedRule)
+{
+    vezudesim::UpdateFaults faults;
+    faults.trickleEvery = 20ms;
+    setFaults(faults);
+    Received received;
+    FileDownloader downloader(url("/projects/demo.zip"), received.collector(), nullptr, 5);
+    downloader.setLimits({0, 1000, 1});
+    try {
+        downloader.download();
+        ADD_FAILURE() << "no exception";
+    } catch (const FileDownloadException &e) {
+        EXPECT_EQ(textOf(e), transferError(CURLE_OPERATION_TIMEDOUT, url("/projects/demo.zip")));
+    }
+    EXPECT_LT(received.body.size(), m_package.size());
+    EXPECT_EQ(received.body, m_package.substr(0, received.body.size()));
 }
 
 TEST_F(FileDownloaderTest, AProgressDetectorEndsAStalledBody)

@@ -323,3 +323,97 @@ TEST_F(ZipUnpackerTest, EntriesCanBeExtractedOneByOne)
 }
 
 } // namespace
+
+namespace {
+
+// Makes the first entry's headers, local and central, claim `size` uncompressed bytes.
+void claimFirstEntrySize(std::string &bytes, std::uint32_t size)
+{
+    const auto put = [&bytes, size](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    };
+    put(22);
+    const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    put(central + 24);
+}
+
+} // namespace
+
+// An archive is judged by what its directory declares before anything is written, and held
+// to it while writing: a bomb is refused on a disk it would fill, an entry that lies about
+// its size never writes more than it declared, and ordinary archives unpack as ever.
+TEST_F(ZipUnpackerTest, UnpackingStaysWithinTheFreeSpaceAndTheDeclaredSizes)
+{
+    constexpr std::uintmax_t MARGIN = ZipUnpacker::FREE_SPACE_MARGIN;
+    constexpr std::uint32_t CLAIMED = 1000;
+    const std::string zeros(8 * 1024 * 1024, '\0'); // a few KiB once deflated
+    std::string text;
+    for (int i = 0; text.size() < 200 * 1024; ++i) {
+        text += "line " + std::to_string(i) + "\n";
+    }
+    const std::vector<ZipEntry> bomb = {{"a.bin", zeros}, {"b.bin", zeros}};
+    const std::vector<ZipEntry> liar = {{"liar.txt", text}, {"after.txt", "never reached"}};
+    const std::vector<ZipEntry> ordinary = {{"dir/", ""}, {"dir/page.qml", "Item {}\n"}, {"main.qml", text}};
+    const struct {
+        const char *what;
+        std::vector<ZipEntry> entries;
+        bool lie;
+        // From the declared size to the free space the test pretends; empty: the real disk's.
+        std::function<std::uintmax_t(std::uintmax_t)> free;
+        std::string error; // "" for success
+    } cases[] = {
+        {"ordinary archive on the real disk", ordinary, false, {}, ""},
+        {"bomb that just fits with the margin", bomb, false, [](std::uintmax_t d) { return d + MARGIN; }, ""},
+        {"bomb one byte short of the margin", bomb, false, [](std::uintmax_t d) { return d + MARGIN - 1; },
+         "bytes must stay free: not unpacked"},
+        {"bomb beyond the free space", bomb, false, [](std::uintmax_t d) { return d / 2; },
+         "bytes must stay free: not unpacked"},
+        {"entry that gives more than it declares", liar, true, {}, "liar.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_target);
+        makeArchive(c.entries);
+        if (c.lie) {
+            std::string bytes = readFile(archive());
+            claimFirstEntrySize(bytes, CLAIMED);
+            writeFile(archive(), bytes);
+        }
+        std::uintmax_t declared = 0;
+        std::string error;
+        try {
+            ZipUnpacker unpacker(archive(), boost::none);
+            declared = unpacker.declaredSize();
+            if (c.free) {
+                unpacker.setFreeSpaceSource([&](const fs::path &asked) {
+                    EXPECT_EQ(asked, m_target);
+                    return c.free(declared);
+                });
+            }
+            unpacker.extract(m_target, false);
+        } catch (const ZipUnpackerException &e) {
+            error = e.what();
+        }
+
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "");
+            for (const ZipEntry &entry : c.entries) {
+                if (!entry.name.ends_with('/')) {
+                    EXPECT_TRUE(readFile((m_target / entry.name).string()) == entry.content) << entry.name;
+                }
+            }
+        } else if (c.lie) {
+            EXPECT_NE(error, "");
+            EXPECT_EQ(declared, CLAIMED + std::string("never reached").size());
+            EXPECT_LE(fs::file_size(m_target / "liar.txt"), CLAIMED);
+            EXPECT_FALSE(fs::exists(m_target / "after.txt"));
+        } else {
+            EXPECT_THAT(error, HasSubstr(c.error));
+            EXPECT_THAT(error, HasSubstr("archive declares " + std::to_string(2 * zeros.size()) + " bytes, "));
+            EXPECT_FALSE(fs::exists(m_target)) << "refused before the target was made";
+        }
+    }
+}

@@ -88,6 +88,31 @@ private slots:
         QCOMPARE(localPath.count(), 1);
     }
 
+    void bodyLimitDependsOnTheMode_data()
+    {
+        QTest::addColumn<QString>("localPath");
+        QTest::addColumn<qint64>("set");
+        QTest::addColumn<qint64>("expected");
+        const qint64 cap = DownloadManager::MEMORY_BODY_LIMIT;
+        QTest::newRow("memory, own cap") << QString() << qint64(0) << cap;
+        QTest::newRow("memory, smaller") << QString() << qint64(1000) << qint64(1000);
+        QTest::newRow("memory, never above the cap") << QString() << cap * 10 << cap;
+        QTest::newRow("file, no limit") << QStringLiteral("a/b.xml") << qint64(0) << qint64(0);
+        QTest::newRow("file, set") << QStringLiteral("a/b.xml") << cap * 10 << cap * 10;
+        QTest::newRow("file, negative is none") << QStringLiteral("a/b.xml") << qint64(-5) << qint64(0);
+    }
+
+    void bodyLimitDependsOnTheMode()
+    {
+        QFETCH(QString, localPath);
+        QFETCH(qint64, set);
+        QFETCH(qint64, expected);
+        DownloadManager manager;
+        manager.setLocalPath(localPath);
+        manager.setBodyLimit(set);
+        QCOMPARE(manager.getBodyLimit(), expected);
+    }
+
     void cancelWhileIdleChangesNothing()
     {
         DownloadManager manager;

@@ -1,6 +1,6 @@
 // The download manager against the simulator's update server on loopback: the three modes,
-// failures of the server and of the package, the inactivity time-out and cancels at both
-// stages of a run.
+// failures of the server and of the package, the inactivity time-out, bodies that never end
+// or barely move, and cancels at both stages of a run.
 #include "DownloadTestSupport.h"
 
 #include "vezed/download/DownloadManager.h"
@@ -38,6 +38,9 @@ const QByteArray OLD_PAGE = "Item { objectName: \"old\" }\n";
 const std::string DESCRIPTOR = "<?xml version=\"1.0\"?>\n<projects><project name=\"demo\"/></projects>\n";
 constexpr std::size_t BIG_SIZE = 1024 * 1024;
 constexpr std::uint64_t STALL_AFTER = 64 * 1024;
+// What a run may add to the process beyond the body limit: Qt's buffers, the log, the heap's slack.
+constexpr qint64 MEMORY_SLACK = 8 * 1024 * 1024;
+const std::string ENDLESS_PATH = "/projects/endless.bin";
 
 QString targetOf(Mode mode)
 {
@@ -331,6 +334,109 @@ private slots:
         QCOMPARE(manager.getProgress(), 0.0);
         QCOMPARE(vezedtest::readText(FILE_TARGET).toUtf8(), OLD_DESCRIPTOR);
         QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+    }
+
+    // A server that never ends a body, or declares one beyond the limit: the run ends too large
+    // before memory or disk fill, nothing reaches the caller and the targets stay as they were.
+    // Limit 0 is the mode's own: memory's fixed cap is shown without any help from the test.
+    void bodyBeyondTheLimitEndsTooLarge_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray endless = QByteArray::fromStdString(ENDLESS_PATH);
+        const QByteArray growing = "body goes beyond the limit of ";
+        const QByteArray declared = " bytes declared, the limit is ";
+        QTest::newRow("memory, endless") << Mode::Memory << endless << qint64(0) << growing;
+        QTest::newRow("file, endless") << Mode::File << endless << qint64(1024 * 1024) << growing;
+        QTest::newRow("archive, endless") << Mode::Archive << endless << qint64(1024 * 1024) << growing;
+        QTest::newRow("memory, declared")
+            << Mode::Memory << QByteArray("/projects/big.bin") << qint64(64 * 1024) << declared;
+        QTest::newRow("file, declared") << Mode::File << QByteArray("/projects/big.bin") << qint64(64 * 1024)
+                                        << declared;
+    }
+
+    void bodyBeyondTheLimitEndsTooLarge()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QByteArray, path);
+        QFETCH(qint64, limit);
+        QFETCH(QByteArray, record);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        vezudesim::UpdateFaults faults;
+        faults.endlessPaths = {ENDLESS_PATH};
+        m_server->setFaults(faults);
+        DownloadManager manager;
+        configure(manager, mode, path.toStdString());
+        manager.setBodyLimit(limit);
+        vezedtest::RunRecorder run(manager);
+
+        const qint64 growth = vezedtest::memoryGrowthDuring([&] {
+            manager.download();
+            QVERIFY(run.waitForEnd());
+        });
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_TOO_LARGE}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        QVERIFY(log.contains("DownloadManager, giving up " + url(path.toStdString()).toStdString()));
+        QVERIFY2(log.contains(record.toStdString()), record.constData());
+        const qint64 effective = limit > 0 ? limit : DownloadManager::MEMORY_BODY_LIMIT;
+        QVERIFY2(growth < effective + MEMORY_SLACK, qPrintable(QString::number(growth)));
+        verifyOldTargetsKept();
+        if (mode != Mode::Memory) {
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+        }
+    }
+
+    // A byte every few milliseconds keeps the inactivity time-out from ever firing; the
+    // average over a window ends the run. The limits are the test's own, so it ends at once.
+    void trickleEndsTooSlow_data() { addModeRows(); }
+
+    void trickleEndsTooSlow()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QByteArray, path);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        vezudesim::UpdateFaults faults;
+        faults.trickleEvery = 20ms;
+        m_server->setFaults(faults);
+        DownloadManager manager;
+        configure(manager, mode, path.toStdString());
+        manager.setTimeout(1);
+        manager.setLowSpeedLimit(1000, 300);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_TOO_SLOW}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        QVERIFY(log.contains("transfer too slow ("));
+        QVERIFY(!log.contains("DownloadManager - communication timeout occurred"));
+        verifyOldTargetsKept();
+        if (mode != Mode::Memory) {
+            QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));
+        }
+    }
+
+    // The rule only looks at the average: a body that comes at a fair pace is not touched by it.
+    void steadyTransferPassesTheLowSpeedRule()
+    {
+        DownloadManager manager;
+        configure(manager, Mode::File, "/projects/big.bin");
+        manager.setLowSpeedLimit(1000, 300);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readFile(FILE_TARGET.toStdString()), m_big);
     }
 
     void cancelDuringTheTransferEndsCanceled_data() { addModeRows(); }

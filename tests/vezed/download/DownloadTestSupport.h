@@ -2,6 +2,7 @@
 
 #include "vezed/download/DownloadManager.h"
 
+#include "ProcessMemory.h"
 #include "TempDir.h"
 #include "ZipTestArchive.h"
 

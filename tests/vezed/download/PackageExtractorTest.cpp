@@ -4,6 +4,8 @@
 
 #include "vezed/download/PackageExtractor.h"
 
+#include "common/utils/ZipUnpacker.h"
+
 #include "LogCapture.h"
 #include "TempDir.h"
 
@@ -105,6 +107,69 @@ private slots:
         }
         if (expected != PackageExtractor::EXTRACTSTATUS_OK) {
             QVERIFY(log.contains("archive extraction \"" + archivePath.string() + "\" error: "));
+        }
+    }
+
+    // A package that would expand beyond the disk, or whose entry writes more than it
+    // declares, is no package: the installed project stays and no partial unpack is left.
+    void unpackLimitsKeepTheInstalledProject_data()
+    {
+        QTest::addColumn<bool>("lie");
+        QTest::addColumn<qint64>("freeBeyondDeclared"); // what the pretended disk has spare
+        QTest::addColumn<PackageExtractor::ExtractStatus>("expected");
+        const auto margin = static_cast<qint64>(common::utils::ZipUnpacker::FREE_SPACE_MARGIN);
+        QTest::newRow("expands beyond the free space")
+            << false << qint64(-1) << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR;
+        QTest::newRow("fits without the margin")
+            << false << margin - 1 << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR;
+        QTest::newRow("fits with the margin") << false << margin << PackageExtractor::EXTRACTSTATUS_OK;
+        QTest::newRow("entry writes past its size")
+            << true << margin * 100 << PackageExtractor::EXTRACTSTATUS_EXTRACT_ERROR;
+    }
+
+    void unpackLimitsKeepTheInstalledProject()
+    {
+        QFETCH(bool, lie);
+        QFETCH(qint64, freeBeyondDeclared);
+        QFETCH(PackageExtractor::ExtractStatus, expected);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        const vezedtest::TempDir dir;
+        const auto archivePath = dir.path() / "demo.zip";
+        const auto tmpDir = dir.path() / "tmp" / "project";
+        const auto targetDir = dir.path() / "project";
+        const std::string page(4 * 1024 * 1024, ' ');
+        vezedtest::writeZip(archivePath.string(), {{"main.qml", page}, {"pages/Page1.qml", page}});
+        const std::uintmax_t declared = 2 * page.size();
+        if (lie) {
+            std::string bytes = vezedtest::readFile(archivePath.string());
+            const std::size_t central = bytes.find(std::string("PK\x01\x02", 4));
+            for (const std::size_t at : {std::size_t{22}, central + 24}) {
+                bytes.replace(at, 4, std::string("\x10\0\0\0", 4)); // 16 bytes claimed
+            }
+            vezedtest::writeFile(archivePath.string(), bytes);
+        }
+        vezedtest::writeText(pathOf(targetDir / "main.qml"), "old\n");
+
+        PackageExtractor extractor(pathOf(archivePath), pathOf(tmpDir), pathOf(targetDir), true);
+        extractor.setFreeSpaceSource([&](const boost::filesystem::path &) {
+            return freeBeyondDeclared < 0 ? declared / 4 : declared + static_cast<std::uintmax_t>(freeBeyondDeclared);
+        });
+        QSignalSpy extracted(&extractor, &PackageExtractor::extracted);
+        extractor.extract();
+
+        QCOMPARE(extracted.count(), 1);
+        QCOMPARE(extracted.first().at(0).value<PackageExtractor::ExtractStatus>(), expected);
+        QVERIFY(!boost::filesystem::exists(tmpDir));
+        if (expected == PackageExtractor::EXTRACTSTATUS_OK) {
+            QVERIFY(vezedtest::readFile((targetDir / "main.qml").string()) == page);
+            return;
+        }
+        QCOMPARE(vezedtest::readFile((targetDir / "main.qml").string()), std::string("old\n"));
+        QVERIFY(!boost::filesystem::exists(targetDir / "pages"));
+        QVERIFY(boost::filesystem::exists(archivePath));
+        QVERIFY(log.contains("archive extraction \"" + archivePath.string() + "\" error: "));
+        if (!lie) {
+            QVERIFY(log.contains("archive declares " + std::to_string(declared) + " bytes, "));
         }
     }
 

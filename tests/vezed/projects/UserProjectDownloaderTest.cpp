@@ -178,6 +178,33 @@ private slots:
         QVERIFY(QFile::exists(m_profile + "/projdesc.xml"));
     }
 
+    // The descriptor is stored in a file but read whole afterwards, so a body without end is
+    // cut at the memory limit: the stored descriptor and the installed project stay.
+    void endlessDescriptorKeepsTheStoredOneAndTheProject()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Warning);
+        const QByteArray stored = descriptor(m_base, {"5.1.2.0"}, "other");
+        vezedtest::writeText(m_profile + "/projdesc.xml", stored);
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        vezudesim::UpdateFaults faults;
+        faults.endlessPaths = {"/projects/demo.xml"};
+        m_server->setFaults(faults);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy statuses(downloader.getDownloadManager(), &DownloadManager::statusChanged);
+
+        bool ended = false;
+        const qint64 growth = vezedtest::memoryGrowthDuring([&] { ended = runToEnd(downloader); });
+
+        QVERIFY(ended);
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_TOO_LARGE);
+        QCOMPARE(statuses.count(), 2);
+        QVERIFY(log.contains("body goes beyond the limit of " + std::to_string(DownloadManager::MEMORY_BODY_LIMIT)));
+        QVERIFY2(growth < DownloadManager::MEMORY_BODY_LIMIT + 8 * 1024 * 1024, qPrintable(QString::number(growth)));
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+    }
+
     void missingPackageKeepsTheInstalledProject()
     {
         vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");

@@ -18,12 +18,19 @@ namespace vezed {
 
 namespace fs = boost::filesystem;
 
+namespace {
+
+constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+
+} // namespace
+
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent), m_networkAccessManager(new QNetworkAccessManager, &QObject::deleteLater)
 {
     common::Log(common::LogLevel::Debug) << "DownloadManager::DownloadManager()";
     m_inactivityTimer.setSingleShot(true);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &DownloadManager::onTimeout);
+    connect(&m_speedTimer, &QTimer::timeout, this, &DownloadManager::onSpeedWindowEnd);
 }
 
 DownloadManager::~DownloadManager()
@@ -71,6 +78,25 @@ void DownloadManager::restartInactivityTimer()
     }
 }
 
+void DownloadManager::setBodyLimit(qint64 bytes)
+{
+    m_bodyLimit = std::max<qint64>(bytes, 0);
+}
+
+qint64 DownloadManager::getBodyLimit() const
+{
+    if (isMemoryMode()) {
+        return m_bodyLimit > 0 ? std::min(m_bodyLimit, MEMORY_BODY_LIMIT) : MEMORY_BODY_LIMIT;
+    }
+    return m_bodyLimit;
+}
+
+void DownloadManager::setLowSpeedLimit(qint64 bytesPerSecond, int windowMs)
+{
+    m_lowSpeedBytesPerSecond = std::max<qint64>(bytesPerSecond, 0);
+    m_lowSpeedWindowMs = std::max(windowMs, 1);
+}
+
 void DownloadManager::download()
 {
     if (m_reply != nullptr) {
@@ -80,6 +106,8 @@ void DownloadManager::download()
     // A cancel or an abandoned body of the previous run must not leak into this one.
     m_canceled = false;
     m_data.clear();
+    m_received = 0;
+    m_receivedInWindow = 0;
 
     if (!isMemoryMode()) {
         if (m_tmpLocalPath.isEmpty() && m_archive) {
@@ -100,6 +128,9 @@ void DownloadManager::download()
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     m_reply = m_networkAccessManager->get(request);
+    // Unbounded by default: Qt's network thread would take in a fast body far ahead of the
+    // limit checks here, so an endless one could fill memory before the first of them.
+    m_reply->setReadBufferSize(READ_BUFFER_BYTES);
     setProgress(0);
 
     connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadManager::updateProgress);
@@ -109,6 +140,9 @@ void DownloadManager::download()
     connect(m_reply, &QObject::destroyed, this, &DownloadManager::cleanup);
 
     restartInactivityTimer();
+    if (m_lowSpeedBytesPerSecond > 0) {
+        m_speedTimer.start(m_lowSpeedWindowMs);
+    }
 }
 
 void DownloadManager::cancel()
@@ -129,6 +163,31 @@ void DownloadManager::onTimeout()
     cancel();
 }
 
+void DownloadManager::onSpeedWindowEnd()
+{
+    const qint64 needed = m_lowSpeedBytesPerSecond * m_lowSpeedWindowMs / 1000;
+    const qint64 got = m_receivedInWindow;
+    m_receivedInWindow = 0;
+    if (m_reply != nullptr && got < needed) {
+        giveUp(DOWNLOADSTATUS_TOO_SLOW, "transfer too slow (" + std::to_string(got) + " bytes in " +
+                                            std::to_string(m_lowSpeedWindowMs) + " ms, at least " +
+                                            std::to_string(needed) + " needed)");
+    }
+}
+
+void DownloadManager::giveUp(DownloadStatus status, const std::string &reason)
+{
+    common::Log(common::LogLevel::Warning)
+        << "DownloadManager, giving up " << m_url.toString().toStdString() << ": " << reason;
+    // Before the abort, which reports itself as a network error and ends the transfer at once.
+    trySetStatus(status);
+    m_speedTimer.stop();
+    m_inactivityTimer.stop();
+    if (m_reply != nullptr) {
+        m_reply->abort();
+    }
+}
+
 void DownloadManager::updateProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
     restartInactivityTimer();
@@ -146,7 +205,24 @@ void DownloadManager::dataReady()
     if (m_reply == nullptr) {
         return;
     }
+    const qint64 limit = getBodyLimit();
+    if (limit > 0) {
+        // A declared length beyond the limit is refused before a byte of it is kept.
+        bool known = false;
+        const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && declared > limit) {
+            giveUp(DOWNLOADSTATUS_TOO_LARGE,
+                   "body of " + std::to_string(declared) + " bytes declared, the limit is " + std::to_string(limit));
+            return;
+        }
+    }
     const QByteArray bytes = m_reply->readAll();
+    m_received += bytes.size();
+    m_receivedInWindow += bytes.size();
+    if (limit > 0 && m_received > limit) {
+        giveUp(DOWNLOADSTATUS_TOO_LARGE, "body goes beyond the limit of " + std::to_string(limit) + " bytes");
+        return;
+    }
     if (!isMemoryMode() && m_file.isOpen()) {
         // A short write leaves its error on the file, where the end of the transfer finds it.
         static_cast<void>(m_file.write(bytes));
@@ -170,6 +246,7 @@ void DownloadManager::networkError(QNetworkReply::NetworkError code)
 void DownloadManager::downloadFinished()
 {
     m_inactivityTimer.stop();
+    m_speedTimer.stop();
     if (m_reply == nullptr) {
         return;
     }

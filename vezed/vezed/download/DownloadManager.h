@@ -40,9 +40,19 @@ public:
         DOWNLOADSTATUS_FILESYSTEM_ERROR = 3,
         DOWNLOADSTATUS_ARCHIVE_ERROR = 4,
         DOWNLOADSTATUS_NETWORK_ERROR = 5,
-        DOWNLOADSTATUS_UNKNOWN_ERROR = 6
+        DOWNLOADSTATUS_UNKNOWN_ERROR = 6,
+        DOWNLOADSTATUS_TOO_LARGE = 7,
+        DOWNLOADSTATUS_TOO_SLOW = 8
     };
     Q_ENUM(DownloadStatus)
+
+    // A body held in memory is a project descriptor or a language list, a few KiB in
+    // practice; anything far beyond is a broken or hostile server, not a bigger descriptor.
+    static constexpr qint64 MEMORY_BODY_LIMIT = 4 * 1024 * 1024;
+    // A transfer that keeps sending a byte now and then never trips the inactivity time-out;
+    // averaged over a window, it still shows for what it is. Slow links stay far above this.
+    static constexpr qint64 DEFAULT_LOW_SPEED_BYTES_PER_SECOND = 1024;
+    static constexpr int DEFAULT_LOW_SPEED_WINDOW_MS = 60 * 1000;
 
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
@@ -68,6 +78,14 @@ public:
     void setTmpLocalPath(const QString &tmpLocalPath);
     void setTmpLocalFilePath(const QString &tmpLocalFilePath);
     void setTimeout(int timeout);
+    // The most a run may receive, 0 for the mode's own limit: MEMORY_BODY_LIMIT in memory,
+    // none for files. A memory body never goes beyond MEMORY_BODY_LIMIT whatever is set.
+    void setBodyLimit(qint64 bytes);
+    qint64 getBodyLimit() const;
+    // A run that receives less than this on average over a whole window ends too slow;
+    // 0 bytes per second turns the rule off. Takes effect with the next run.
+    void setLowSpeedLimit(qint64 bytesPerSecond, int windowMs);
+
     // In progress is taken from any other status; a final status only while in progress, so
     // the first final status of a run is the one that stays.
     void trySetStatus(DownloadStatus status);
@@ -95,6 +113,7 @@ private slots:
     void networkError(QNetworkReply::NetworkError code);
     void extracted(vezed::PackageExtractor::ExtractStatus status);
     void onTimeout();
+    void onSpeedWindowEnd();
     void cleanup();
 
 private:
@@ -105,6 +124,8 @@ private:
     void replaceTargetWithFile();
     void discardTemporaryFile();
     void stopExtraction();
+    // Ends the transfer with a final status of its own; what came so far is discarded.
+    void giveUp(DownloadStatus status, const std::string &reason);
 
     QSharedPointer<QNetworkAccessManager> m_networkAccessManager;
     QNetworkReply *m_reply = nullptr;
@@ -125,6 +146,12 @@ private:
     int m_timeout = -1;
     QTimer m_inactivityTimer;
     QByteArray m_data;
+    qint64 m_bodyLimit = 0;
+    qint64 m_received = 0;
+    qint64 m_lowSpeedBytesPerSecond = DEFAULT_LOW_SPEED_BYTES_PER_SECOND;
+    int m_lowSpeedWindowMs = DEFAULT_LOW_SPEED_WINDOW_MS;
+    qint64 m_receivedInWindow = 0;
+    QTimer m_speedTimer;
 };
 
 } // namespace vezed

@@ -79,6 +79,11 @@ void PackageExtractor::extract()
         common::Log(common::LogLevel::Warning) << "archive extraction " << m_archive << " unknown error";
         status = EXTRACTSTATUS_UNKNOWN_ERROR;
     }
+    if (status != EXTRACTSTATUS_OK) {
+        // A partial unpack is of no use to anyone and may be most of a disk.
+        boost::system::error_code ignored;
+        fs::remove_all(m_tmpDir, ignored);
+    }
     emit extracted(status);
 }
 
@@ -89,6 +94,7 @@ PackageExtractor::ExtractStatus PackageExtractor::unpackAndReplace()
     {
         // Closed before the archive is deleted: an open file cannot be removed everywhere.
         common::utils::ZipUnpacker unpacker(m_archive, boost::none);
+        unpacker.setFreeSpaceSource(m_freeSpace);
         unpacker.extract(m_tmpDir, true);
 
         // Only a complete unpack gets here, so the old target is never traded for a partial one.

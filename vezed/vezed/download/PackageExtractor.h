@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "common/utils/ZipUnpacker.h"
+
 #include <boost/filesystem/path.hpp>
 
 namespace vezed {
@@ -28,6 +30,9 @@ public:
     PackageExtractor(const PackageExtractor &) = delete;
     PackageExtractor &operator=(const PackageExtractor &) = delete;
 
+    // Where the unpack learns the free space beside the target; the disk's own by default.
+    void setFreeSpaceSource(common::utils::FreeSpaceSource source) { m_freeSpace = std::move(source); }
+
 signals:
     void extracted(vezed::PackageExtractor::ExtractStatus status);
 
@@ -41,6 +46,7 @@ private:
     boost::filesystem::path m_tmpDir;
     boost::filesystem::path m_targetDir;
     bool m_removeArchive;
+    common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
 };
 
 // QString to a file-system path without a detour through the locale's narrow encoding.

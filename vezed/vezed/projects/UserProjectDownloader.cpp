@@ -42,6 +42,8 @@ void UserProjectDownloader::download()
     setRunning(true);
     m_packageStage = false;
     m_downloadManager.setArchive(false);
+    // Stored in a file, but read whole into memory right after: it gets the memory limit.
+    m_downloadManager.setBodyLimit(DownloadManager::MEMORY_BODY_LIMIT);
     m_downloadManager.setLocalPath(m_descriptorLocalPath);
     m_downloadManager.setUrl(m_descriptorUrl);
     m_downloadManager.download();
@@ -80,6 +82,7 @@ void UserProjectDownloader::onFinished()
             if (!m_projectUrl.isEmpty()) {
                 m_packageStage = true;
                 m_downloadManager.setArchive(true);
+                m_downloadManager.setBodyLimit(0);
                 m_downloadManager.setLocalPath(m_projectLocalDir);
                 m_downloadManager.setUrl(m_projectUrl);
                 m_downloadManager.setTmpLocalFilePath(QString());

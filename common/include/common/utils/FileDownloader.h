@@ -14,11 +14,25 @@ using FileDownloadProgressCallback = std::function<bool(std::int64_t total, std:
 
 class FileDownloaderCallbackHandler;
 
+// A body kept in memory is a project descriptor or a language list, a few KiB in practice;
+// far more is a broken or hostile server.
+inline constexpr std::uint64_t MEMORY_BODY_LIMIT = 4 * 1024 * 1024;
+
+// Bounds of one transfer; a zero leaves that bound out.
+struct FileDownloadLimits {
+    // The most the body may bring; a caller that keeps the body in memory must set one.
+    std::uint64_t maxBodyBytes = 0;
+    // Fewer bytes per second than this, on average over lowSpeedSeconds, end the transfer:
+    // a trickle never looks stalled to a progress callback.
+    std::uint32_t lowSpeedBytesPerSecond = 0;
+    std::uint32_t lowSpeedSeconds = 0;
+};
+
 // Fetches one URL with libcurl, blocking, and hands every block of the body to the data
 // callback. An HTTP status of 400 or more is a failure and delivers nothing of the error page.
 // Redirects are not followed and there is no overall time limit: only the progress callback
-// can end a transfer that has stalled. Callbacks run on the calling thread, inside libcurl,
-// and report failure only through their results; one that throws anyway aborts the transfer.
+// and the low-speed limit can end a transfer that has stalled or barely moves. Callbacks run on the calling thread,
+// inside libcurl, and report failure only through their results; one that throws anyway aborts the transfer.
 class FileDownloader {
 public:
     // timeout: seconds allowed for connecting, 0 for libcurl's default. The progress callback
@@ -26,8 +40,12 @@ public:
     FileDownloader(const std::string &url, FileDownloadDataCallback data, FileDownloadProgressCallback progress,
                    std::uint32_t timeout);
 
+    // Taken by every later download().
+    void setLimits(const FileDownloadLimits &limits) { m_limits = limits; }
+
     // Returns once the whole body has been delivered; throws FileDownloadException otherwise.
-    // Blocks delivered before a failure stay delivered.
+    // Blocks delivered before a failure stay delivered; a body beyond the limit is cut before
+    // the block that would cross it, and one declared beyond it delivers nothing.
     void download();
 
     const std::string &getUrl() const { return m_url; }
@@ -45,6 +63,9 @@ private:
     std::uint32_t m_timeout;
     FileDownloadDataCallback m_data;
     FileDownloadProgressCallback m_progress;
+    FileDownloadLimits m_limits;
+    std::uint64_t m_received = 0;
+    bool m_tooLarge = false;
 };
 
 } // namespace common::utils

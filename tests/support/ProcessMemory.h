@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace vezedtest {
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), or -1 where there is none.
+inline std::int64_t processMemoryBytes(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) {
+            return std::stoll(line.substr(field.size() + 1)) * 1024;
+        }
+    }
+    return -1;
+}
+
+// How far this process's memory grows while `run` goes on: the peak resident size is reset
+// before (Linux's clear_refs), so a body held only for a moment still counts. Where the peak
+// cannot be reset, the resident size after the run is what is measured.
+template <typename Run>
+std::int64_t memoryGrowthDuring(Run &&run)
+{
+    const std::int64_t before = processMemoryBytes("VmRSS");
+    std::ofstream clear("/proc/self/clear_refs");
+    const bool peakReset = static_cast<bool>(clear << "5" << std::flush);
+    run();
+    const std::int64_t after = processMemoryBytes(peakReset ? "VmHWM" : "VmRSS");
+    return after - before;
+}
+
+} // namespace vezedtest
