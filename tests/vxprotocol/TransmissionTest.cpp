@@ -93,6 +93,20 @@ TEST(Transmission, CorruptResponseRaisesTheFrameError)
                  vxprotocol::VxFrameCorruptedException);
 }
 
+TEST(Transmission, AnswerAnnouncingMoreThanTheLimitFailsAtItsFirstChunk)
+{
+    // A header claiming a gibibyte, then filler without end: the first chunk is the last read.
+    FakeCommDev dev;
+    std::vector<std::uint8_t> stream = {0xA1, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0};
+    stream.resize(1024 * 64, 'z');
+    dev.queueInPieces(stream, 1024);
+    EXPECT_THAT([&] { vxprotocol::transmit(dev, vxprotocol::Message("get(a;)"), false); },
+                ThrowsMessage<vxprotocol::VxFrameTooLongException>(
+                    EndsWith("]: frame header announces a payload of 1073741824 bytes, more than the limit of "
+                             "67108864 bytes")));
+    EXPECT_EQ(dev.receiveCalls, 1);
+}
+
 TEST(Transmission, TraceRecordsOnlyAtTraceAndRequestBeforeReceiving)
 {
     {
