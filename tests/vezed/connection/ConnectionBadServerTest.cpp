@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The header claims 1 GiB and filler follows for seconds: refused on the header.
         BadServerCase{"huge", vezudesim::Fault::HUGE, 1000,
                       "frame header announces a payload of 1073741824 bytes, more than the limit of 67108864 bytes"},
-        // A byte every 200 ms would finish a 40-byte answer after 8 s, each wait well within
-        // 400 ms; the exchange as a whole is cut off at 400 ms.
+        // A byte every 200 ms, each well within a 400 ms wait, would finish even the shortest
+        // answer only after seconds; the exchange as a whole is cut off at 400 ms.
         BadServerCase{"trickle", vezudesim::Fault::TRICKLE, 400,
                       ": no complete answer within the 400 ms the exchange may take ("}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
