@@ -234,7 +234,6 @@ TEST_F(SimulatorLoopback, HugeFaultClaimsAGibibyteAndStreamsUntilTheClientGoes)
     const std::vector<std::uint8_t> length(received.begin() + 7, received.begin() + 11);
     EXPECT_EQ(length, (std::vector<std::uint8_t>{0x40, 0, 0, 0}));
     EXPECT_EQ(received.back(), 'z');
-    // Going away ends the stream; the serving thread is free for the next client.
 }
 
 TEST_F(SimulatorLoopback, TrickleFaultSendsTheRightAnswerAByteAtATime)

@@ -156,10 +156,6 @@ void ProtocolServer::serve(int socket)
     waitForSocket(socket, POLLIN, 1000, m_wakePipe[0]);
 }
 
-} // namespace vezudesim
-
-namespace vezudesim {
-
 void ProtocolServer::streamHugeFrame(int socket)
 {
     std::vector<std::uint8_t> header = vxprotocol::Frame(std::string_view("x"), ZERO_MAC, false).getFrame();
