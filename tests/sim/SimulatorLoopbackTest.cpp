@@ -191,9 +191,11 @@ TEST_F(SimulatorLoopback, BadPeersGiveClearErrorsWithinTheTimeOut)
 {
     const std::vector<BadPeerCase> cases = {
         {vezudesim::Fault::CLOSE_EARLY, "TcpClient::receive() errno"},
-        {vezudesim::Fault::GARBAGE, "receiving data error, chunk receive result: 0"},
+        // Forty 0x5A bytes read as a header announcing 0x5A5A5A5A bytes: refused at once.
+        {vezudesim::Fault::GARBAGE, "frame header announces a payload of 1515870810 bytes, more than the limit"},
         {vezudesim::Fault::OVERLONG, "receiving data error, chunk receive result: 0"},
         {vezudesim::Fault::SILENT, "receiving data error, chunk receive result: 0"},
+        {vezudesim::Fault::HUGE, "frame header announces a payload of 1073741824 bytes, more than the limit"},
     };
     for (const BadPeerCase &c : cases) {
         vezudesim::Simulator sim(configWith("unknown", false), c.fault);
@@ -204,9 +206,61 @@ TEST_F(SimulatorLoopback, BadPeersGiveClearErrorsWithinTheTimeOut)
             ADD_FAILURE() << c.complaint;
         } catch (const common::CommunicationException &e) {
             EXPECT_THAT(e.what(), HasSubstr(c.complaint));
+        } catch (const vxprotocol::VxFrameTooLongException &e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.complaint));
         }
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3 * TIMEOUT_MS));
     }
+}
+
+TEST_F(SimulatorLoopback, HugeFaultClaimsAGibibyteAndStreamsUntilTheClientGoes)
+{
+    vezudesim::Simulator sim(configWith("unknown", false), vezudesim::Fault::HUGE);
+    sim.start();
+    common::network::TcpClient tcp("127.0.0.1", std::to_string(sim.port()), TIMEOUT_MS);
+    const std::vector<std::uint8_t> request =
+        vxprotocol::Frame(std::string_view("get(T1;);"), std::vector<std::uint8_t>(6, 0), false).getFrame();
+    ASSERT_EQ(tcp.sendData(request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+
+    // The header, then filler well past a frame of any honest size.
+    std::vector<std::uint8_t> received(256 * 1024);
+    std::size_t count = 0;
+    while (count < received.size()) {
+        const int n = tcp.receiveAnyData(received.data() + count, static_cast<int>(received.size() - count));
+        ASSERT_GT(n, 0) << "the stream stopped after " << count << " bytes";
+        count += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(received[0], vxprotocol::Frame::START_BYTE);
+    const std::vector<std::uint8_t> length(received.begin() + 7, received.begin() + 11);
+    EXPECT_EQ(length, (std::vector<std::uint8_t>{0x40, 0, 0, 0}));
+    EXPECT_EQ(received.back(), 'z');
+}
+
+TEST_F(SimulatorLoopback, TrickleFaultSendsTheRightAnswerAByteAtATime)
+{
+    vezudesim::Simulator sim(configWith("unknown", false), vezudesim::Fault::TRICKLE);
+    sim.start();
+    common::network::TcpClient tcp("127.0.0.1", std::to_string(sim.port()), 2000);
+    vxprotocol::Frame frame(std::string_view("get(T1;);"), std::vector<std::uint8_t>(6, 0), false);
+    const std::vector<std::uint8_t> request = frame.getFrame();
+    ASSERT_EQ(tcp.sendData(request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
+
+    // A byte per pause: reads find one byte each, unless this thread itself was held up.
+    vxprotocol::Frame::Receiver receiver = frame.getReceiver();
+    bool complete = false;
+    int reads = 0;
+    int single = 0;
+    while (!complete && reads < 100) {
+        std::uint8_t *chunk = receiver.allocateChunk(64);
+        const int n = tcp.receiveAnyData(chunk, 64);
+        ASSERT_GT(n, 0) << "read " << reads;
+        single += n == 1 ? 1 : 0;
+        complete = receiver.commitChunk(static_cast<std::size_t>(n));
+        ++reads;
+    }
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(frame.getMessageView(), "get_resp(T1=20;);");
+    EXPECT_GT(static_cast<std::size_t>(single) * 2, frame.getFrame().size()) << reads << " reads";
 }
 
 TEST_F(SimulatorLoopback, NobodyListening)

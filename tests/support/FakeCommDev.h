@@ -22,6 +22,7 @@ public:
     std::deque<std::vector<std::uint8_t>> pieces; // one piece per receive call; empty: time-out
     int receiveCalls = 0;
     std::function<void()> onReceive; // runs at the start of every receive call
+    std::vector<int> receiveTimeouts; // the time-out given to each receive that names one
 
     int sendData(const void *data, int size) override
     {
@@ -58,8 +59,16 @@ public:
     }
 
     int receiveData(void *buffer, int size) override { return receiveAnyData(buffer, size); }
-    int receiveAnyData(void *buffer, int size, int) override { return receiveAnyData(buffer, size); }
-    int receiveData(void *buffer, int size, int) override { return receiveAnyData(buffer, size); }
+    int receiveAnyData(void *buffer, int size, int timeout) override
+    {
+        receiveTimeouts.push_back(timeout);
+        return receiveAnyData(buffer, size);
+    }
+    int receiveData(void *buffer, int size, int timeout) override
+    {
+        receiveTimeouts.push_back(timeout);
+        return receiveAnyData(buffer, size);
+    }
     int flush() override { return 0; }
     int flush(unsigned int) override { return 0; }
     std::string getDescription() const override { return "fake:1"; }

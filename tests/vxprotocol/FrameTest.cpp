@@ -127,8 +127,93 @@ TEST(FrameReceive, HugeAnnouncedLengthDoesNotWrapAround)
     // 0xFFFFFFF1 + 15 is 0 in 32 bits; the frame must simply wait for more bytes.
     Bytes header = {0xA1, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF1, 0, 'a', 'b', 0xB1};
     Frame frame;
+    // Without a limit in the way, only the size arithmetic stands between the two.
+    frame.setMaxReceivedPayload(UINT32_MAX);
     EXPECT_FALSE(frame.onReceived(header.data(), static_cast<std::uint32_t>(header.size())));
     EXPECT_FALSE(frame.getPayloadLength().has_value());
+}
+
+namespace {
+
+Bytes headerAnnouncing(std::uint32_t length)
+{
+    return {0xA1, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0};
+}
+
+} // namespace
+
+TEST(FrameReceive, AnnouncedLengthAboveTheLimitIsRefusedOnTheHeader)
+{
+    struct LimitCase {
+        const char *title;
+        std::uint32_t limit;
+        std::uint32_t announced;
+        bool refused;
+    };
+    const std::uint32_t deflt = Frame::MAX_RECEIVED_PAYLOAD;
+    const std::vector<LimitCase> cases = {
+        {"the default limit is generous", deflt, 10U * 1024U * 1024U, false},
+        {"exactly the default limit", deflt, deflt, false},
+        {"one byte over the default limit", deflt, deflt + 1, true},
+        {"a gibibyte", deflt, 1U << 30, true},
+        {"the largest length field", deflt, UINT32_MAX, true},
+        {"a small limit, met", 5, 5, false},
+        {"a small limit, passed", 5, 6, true},
+        {"no payload allowed", 0, 1, true},
+    };
+    EXPECT_EQ(deflt, 64U * 1024U * 1024U);
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.title);
+        Bytes stream = headerAnnouncing(c.announced);
+        stream.insert(stream.end(), 500, 'x');
+        for (const bool byteByByte : {false, true}) {
+            Frame frame;
+            frame.setMaxReceivedPayload(c.limit);
+            EXPECT_EQ(frame.maxReceivedPayload(), c.limit);
+            std::size_t fed = 0;
+            bool refused = false;
+            try {
+                if (byteByByte) {
+                    for (; fed < stream.size(); ++fed) {
+                        frame.onReceived(&stream[fed], 1);
+                    }
+                } else {
+                    fed = stream.size();
+                    frame.onReceived(stream.data(), static_cast<std::uint32_t>(stream.size()));
+                }
+            } catch (const vxprotocol::VxFrameTooLongException &e) {
+                refused = true;
+                EXPECT_THAT(e.what(), EndsWith("frame header announces a payload of " + std::to_string(c.announced) +
+                                               " bytes, more than the limit of " + std::to_string(c.limit) + " bytes"));
+                // Nothing past the length field was kept.
+                EXPECT_EQ(frame.getFrame().size(), 11u);
+                if (byteByByte) {
+                    EXPECT_EQ(fed, 10u) << "refused at the length field's last byte";
+                }
+            } catch (const vxprotocol::VxFrameCorruptedException &) {
+                // A short announced length meets the filler where its stop byte should be.
+                EXPECT_LE(c.announced, 500u);
+            }
+            EXPECT_EQ(refused, c.refused) << (byteByByte ? "byte by byte" : "at once");
+            EXPECT_FALSE(frame.isValid());
+        }
+    }
+}
+
+TEST(FrameReceiver, HeaderAboveTheLimitIsRefusedAtTheFirstChunk)
+{
+    Frame frame;
+    Frame::Receiver receiver = frame.getReceiver();
+    Bytes stream = headerAnnouncing(1U << 30);
+    stream.resize(1024, 'x');
+    std::uint8_t *chunk = receiver.allocateChunk(stream.size());
+    std::copy(stream.begin(), stream.end(), chunk);
+    EXPECT_THROW(receiver.commitChunk(stream.size()), vxprotocol::VxFrameTooLongException);
+    // The frame holds the one chunk, not room for what the header claimed.
+    EXPECT_EQ(frame.getFrame().size(), 1024u);
+    EXPECT_LT(frame.getFrame().capacity(), 64u * 1024u);
+    EXPECT_FALSE(frame.isValid());
 }
 
 TEST(FrameReceive, ValidFrameRefusesMoreBytesUntilEmptied)

@@ -2,12 +2,15 @@
 
 #include "vxprotocol/Exceptions.h"
 
+#include "common/helpers/Deadline.h"
+
 #include "FakeCommDev.h"
 #include "LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,96 @@ TEST(Transmission, CorruptResponseRaisesTheFrameError)
     dev.queueInPieces(bad, 1024);
     EXPECT_THROW(vxprotocol::transmit(dev, vxprotocol::Message("get(a;)"), false),
                  vxprotocol::VxFrameCorruptedException);
+}
+
+TEST(Transmission, AnswerAnnouncingMoreThanTheLimitFailsAtItsFirstChunk)
+{
+    // A header claiming a gibibyte, then filler without end: the first chunk is the last read.
+    FakeCommDev dev;
+    std::vector<std::uint8_t> stream = {0xA1, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0};
+    stream.resize(1024 * 64, 'z');
+    dev.queueInPieces(stream, 1024);
+    EXPECT_THAT([&] { vxprotocol::transmit(dev, vxprotocol::Message("get(a;)"), false); },
+                ThrowsMessage<vxprotocol::VxFrameTooLongException>(
+                    EndsWith("]: frame header announces a payload of 1073741824 bytes, more than the limit of "
+                             "67108864 bytes")));
+    EXPECT_EQ(dev.receiveCalls, 1);
+}
+
+TEST(Transmission, DeadlineBoundsTheWholeAnswerHoweverItTrickles)
+{
+    using common::helpers::Deadline;
+    using std::chrono::milliseconds;
+    struct TrickleCase {
+        const char *title;
+        std::size_t pieceSize;
+        milliseconds perReceive; // how long each receive takes on the fake clock
+        bool answered;
+        std::vector<int> timeouts;
+        const char *complaint;
+    };
+    // "get_resp(a=1;);" makes a frame of 30 bytes; the budget is 500 ms.
+    const std::vector<TrickleCase> cases = {
+        {"one byte every 200 ms is cut off", 1, milliseconds(200), false, {500, 300, 100},
+         "]: fake:1: no complete answer within the 500 ms the exchange may take (3 bytes received)"},
+        {"waits shrink to what is left, rounded up", 1, milliseconds(170), false, {500, 330, 160},
+         "]: fake:1: no complete answer within the 500 ms the exchange may take (3 bytes received)"},
+        {"pieces in time complete the answer", 10, milliseconds(100), true, {500, 400, 300}, ""},
+        {"an answer in one piece takes one wait", 1024, milliseconds(499), true, {500}, ""},
+    };
+    for (const TrickleCase &c : cases) {
+        SCOPED_TRACE(c.title);
+        const Deadline::Clock::time_point start{};
+        Deadline::Clock::time_point now = start;
+        FakeCommDev dev;
+        dev.queueInPieces(frameOf("get_resp(a=1;);"), c.pieceSize);
+        dev.onReceive = [&] { now += c.perReceive; };
+        Frame frame(std::string_view("get(a;);"), ZERO_MAC, false);
+        const Deadline deadline(milliseconds(500), start);
+        const auto run = [&] { vxprotocol::transmit(dev, frame, false, deadline, [&] { return now; }); };
+        if (c.answered) {
+            ASSERT_NO_THROW(run());
+            EXPECT_EQ(frame.getMessageView(), "get_resp(a=1;);");
+        } else {
+            EXPECT_THAT(run, ThrowsMessage<common::CommunicationException>(EndsWith(c.complaint)));
+        }
+        EXPECT_EQ(dev.receiveTimeouts, c.timeouts);
+    }
+}
+
+TEST(Transmission, DeadlineFailuresSayWhatWasLeft)
+{
+    using common::helpers::Deadline;
+    using std::chrono::milliseconds;
+    const Deadline::Clock::time_point start{};
+    const Deadline deadline(milliseconds(300), start);
+
+    // Nothing within the whole wait: the wait was all that was left.
+    FakeCommDev silent;
+    Frame request(std::string_view("get(a;);"), ZERO_MAC, false);
+    EXPECT_THAT([&] { vxprotocol::transmit(silent, request, false, deadline, [&] { return start; }); },
+                ThrowsMessage<common::CommunicationException>(
+                    EndsWith("]: fake:1: no complete answer within the 300 ms the exchange may take (0 bytes received)")));
+    EXPECT_EQ(silent.receiveTimeouts, std::vector<int>{300});
+
+    // The time is gone before the request is out: nothing is sent, nothing awaited.
+    FakeCommDev late;
+    Frame second(std::string_view("get(a;);"), ZERO_MAC, false);
+    EXPECT_THAT([&] {
+        vxprotocol::transmit(late, second, false, deadline, [&] { return start + milliseconds(300); });
+    },
+                ThrowsMessage<common::CommunicationException>(
+                    EndsWith("]: fake:1: request not sent within the 300 ms the exchange may take (0 of 23 bytes sent)")));
+    EXPECT_TRUE(late.sent.empty());
+    EXPECT_EQ(late.receiveCalls, 0);
+
+    // A device failure keeps its own words.
+    FakeCommDev broken;
+    broken.sendResults = {-1};
+    Frame third(std::string_view("get(a;);"), ZERO_MAC, false);
+    EXPECT_THAT([&] { vxprotocol::transmit(broken, third, false, deadline, [&] { return start; }); },
+                ThrowsMessage<common::CommunicationException>(
+                    EndsWith("]: fake:1: sending data error, chunk send result: -1, expected up to: 23")));
 }
 
 TEST(Transmission, TraceRecordsOnlyAtTraceAndRequestBeforeReceiving)

@@ -128,12 +128,20 @@ void ProtocolServer::serve(int socket)
         bytes = vxprotocol::Frame(std::string_view("get_resp(a=1;);"), ZERO_MAC, false).getFrame();
         bytes.push_back(vxprotocol::Frame::STOP_BYTE);
         break;
-    case Fault::NONE: {
+    case Fault::HUGE:
+        streamHugeFrame(socket);
+        return;
+    case Fault::NONE:
+    case Fault::TRICKLE: {
         const std::string answer = m_handler.handle(request);
         common::Log(common::LogLevel::Debug) << peer << " << " << answer;
         bytes = vxprotocol::Frame(std::string_view(answer), ZERO_MAC, false).getFrame();
         break;
     }
+    }
+    if (m_fault == Fault::TRICKLE) {
+        trickle(socket, bytes);
+        return;
     }
     if (sendAll(socket, reinterpret_cast<const char *>(bytes.data()), bytes.size(), RECEIVE_TIMEOUT_MS, m_wakePipe[0])) {
         ++m_exchanges;
@@ -144,6 +152,47 @@ void ProtocolServer::serve(int socket)
         return;
     }
     // Let the client read everything before the connection goes.
+    ::shutdown(socket, SHUT_WR);
+    waitForSocket(socket, POLLIN, 1000, m_wakePipe[0]);
+}
+
+void ProtocolServer::streamHugeFrame(int socket)
+{
+    std::vector<std::uint8_t> header = vxprotocol::Frame(std::string_view("x"), ZERO_MAC, false).getFrame();
+    header.resize(vxprotocol::Frame::HEADER_SIZE);
+    header[7] = static_cast<std::uint8_t>(HUGE_PAYLOAD >> 24);
+    header[8] = static_cast<std::uint8_t>(HUGE_PAYLOAD >> 16);
+    header[9] = static_cast<std::uint8_t>(HUGE_PAYLOAD >> 8);
+    header[10] = static_cast<std::uint8_t>(HUGE_PAYLOAD);
+    if (!sendAll(socket, reinterpret_cast<const char *>(header.data()), header.size(), RECEIVE_TIMEOUT_MS,
+                 m_wakePipe[0])) {
+        return;
+    }
+    // Bounded by the claim, by time and by the client: a client that buffers everything would
+    // otherwise be fed for as long as this thread lives.
+    const std::vector<char> filler(64 * 1024, 'z');
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HUGE_STREAM_MS);
+    std::uint64_t sent = 0;
+    while (sent < HUGE_PAYLOAD && std::chrono::steady_clock::now() < until) {
+        if (!sendAll(socket, filler.data(), filler.size(), 500, m_wakePipe[0])) {
+            break;
+        }
+        sent += filler.size();
+    }
+    common::Log(common::LogLevel::Debug) << peerOf(socket) << ": huge frame stream ended after " << sent << " bytes";
+}
+
+void ProtocolServer::trickle(int socket, const std::vector<std::uint8_t> &bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && waitForStop(m_wakePipe[0], TRICKLE_INTERVAL_MS)) {
+            return;
+        }
+        if (!sendAll(socket, reinterpret_cast<const char *>(&bytes[i]), 1, RECEIVE_TIMEOUT_MS, m_wakePipe[0])) {
+            return;
+        }
+    }
+    ++m_exchanges;
     ::shutdown(socket, SHUT_WR);
     waitForSocket(socket, POLLIN, 1000, m_wakePipe[0]);
 }

@@ -20,6 +20,8 @@ enum class Fault {
     GARBAGE,     // answers with bytes that are no frame
     OVERLONG,    // answers with a frame one byte longer than its length field says
     SILENT,      // reads the request and never answers (until the client gives up)
+    HUGE,        // a frame header claiming HUGE_PAYLOAD bytes, then filler until the client goes
+    TRICKLE,     // the right answer, one byte every TRICKLE_INTERVAL_MS
 };
 
 // The framed TCP protocol service: one request frame and one response frame per connection,
@@ -30,6 +32,10 @@ public:
     static constexpr int SERVING_THREADS = 16;
     static constexpr int RECEIVE_TIMEOUT_MS = 5000;
     static constexpr std::size_t MAX_REQUEST_BYTES = 16 * 1024 * 1024;
+    static constexpr std::uint32_t HUGE_PAYLOAD = 1U << 30;
+    // The filler stops after this long even when the client keeps reading.
+    static constexpr int HUGE_STREAM_MS = 3000;
+    static constexpr int TRICKLE_INTERVAL_MS = 200;
 
     ProtocolServer(RequestHandler &handler, const std::string &address, std::uint16_t port, Fault fault = Fault::NONE);
     ~ProtocolServer();
@@ -50,6 +56,8 @@ public:
 private:
     void serveLoop();
     void serve(int socket);
+    void streamHugeFrame(int socket);
+    void trickle(int socket, const std::vector<std::uint8_t> &bytes);
 
     RequestHandler &m_handler;
     std::string m_address;

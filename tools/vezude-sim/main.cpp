@@ -40,7 +40,14 @@ vezudesim::Fault parseFault(const std::string &text)
     if (text == "silent") {
         return vezudesim::Fault::SILENT;
     }
-    throw std::runtime_error("fault must be none, close, garbage, overlong or silent, not \"" + text + "\"");
+    if (text == "huge") {
+        return vezudesim::Fault::HUGE;
+    }
+    if (text == "trickle") {
+        return vezudesim::Fault::TRICKLE;
+    }
+    throw std::runtime_error("fault must be none, close, garbage, overlong, silent, huge or trickle, not \"" + text +
+                             "\"");
 }
 
 } // namespace
@@ -62,7 +69,8 @@ int main(int argc, char **argv)
         ("app-type", po::value<std::string>(), "application type in discovery answers (default vezude-sim)") //
         ("app-version", po::value<std::string>(), "application version in discovery answers (default 5.1.2)") //
         ("uid", po::value<std::string>(), "application uid in discovery answers (default <type>.<host>.<pid>)") //
-        ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent") //
+        ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent | huge (header claims 1 GiB, then filler) | "
+                                                         "trickle (answer one byte every 200 ms)") //
         ("update-root", po::value<std::string>(), "serve the files below this directory over HTTP (descriptors, packages, language packs)") //
         ("update-port", po::value<unsigned>(), "TCP port of the update server (default 8080; 0 picks a free one)") //
         ("update-404-all", "update server: answer 404 to every request")                        //

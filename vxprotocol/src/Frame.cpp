@@ -118,8 +118,14 @@ bool Frame::onReceived(const std::uint8_t *data, std::uint32_t length)
         COMMON_THROW(VxFrameCorruptedException, "valid frame is already created");
     }
     if (data != nullptr && length != 0) {
-        m_bytes.insert(m_bytes.end(), data, data + length);
+        // Only as much as is needed to read the length field goes in before it is checked.
+        const std::size_t head =
+            m_bytes.size() < FLAG_OFFSET ? std::min<std::size_t>(length, FLAG_OFFSET - m_bytes.size()) : 0;
+        m_bytes.insert(m_bytes.end(), data, data + head);
+        checkAnnouncedLength();
+        m_bytes.insert(m_bytes.end(), data + head, data + length);
     }
+    checkAnnouncedLength();
     if (m_bytes.size() <= OVERHEAD - 1) {
         return false;
     }
@@ -139,6 +145,18 @@ bool Frame::onReceived(const std::uint8_t *data, std::uint32_t length)
     m_payloadLength = payloadLength;
     m_valid = true;
     return true;
+}
+
+void Frame::checkAnnouncedLength() const
+{
+    if (m_bytes.size() < FLAG_OFFSET) {
+        return;
+    }
+    const std::uint32_t announced = readBigEndian32(m_bytes.data() + LENGTH_OFFSET);
+    if (announced > m_maxReceivedPayload) {
+        COMMON_THROW(VxFrameTooLongException, "frame header announces a payload of ", announced,
+                     " bytes, more than the limit of ", m_maxReceivedPayload, " bytes");
+    }
 }
 
 Frame::Receiver Frame::getReceiver()

@@ -10,10 +10,15 @@ namespace {
 constexpr int RECEIVE_CHUNK_SIZE = 1024;
 const std::vector<std::uint8_t> ZERO_MAC(Frame::MAC_SIZE, 0);
 
-void sendAll(common::ICommDev &dev, const std::vector<std::uint8_t> &bytes)
+// `beforePiece` (may be empty) gets the count sent so far before each piece and may throw.
+void sendAll(common::ICommDev &dev, const std::vector<std::uint8_t> &bytes,
+             const std::function<void(std::size_t)> &beforePiece = {})
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
+        if (beforePiece) {
+            beforePiece(sent);
+        }
         const std::size_t remaining = bytes.size() - sent;
         const int result = dev.sendData(bytes.data() + sent, static_cast<int>(remaining));
         if (result < 1) {
@@ -42,6 +47,35 @@ void receiveFrame(common::ICommDev &dev, Frame &frame)
     }
 }
 
+void receiveFrameBy(common::ICommDev &dev, Frame &frame, const common::helpers::Deadline &deadline, const Now &now)
+{
+    Frame::Receiver receiver = frame.getReceiver();
+    for (;;) {
+        const int wait = deadline.waitAt(now());
+        int result = 0;
+        if (wait > 0) {
+            std::uint8_t *chunk = receiver.allocateChunk(RECEIVE_CHUNK_SIZE);
+            result = dev.receiveAnyData(chunk, RECEIVE_CHUNK_SIZE, wait);
+            if (result > 0) {
+                if (receiver.commitChunk(static_cast<std::size_t>(result))) {
+                    return;
+                }
+                continue;
+            }
+            receiver.commitChunk(0);
+        }
+        if (result < 0) {
+            COMMON_THROW(common::CommunicationException, dev.getDescription(),
+                         ": receiving data error, chunk receive result: ", result,
+                         ", expected up to: ", RECEIVE_CHUNK_SIZE);
+        }
+        // Nothing came in what was left: the whole exchange has had its time.
+        COMMON_THROW(common::CommunicationException, dev.getDescription(), ": no complete answer within the ",
+                     deadline.budget().count(), " ms the exchange may take (", frame.getFrame().size(),
+                     " bytes received)");
+    }
+}
+
 void logPayload(common::ICommDev &dev, const char *direction, std::string_view payload)
 {
     if (common::Log::getThreshold() <= common::LogLevel::Trace) {
@@ -58,6 +92,27 @@ void transmit(common::ICommDev &dev, Frame &frame, bool log)
         logPayload(dev, " >> ", frame.getMessageView());
     }
     receiveFrame(dev, frame);
+    if (log) {
+        logPayload(dev, " << ", frame.getMessageView());
+    }
+}
+
+void transmit(common::ICommDev &dev, Frame &frame, bool log, const common::helpers::Deadline &deadline, const Now &now)
+{
+    const std::vector<std::uint8_t> &bytes = frame.getFrame();
+    // A send waits at most the device's own time-out; a peer that takes nothing in is stopped
+    // before the next piece.
+    sendAll(dev, bytes, [&](std::size_t sent) {
+        if (deadline.passedAt(now())) {
+            COMMON_THROW(common::CommunicationException, dev.getDescription(), ": request not sent within the ",
+                         deadline.budget().count(), " ms the exchange may take (", sent, " of ", bytes.size(),
+                         " bytes sent)");
+        }
+    });
+    if (log) {
+        logPayload(dev, " >> ", frame.getMessageView());
+    }
+    receiveFrameBy(dev, frame, deadline, now);
     if (log) {
         logPayload(dev, " << ", frame.getMessageView());
     }

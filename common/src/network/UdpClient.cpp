@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -249,44 +250,59 @@ int UdpClient::peekData(void *buffer, int size)
 int UdpClient::receiveOrPeek(void *buffer, int size, int timeout, bool peek, SocketInfo *sender)
 {
     const int capacity = size < 0 ? 0 : size;
-    bool inSet = false;
-    const int result = waitForSocket(*m_socket, SOCKETWAIT_READ, timeout, inSet);
-    if (result == 0) {
-        return 0;
-    }
-    if (result < 0 || !inSet) {
-        const int waitError = errno;
-        COMMON_THROW(ReceiveException, getDescription(), " UdpClient::receive(): result: ", result,
-                     ", errno: ", waitError);
-    }
-
-    sockaddr_storage from{};
-    iovec piece{buffer, static_cast<std::size_t>(capacity)};
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof(from);
-    message.msg_iov = &piece;
-    message.msg_iovlen = 1;
-    errno = 0;
-    ssize_t count = ::recvmsg(*m_socket, &message, peek ? MSG_PEEK : 0);
-    // A datagram that does not fit is cut here rather than failing; the flag tells, and the cut
-    // is reported as the message-too-long error it is elsewhere.
-    const bool truncated = count >= 0 && (message.msg_flags & MSG_TRUNC) != 0;
-    if (count <= 0 || truncated) {
-        const int error = truncated ? EMSGSIZE : errno;
-        if (!(peek && error == EMSGSIZE)) {
-            COMMON_THROW(ReceiveException, getDescription(), " UdpClient::receive() err: ", error);
+    // Counted from here: empty datagrams skipped on the way must not stretch the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
+    int wait = timeout;
+    for (;;) {
+        bool inSet = false;
+        const int result = waitForSocket(*m_socket, SOCKETWAIT_READ, wait, inSet);
+        if (result == 0) {
+            return 0;
         }
-        count = capacity;
+        if (result < 0 || !inSet) {
+            const int waitError = errno;
+            COMMON_THROW(ReceiveException, getDescription(), " UdpClient::receive(): result: ", result,
+                         ", errno: ", waitError);
+        }
+
+        sockaddr_storage from{};
+        iovec piece{buffer, static_cast<std::size_t>(capacity)};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof(from);
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        errno = 0;
+        ssize_t count = ::recvmsg(*m_socket, &message, peek ? MSG_PEEK : 0);
+        // A datagram that does not fit is cut here rather than failing; the flag tells, and the cut
+        // is reported as the message-too-long error it is elsewhere.
+        const bool truncated = count >= 0 && (message.msg_flags & MSG_TRUNC) != 0;
+        if (count == 0 && !truncated) {
+            // An empty datagram is legal and says nothing; anyone may send one to our port, and
+            // returning 0 would read as a time-out. Drop it (a peek left it queued) and wait on.
+            if (peek) {
+                static_cast<void>(::recv(*m_socket, buffer, 0, 0));
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+            continue;
+        }
+        if (count <= 0 || truncated) {
+            const int error = truncated ? EMSGSIZE : errno;
+            if (!(peek && error == EMSGSIZE)) {
+                COMMON_THROW(ReceiveException, getDescription(), " UdpClient::receive() err: ", error);
+            }
+            count = capacity;
+        }
+        if (traceLoEnabled()) {
+            logBinaryArray(buffer, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " << ",
+                           LogLevel::TraceLo);
+        }
+        if (sender != nullptr) {
+            *sender = getAddressAndPort(reinterpret_cast<const sockaddr &>(from));
+        }
+        return static_cast<int>(count);
     }
-    if (traceLoEnabled()) {
-        logBinaryArray(buffer, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " << ",
-                       LogLevel::TraceLo);
-    }
-    if (sender != nullptr) {
-        *sender = getAddressAndPort(reinterpret_cast<const sockaddr &>(from));
-    }
-    return static_cast<int>(count);
 }
 
 int UdpClient::flush()

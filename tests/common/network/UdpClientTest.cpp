@@ -187,6 +187,42 @@ TEST(UdpClient, PeekLeavesTheDatagramQueued)
     EXPECT_EQ(client.peekData(buffer.data(), 16, 20), 0);
 }
 
+TEST(UdpClient, EmptyDatagramsAreDroppedAndTheReceiveWaitsOn)
+{
+    struct EmptyCase {
+        const char *title;
+        int emptyBefore;
+        std::string datagram; // empty: none follows the empty ones
+        bool peek;
+    };
+    const std::vector<EmptyCase> cases = {
+        {"one empty datagram, then an answer", 1, "answer", false},
+        {"several empty datagrams, then an answer", 3, "answer", false},
+        {"a peek drops the empty datagram and shows the answer", 2, "answer", true},
+        {"only empty datagrams end as a time-out", 2, "", false},
+        {"only empty datagrams end a peek as a time-out", 1, "", true},
+    };
+    for (const EmptyCase &c : cases) {
+        SCOPED_TRACE(c.title);
+        const Peer peer;
+        UdpClient client = clientOf(peer);
+        for (int i = 0; i < c.emptyBefore; ++i) {
+            peer.sendTo(boundPort(client), "");
+        }
+        if (!c.datagram.empty()) {
+            peer.sendTo(boundPort(client), c.datagram);
+        }
+        std::array<char, 16> buffer{};
+        SocketInfo sender;
+        int count = -1;
+        ASSERT_NO_THROW(count = client.receiveOrPeek(buffer.data(), 16, SHORT_TIMEOUT, c.peek, &sender));
+        EXPECT_EQ(count, static_cast<int>(c.datagram.size()));
+        EXPECT_EQ(std::string(buffer.data(), c.datagram.size()), c.datagram);
+        // Nothing of the empty datagrams is left behind; a peeked answer stays for the receive.
+        EXPECT_EQ(client.receiveAnyData(buffer.data(), 16, 20), c.peek ? static_cast<int>(c.datagram.size()) : 0);
+    }
+}
+
 TEST(UdpClient, DatagramLargerThanTheBufferFailsExceptWhenPeeking)
 {
     const Peer peer;

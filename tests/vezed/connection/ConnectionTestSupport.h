@@ -31,7 +31,7 @@ namespace vezedtest {
 
 class WatchedServer {
 public:
-    explicit WatchedServer(const std::string &json)
+    explicit WatchedServer(const std::string &json, vezudesim::Fault fault = vezudesim::Fault::NONE)
         : m_config(vezudesim::parseSimConfig(json)),
           m_handler(fillVariables(), fillUsers(), m_config.credentialsMode())
     {
@@ -46,18 +46,19 @@ public:
                 rewrite(request, response);
             }
         });
-        start(0);
+        start(0, fault);
     }
 
     ~WatchedServer() { stop(); }
 
-    void start(std::uint16_t port)
+    void start(std::uint16_t port, vezudesim::Fault fault = vezudesim::Fault::NONE)
     {
-        m_server = std::make_unique<vezudesim::ProtocolServer>(m_handler, "127.0.0.1", port);
+        m_server = std::make_unique<vezudesim::ProtocolServer>(m_handler, "127.0.0.1", port, fault);
         m_port = m_server->port();
         m_server->start();
     }
-    void restart() { start(m_port); }
+    // On the same port; a server that misbehaved comes back sound unless told otherwise.
+    void restart(vezudesim::Fault fault = vezudesim::Fault::NONE) { start(m_port, fault); }
     void stop() { m_server.reset(); }
 
     std::uint16_t port() const { return m_port; }

@@ -125,6 +125,12 @@ public:
         return {atMs, [uid](const std::string &queryId) { return answerBytes(sampleAnswer(uid), queryId + "9"); }};
     }
 
+    // A datagram without a byte, which the client's own socket layer would not send.
+    static Send emptyDatagram(int atMs)
+    {
+        return {atMs, [](const std::string &) { return Bytes(); }};
+    }
+
 private:
     void run()
     {
@@ -142,8 +148,24 @@ private:
         for (const Send &send : m_plan) {
             std::this_thread::sleep_until(arrival + std::chrono::milliseconds(send.atMs));
             const Bytes bytes = send.make(query->queryId);
+            if (bytes.empty()) {
+                sendEmpty(sender.first, query->responsePort);
+                continue;
+            }
             answers.sendData(bytes.data(), static_cast<int>(bytes.size()));
         }
+    }
+
+    static void sendEmpty(const std::string &host, std::uint16_t port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ASSERT_EQ(::inet_pton(AF_INET, host.c_str(), &address.sin_addr), 1) << host;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::sendto(fd, "", 0, 0, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
     }
 
     common::network::UdpClient m_listener;
@@ -239,6 +261,22 @@ TEST_F(DiscoveryInNamespace, AnswerToAnotherQueryIsDroppedAndDoesNotMoveTheDeadl
             EXPECT_LE(outcome.elapsedMs, 2000);
         }
     }
+}
+
+TEST_F(DiscoveryInNamespace, EmptyDatagramsOnTheResponsePortAreSkipped)
+{
+    // Empty datagrams before, between and after the answers: every answer is still found.
+    DiscoveryClient client("2117", "2118", 1000, DCF_SHRINK_TIMEOUT | DCF_PER_INTERFACE);
+    const FakeServer server(2117, {FakeServer::emptyDatagram(50), FakeServer::answer(150, "uid-1"),
+                                   FakeServer::emptyDatagram(200), FakeServer::emptyDatagram(210),
+                                   FakeServer::answer(300, "uid-2"), FakeServer::emptyDatagram(350)});
+    Outcome outcome;
+    ASSERT_NO_THROW(outcome = discover(client));
+    std::vector<std::string> uids;
+    for (const DiscoveryInfo &info : outcome.found) {
+        uids.push_back(info.uid);
+    }
+    EXPECT_EQ(uids, (std::vector<std::string>{"uid-1", "uid-2"}));
 }
 
 TEST_F(DiscoveryInNamespace, ShrinkingEndsAtAboutTheTimeout)

@@ -14,6 +14,8 @@
 #include "vxprotocol/utils/Cr.h"
 #include "vxprotocol/utils/CrResponseAnalyzer.h"
 
+#include <algorithm>
+
 namespace vezed {
 
 namespace {
@@ -41,11 +43,14 @@ ServerExchange::ServerExchange(const ConnectionSettings &settings, const ServerL
 
 void ServerExchange::transmit(const Commands &query, Commands &response)
 {
+    // The profile's time-out bounds the exchange as a whole, not each wait within it: a server
+    // that trickles its answer out must not hold the worker for as long as it likes.
+    const common::helpers::Deadline deadline(std::chrono::milliseconds(m_communicationTimeout), Clock::now());
     const ServerLocator::Address address = m_locator.address();
-    common::network::TcpClient client(address.host, address.port, m_communicationTimeout);
+    common::network::TcpClient client(address.host, address.port, std::max(deadline.waitAt(Clock::now()), 1));
     const vxprotocol::Message message(query);
     m_frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-    vxprotocol::transmit(client, m_frame, true);
+    vxprotocol::transmit(client, m_frame, true, deadline);
     response.clear();
     vxprotocol::walkThroughCommands(m_frame, [&response](std::string_view, std::string_view command) {
         response.emplace_back(std::string(command));

@@ -32,7 +32,8 @@ public:
 
     ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator);
 
-    // One request and its answer; throws when the exchange fails.
+    // One request and its answer; throws when the exchange fails, and when connecting,
+    // sending and the whole answer together take longer than the communication time-out.
     void transmit(const Commands &query, Commands &response);
     // When the last exchange came back; none before the first.
     std::optional<Clock::time_point> lastAnswer() const { return m_lastAnswer; }

@@ -30,6 +30,12 @@ public:
     using Exception::Exception;
 };
 
+// A received header announces more payload than the frame accepts.
+class VxFrameTooLongException : public VxFrameCorruptedException {
+public:
+    using VxFrameCorruptedException::VxFrameCorruptedException;
+};
+
 class VxFrameReceiverException : public Exception {
 public:
     using Exception::Exception;

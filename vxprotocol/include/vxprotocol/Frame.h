@@ -21,6 +21,9 @@ public:
     static constexpr std::size_t MAC_SIZE = 6;
     static constexpr std::size_t HEADER_SIZE = 12; // start, MAC, length, flag
     static constexpr std::size_t OVERHEAD = 15;    // header, CRC, stop
+    // The largest payload a received frame may announce. A describe_all of ten thousand
+    // variables is a few MiB; the length field alone would let a peer make us buffer 4 GiB.
+    static constexpr std::uint32_t MAX_RECEIVED_PAYLOAD = 64U * 1024U * 1024U;
 
     // Lets a transport read straight into the frame's buffer: allocate a chunk, write into
     // it, commit what was actually written.
@@ -58,12 +61,21 @@ public:
     void getMac(std::vector<std::uint8_t> &mac) const;
 
     // Appends received bytes and checks the buffer; true when a valid frame is complete.
+    // A length field above the payload limit throws VxFrameTooLongException as soon as the
+    // header is in, before the buffer grows past what was already received.
     bool onReceived(const std::uint8_t *data, std::uint32_t length);
+
+    // Lowers (or raises) the limit for frames received from now on.
+    void setMaxReceivedPayload(std::uint32_t limit) { m_maxReceivedPayload = limit; }
+    std::uint32_t maxReceivedPayload() const { return m_maxReceivedPayload; }
 
     Receiver getReceiver();
 
 private:
+    void checkAnnouncedLength() const;
+
     std::uint32_t m_payloadLength = 0;
+    std::uint32_t m_maxReceivedPayload = MAX_RECEIVED_PAYLOAD;
     bool m_valid = false;
     std::vector<std::uint8_t> m_bytes;
 };

@@ -5,7 +5,9 @@
 #include "vxprotocol/Message.h"
 
 #include "common/ICommDev.h"
+#include "common/helpers/Deadline.h"
 
+#include <functional>
 #include <vector>
 
 namespace vxprotocol {
@@ -16,6 +18,13 @@ namespace vxprotocol {
 
 // On return `frame` holds the valid response (the request bytes are gone).
 void transmit(common::ICommDev &dev, Frame &frame, bool log);
+
+// The same, ended by `deadline` however slowly the answer comes: every receive waits only
+// what is left, and once nothing is left the exchange fails with a CommunicationException.
+// `now` reads the clock before each wait.
+using Now = std::function<common::helpers::Deadline::Clock::time_point()>;
+void transmit(common::ICommDev &dev, Frame &frame, bool log, const common::helpers::Deadline &deadline,
+              const Now &now = common::helpers::Deadline::Clock::now);
 
 Message transmit(common::ICommDev &dev, const Message &message, bool log);
 Message transmit(common::ICommDev &dev, const std::vector<Command> &commands, bool log);

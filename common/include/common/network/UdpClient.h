@@ -58,7 +58,7 @@ public:
     void shutdown(OperationType operation) override;
 
     // Waits up to `timeout` ms for one datagram and copies at most `size` bytes of it. Returns
-    // 0 on time-out. A datagram larger than the buffer is an error, except when peeking, where
+    // 0 on time-out; empty datagrams are dropped on the way and do not lengthen the wait. A datagram larger than the buffer is an error, except when peeking, where
     // the result is `size`. `sender` (may be null) gets the sender's address and port.
     int receiveOrPeek(void *buffer, int size, int timeout, bool peek, SocketInfo *sender);
     int peekData(void *buffer, int size, int timeout);
