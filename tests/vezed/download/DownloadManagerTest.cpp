@@ -283,6 +283,25 @@ private slots:
         QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
     }
 
+    // A package that expands beyond the room on the disk is refused before anything is
+    // written: here an ordinary package meets a disk with less free room than it declares.
+    void packageBeyondTheFreeSpaceKeepsTheOldTarget()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        DownloadManager manager;
+        configure(manager, Mode::Archive, "/projects/demo.zip");
+        manager.setFreeSpaceSource([](const boost::filesystem::path &) { return std::uintmax_t{4096}; });
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR}));
+        verifyOldTargetsKept();
+        QVERIFY(log.contains("bytes must stay free: not unpacked"));
+    }
+
     void unknownLengthShowsHalfwayUntilTheEnd()
     {
         vezudesim::UpdateFaults faults;

@@ -299,6 +299,7 @@ void DownloadManager::startExtraction()
 {
     auto *thread = new QThread;
     auto *extractor = new PackageExtractor(m_tmpLocalFilePath, m_tmpLocalPath, m_localPath, true);
+    extractor->setFreeSpaceSource(m_freeSpace);
     extractor->moveToThread(thread);
     connect(thread, &QThread::started, extractor, &PackageExtractor::extract);
     connect(extractor, &PackageExtractor::extracted, this, &DownloadManager::extracted, Qt::QueuedConnection);

@@ -85,6 +85,9 @@ public:
     // A run that receives less than this on average over a whole window ends too slow;
     // 0 bytes per second turns the rule off. Takes effect with the next run.
     void setLowSpeedLimit(qint64 bytesPerSecond, int windowMs);
+    // Where an archive run learns how much room the disk has before it unpacks; tests stand
+    // in a small disk here.
+    void setFreeSpaceSource(common::utils::FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
     // In progress is taken from any other status; a final status only while in progress, so
     // the first final status of a run is the one that stays.
@@ -152,6 +155,7 @@ private:
     int m_lowSpeedWindowMs = DEFAULT_LOW_SPEED_WINDOW_MS;
     qint64 m_receivedInWindow = 0;
     QTimer m_speedTimer;
+    common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
 };
 
 } // namespace vezed
