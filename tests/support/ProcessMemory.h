@@ -33,4 +33,17 @@ std::int64_t memoryGrowthDuring(Run &&run)
     return after - before;
 }
 
+// What a bounded amount of memory may show as in this build. AddressSanitizer keeps freed
+// blocks in its quarantine and gives every block shadow memory, so a body that grew by
+// reallocation, with the transfer's own buffers beside it, shows there at four to six times
+// its size from run to run. A body without bound still goes far beyond that.
+inline constexpr std::int64_t measuredBound(std::int64_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 8 * bytes;
+#else
+    return bytes;
+#endif
+}
+
 } // namespace vezedtest

@@ -210,7 +210,7 @@ TEST_F(FileDownloaderTest, ABodyBeyondItsLimitFailsBeforeMemoryFills)
                 error = textOf(e);
             }
         });
-        EXPECT_LT(growth, static_cast<std::int64_t>(test.limit) + SLACK);
+        EXPECT_LT(growth, vezedtest::measuredBound(static_cast<std::int64_t>(test.limit)) + SLACK);
         if (test.fits) {
             EXPECT_EQ(error, "");
             EXPECT_TRUE(received.body == m_package);

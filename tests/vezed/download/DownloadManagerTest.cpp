@@ -403,7 +403,7 @@ private slots:
         QVERIFY(log.contains("DownloadManager, giving up " + url(path.toStdString()).toStdString()));
         QVERIFY2(log.contains(record.toStdString()), record.constData());
         const qint64 effective = limit > 0 ? limit : DownloadManager::MEMORY_BODY_LIMIT;
-        QVERIFY2(growth < effective + MEMORY_SLACK, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < vezedtest::measuredBound(effective) + MEMORY_SLACK, qPrintable(QString::number(growth)));
         verifyOldTargetsKept();
         if (mode != Mode::Memory) {
             QVERIFY(!QFileInfo::exists(manager.getTmpLocalFilePath()));

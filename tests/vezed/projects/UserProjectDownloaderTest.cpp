@@ -200,7 +200,8 @@ private slots:
         QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_TOO_LARGE);
         QCOMPARE(statuses.count(), 2);
         QVERIFY(log.contains("body goes beyond the limit of " + std::to_string(DownloadManager::MEMORY_BODY_LIMIT)));
-        QVERIFY2(growth < DownloadManager::MEMORY_BODY_LIMIT + 8 * 1024 * 1024, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < vezedtest::measuredBound(DownloadManager::MEMORY_BODY_LIMIT) + 8 * 1024 * 1024,
+                 qPrintable(QString::number(growth)));
         QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
         QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
     }
