@@ -19,15 +19,22 @@ inline std::int64_t processMemoryBytes(const std::string &field)
     return -1;
 }
 
+// Starts the peak resident size (VmHWM) afresh at the present size (Linux's clear_refs), so
+// the peak tells what came after; false where it cannot be reset.
+inline bool resetPeakResidentSize()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
 // How far this process's memory grows while `run` goes on: the peak resident size is reset
-// before (Linux's clear_refs), so a body held only for a moment still counts. Where the peak
-// cannot be reset, the resident size after the run is what is measured.
+// before, so a body held only for a moment still counts. Where the peak cannot be reset, the
+// resident size after the run is what is measured.
 template <typename Run>
 std::int64_t memoryGrowthDuring(Run &&run)
 {
     const std::int64_t before = processMemoryBytes("VmRSS");
-    std::ofstream clear("/proc/self/clear_refs");
-    const bool peakReset = static_cast<bool>(clear << "5" << std::flush);
+    const bool peakReset = resetPeakResidentSize();
     run();
     const std::int64_t after = processMemoryBytes(peakReset ? "VmHWM" : "VmRSS");
     return after - before;

@@ -5,11 +5,11 @@
 #include "ConnectionTestSupport.h"
 
 #include "LogCapture.h"
+#include "ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <optional>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -26,28 +26,6 @@ constexpr auto GET = ConnectionOperation::OPERATION_GET;
 
 const char *const PLANT = R"({"demo": false, "variables": [
     {"name": "Tank.Level", "type": "T_INT", "min": "0", "max": "1000", "default": "20"}]})";
-
-// A field of /proc/self/status in KiB, when there is one.
-std::optional<long long> statusKiB(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stoll(line.substr(field.size() + 1));
-        }
-    }
-    return std::nullopt;
-}
-
-// Starts the peak count afresh at the present size, so the peak tells what came after.
-bool resetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
 
 struct BadServerCase {
     const char *name;
@@ -78,9 +56,9 @@ TEST_P(ConnectionBadServerTest, WorkerKeepsItsMemoryReportsFailuresAndRecoversWh
     ConnectionRecorder recorder(*connection);
     connection->addedVariable("Tank.Level");
 
-    const bool peakReset = resetPeakRss();
-    const std::optional<long long> rssBefore = statusKiB("VmRSS");
-    ASSERT_TRUE(rssBefore.has_value());
+    const bool peakReset = vezedtest::resetPeakResidentSize();
+    const std::int64_t rssBefore = vezedtest::processMemoryBytes("VmRSS");
+    ASSERT_GE(rssBefore, 0);
     connection->start();
 
     // Two failed cycles in a row: the first exchange of each is the description.
@@ -93,13 +71,13 @@ TEST_P(ConnectionBadServerTest, WorkerKeepsItsMemoryReportsFailuresAndRecoversWh
     EXPECT_TRUE(m_log.contains("caught error in Connection (operation: describe): "));
     EXPECT_TRUE(m_log.contains(c.complaint)) << c.complaint;
 
-    const std::optional<long long> peak = statusKiB(peakReset ? "VmHWM" : "VmRSS");
-    const std::optional<long long> rssAfter = statusKiB("VmRSS");
-    ASSERT_TRUE(peak.has_value() && rssAfter.has_value());
+    const std::int64_t peak = vezedtest::processMemoryBytes(peakReset ? "VmHWM" : "VmRSS");
+    const std::int64_t rssAfter = vezedtest::processMemoryBytes("VmRSS");
+    ASSERT_TRUE(peak >= 0 && rssAfter >= 0);
     // The receive limit and a few MiB of everything else; never the claimed gibibyte.
-    const long long capKiB = static_cast<long long>(vxprotocol::Frame::MAX_RECEIVED_PAYLOAD / 1024) + 8 * 1024;
-    EXPECT_LT(*peak - *rssBefore, capKiB) << "peak " << *peak << " KiB, before " << *rssBefore << " KiB";
-    EXPECT_LT(*rssAfter - *rssBefore, capKiB) << "after " << *rssAfter << " KiB, before " << *rssBefore << " KiB";
+    const std::int64_t cap = static_cast<std::int64_t>(vxprotocol::Frame::MAX_RECEIVED_PAYLOAD) + 8 * 1024 * 1024;
+    EXPECT_LT(peak - rssBefore, cap) << "peak " << peak << " bytes, before " << rssBefore << " bytes";
+    EXPECT_LT(rssAfter - rssBefore, cap) << "after " << rssAfter << " bytes, before " << rssBefore << " bytes";
 
     // The same port, sound again: values come back, after at most the cycle under way.
     server.stop();
