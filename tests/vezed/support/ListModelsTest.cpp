@@ -8,6 +8,8 @@
 #include "vezed/discovery/ServicesListModel.h"
 #include "vezed/discovery/UserProjectInfo.h"
 #include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/i18n/LangInfo.h"
+#include "vezed/i18n/LangListModel.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileListModel.h"
 
@@ -25,6 +27,9 @@ using vezed::apps::ServiceInfo;
 using vezed::apps::ServicesListModel;
 using vezed::apps::UserProjectInfo;
 using vezed::apps::UserProjectListModel;
+using vezed::lang::LangInfo;
+using vezed::lang::LangInfosPtr;
+using vezed::lang::LangListModel;
 using vezed::profiles::ProfileConfig;
 using vezed::profiles::ProfileListModel;
 
@@ -52,6 +57,15 @@ QSharedPointer<AppInfo> makeApp(const std::string &uid, const std::vector<std::s
     }
     app->updateBestService();
     return app;
+}
+
+LangInfosPtr languagesOf(std::initializer_list<QLocale::Language> languages)
+{
+    auto list = LangInfosPtr::create();
+    for (const QLocale::Language language : languages) {
+        list->append(QSharedPointer<LangInfo>::create(QLocale(language, QLocale::AnyScript, QLocale::AnyTerritory)));
+    }
+    return list;
 }
 
 QSharedPointer<ProfileConfig> named(const QString &name)
@@ -118,6 +132,23 @@ private slots:
         checkEveryRole(model);
         model.updateModel(makeApp("b", {"3001"}).data()->getRawServiceInfos().front());
         QCOMPARE(model.rowCount(), 0);
+        model.updateModel(nullptr);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void languages()
+    {
+        LangListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.updateModel(languagesOf({QLocale::English, QLocale::German, QLocale::Polish}));
+        QCOMPARE(model.rowCount(), 3);
+        checkEveryRole(model);
+        model.updateModel(languagesOf({QLocale::English}));
+        QCOMPARE(model.rowCount(), 1);
+        checkEveryRole(model);
+        model.updateModel(LangInfosPtr::create());
+        QCOMPARE(model.rowCount(), 0);
+        model.updateModel(languagesOf({QLocale::English, QLocale::Polish}));
         model.updateModel(nullptr);
         QCOMPARE(model.rowCount(), 0);
     }

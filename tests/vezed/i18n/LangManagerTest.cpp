@@ -1,0 +1,390 @@
+// The language manager's cycles against the simulator's update server on loopback: the list
+// it builds from the language directory, files it cannot place, the selection across cycles,
+// stops during a download and during the pause, and one real cycle that fetches the language
+// pack the build packs into the update tree. Runs inside an application that provides the
+// settings the way the program's does, each test in a fresh working directory.
+#include "vezed/i18n/LangInfo.h"
+#include "vezed/i18n/LangListModel.h"
+#include "vezed/i18n/LangManager.h"
+
+#include "vezed/download/DownloadManager.h"
+#include "vezed/projects/RemoteLocations.h"
+#include "vezed/settings/Config.h"
+#include "vezed/support/ApplicationContext.h"
+#include "vezed/support/Paths.h"
+
+#include "UpdateServer.h"
+
+#include "LogCapture.h"
+#include "WorkingDirectory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using vezed::DownloadManager;
+using vezed::lang::LangInfo;
+using vezed::lang::LangManager;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The manager reads the pack's address from the application's settings, as in the program;
+// nothing else of the program is needed here.
+class LangApplication : public QCoreApplication, public vezed::ApplicationContext {
+public:
+    LangApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
+
+    vezed::Config *settings() override { return m_withSettings ? &m_settings : nullptr; }
+    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
+    vezed::Storage *store() override { return nullptr; }
+    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
+    vezed::gui::UndoManager *undoManager() override { return nullptr; }
+    vezed::VeZED *status() override { return nullptr; }
+
+    // Without settings the manager behaves as in a host that is not the program.
+    void setWithSettings(bool withSettings) { m_withSettings = withSettings; }
+
+private:
+    vezed::Config m_settings;
+    bool m_withSettings = true;
+};
+
+vezed::Config &theSettings()
+{
+    return *vezed::ApplicationContext::current()->settings();
+}
+
+const QString UPDATE_TREE = QStringLiteral(VEZED_TEST_UPDATE_TREE);
+// Generous: a cycle on loopback takes milliseconds; only a hang gets near it.
+constexpr int CYCLE_WAIT_MS = 20000;
+const std::string NOT_FOUND_LOG = "not found locales for file ";
+
+QString langDirectory()
+{
+    return QDir::cleanPath(vezed::getLangDirectoryPath());
+}
+
+void placeLanguageFiles(const QStringList &names)
+{
+    QDir().mkpath(langDirectory());
+    for (const QString &name : names) {
+        QFile file(langDirectory() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
+
+QStringList tagsOf(LangManager &manager)
+{
+    QStringList tags;
+    for (const auto &info : manager.getLanguages()->records()) {
+        tags.append(info->getTag());
+    }
+    return tags;
+}
+
+// The tags after the first row, whose order is the directory listing's.
+QStringList sortedTagsAfterEnglish(LangManager &manager)
+{
+    QStringList tags = tagsOf(manager).mid(1);
+    tags.sort();
+    return tags;
+}
+
+qsizetype countLogged(const vezedtest::LogCapture &log, const std::string &text)
+{
+    const auto records = log.records();
+    return std::count_if(records.cbegin(), records.cend(),
+                         [&text](const auto &record) { return record.line.find(text) != std::string::npos; });
+}
+
+// Every cycle ends with running turning false.
+class CycleWatch {
+public:
+    explicit CycleWatch(LangManager &manager) : running(&manager, &LangManager::runningChanged) {}
+
+    int ends() const
+    {
+        return static_cast<int>(std::count_if(running.cbegin(), running.cend(),
+                                              [](const QList<QVariant> &arguments) { return !arguments.at(0).toBool(); }));
+    }
+
+    bool waitForEnds(int count) const
+    {
+        return ends() >= count || QTest::qWaitFor([&] { return ends() >= count; }, CYCLE_WAIT_MS);
+    }
+
+    QSignalSpy running;
+};
+
+} // namespace
+
+class LangManagerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString url(const QString &path) const
+    {
+        return QString::fromStdString(m_server->url("/" + path.toStdString()));
+    }
+
+    // A pack that is not there: the cycle ends with the directory as it was.
+    void pointAtNoPack() const { theSettings().setLanguagesPackageRemoteUrl(url("vezed/0.0.0/lang.zip")); }
+    void pointAtThePack() const { theSettings().setLanguagesPackageRemoteUrl(url(vezed::getLangPackageRemotePath())); }
+
+    // Starts the manager and waits for its first cycle to end.
+    static void runOneCycle(LangManager &manager, const CycleWatch &cycles)
+    {
+        manager.start();
+        QVERIFY(cycles.waitForEnds(1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(UPDATE_TREE).isDir(), qPrintable(UPDATE_TREE));
+        m_server = std::make_unique<vezudesim::UpdateServer>(UPDATE_TREE.toStdString(), "127.0.0.1", 0);
+        m_server->start();
+    }
+
+    void cleanupTestCase() { m_server->stop(); }
+
+    void init()
+    {
+        m_server->setFaults({});
+        static_cast<LangApplication *>(QCoreApplication::instance())->setWithSettings(true);
+        m_work.emplace();
+        QVERIFY(m_work->isValid());
+        pointAtNoPack();
+    }
+
+    void cleanup() { m_work.reset(); }
+
+    void listsTheLanguageDirectory_data()
+    {
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<int>("warnings");
+
+        QTest::newRow("no directory") << false << QStringList() << QStringList() << 0;
+        QTest::newRow("empty directory") << true << QStringList() << QStringList() << 0;
+        QTest::newRow("pl and de") << true << QStringList{"pl.qm", "de.qm"} << QStringList{"de", "pl"} << 0;
+        QTest::newRow("unknown code") << true << QStringList{"xx.qm"} << QStringList() << 1;
+        QTest::newRow("code with territory") << true << QStringList{"pt_BR.qm", "de.qm"} << QStringList{"de"} << 1;
+        QTest::newRow("other files") << true << QStringList{"pl.txt", "pl.qm.bak", "de.qm"} << QStringList{"de"} << 0;
+        QTest::newRow("name with more dots") << true << QStringList{"pl.v2.qm"} << QStringList{"pl"} << 0;
+    }
+
+    void listsTheLanguageDirectory()
+    {
+        QFETCH(bool, directory);
+        QFETCH(QStringList, files);
+
+        if (directory) {
+            placeLanguageFiles(files);
+        }
+        const vezedtest::LogCapture log;
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+
+        const auto &rows = manager.getLanguages()->records();
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.front()->getTag(), QStringLiteral("en"));
+        QCOMPARE(rows.front()->getLocaleName(), QStringLiteral("en_US"));
+        QTEST(sortedTagsAfterEnglish(manager), "others");
+        QTEST(static_cast<int>(countLogged(log, NOT_FOUND_LOG)), "warnings");
+        QCOMPARE(manager.getLanguage(), nullptr);
+    }
+
+    void unknownFileWarnsOncePerCycle()
+    {
+        placeLanguageFiles({"xx.qm"});
+        const vezedtest::LogCapture log;
+        QList<qsizetype> warningsAtEnds;
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        connect(&manager, &LangManager::runningChanged, this, [&](bool running) {
+            if (!running) {
+                warningsAtEnds.append(countLogged(log, NOT_FOUND_LOG + "xx.qm"));
+            }
+        });
+        manager.start();
+        QVERIFY(cycles.waitForEnds(2));
+        manager.stop();
+
+        QCOMPARE(warningsAtEnds.mid(0, 2), (QList<qsizetype>{1, 2}));
+        QCOMPARE(tagsOf(manager), QStringList{"en"});
+    }
+
+    void selectionSurvivesANewCycle()
+    {
+        placeLanguageFiles({"pl.qm", "de.qm"});
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.selectLanguage(1);
+        QVERIFY(manager.getLanguage() != nullptr);
+        const QString selected = manager.getLanguage()->getTag();
+
+        QSignalSpy indexes(&manager, &LangManager::languageIdxChanged);
+        QSignalSpy languages(&manager, &LangManager::languageChanged);
+        QVERIFY(cycles.waitForEnds(2));
+        manager.stop();
+
+        QCOMPARE(indexes.count(), 1);
+        QCOMPARE(indexes.front().at(0).toInt(), 1);
+        QCOMPARE(languages.count(), 1);
+        QVERIFY(manager.getLanguage() != nullptr);
+        QCOMPARE(manager.getLanguage()->getTag(), selected);
+        // The entry is the new cycle's record of the same language.
+        QCOMPARE(manager.getLanguage(), manager.getLanguages()->records().at(1).data());
+    }
+
+    void selectingOutsideTheRowsClears_data()
+    {
+        QTest::addColumn<int>("index");
+
+        QTest::newRow("minus one") << -1;
+        QTest::newRow("row count") << 3;
+        QTest::newRow("far past the end") << 42;
+    }
+
+    void selectingOutsideTheRowsClears()
+    {
+        QFETCH(int, index);
+
+        placeLanguageFiles({"pl.qm", "de.qm"});
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+        QCOMPARE(manager.getLanguages()->rowCount(), 3);
+        manager.selectLanguage(2);
+        QVERIFY(manager.getLanguage() != nullptr);
+
+        QSignalSpy indexes(&manager, &LangManager::languageIdxChanged);
+        QSignalSpy languages(&manager, &LangManager::languageChanged);
+        manager.selectLanguage(index);
+
+        QCOMPARE(manager.getLanguage(), nullptr);
+        QCOMPARE(indexes.count(), 1);
+        QCOMPARE(indexes.front().at(0).toInt(), index);
+        QCOMPARE(languages.count(), 1);
+        QCOMPARE(languages.front().at(0).value<LangInfo *>(), nullptr);
+    }
+
+    void stopDuringTheDownloadEndsTheCycle()
+    {
+        placeLanguageFiles({"de.qm"});
+        vezudesim::UpdateFaults faults;
+        faults.trickleEvery = 50ms;
+        m_server->setFaults(faults);
+        pointAtThePack();
+
+        const vezedtest::LogCapture log;
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        QSignalSpy progress(&manager, &LangManager::progressChanged);
+        manager.start();
+        QVERIFY(manager.getRunning());
+        // The first bytes have arrived and the rest is still coming.
+        QVERIFY(QTest::qWaitFor([&] { return std::any_of(progress.cbegin(), progress.cend(), [](const auto &arguments) {
+                                          return arguments.at(0).toDouble() > 0;
+                                      }); },
+                                CYCLE_WAIT_MS));
+        QCOMPARE(cycles.ends(), 0);
+        manager.stop();
+        QVERIFY(cycles.waitForEnds(1));
+
+        QVERIFY(!manager.getRunning());
+        QCOMPARE(cycles.running.count(), 2);
+        QVERIFY(log.contains("LangManager::onCycleFinished(): timer disabled"));
+        QVERIFY(manager.getDownloadManager()->getStatus() != DownloadManager::DOWNLOADSTATUS_OK);
+        // Nothing of the canceled pack replaced the directory; the list was still rebuilt.
+        QCOMPARE(tagsOf(manager), (QStringList{"en", "de"}));
+    }
+
+    void stopDuringThePauseStartsNoCycle()
+    {
+        const vezedtest::LogCapture log;
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+        // The pending timer still fires once and only says so.
+        QVERIFY(QTest::qWaitFor([&] { return log.contains("LangManager::onTimeout(): start canceled"); }, CYCLE_WAIT_MS));
+        QCOMPARE(cycles.running.count(), 2);
+        QVERIFY(!manager.getRunning());
+    }
+
+    void withoutSettingsNothingIsDownloaded()
+    {
+        static_cast<LangApplication *>(QCoreApplication::instance())->setWithSettings(false);
+        const std::uint64_t responsesBefore = m_server->responses();
+        const vezedtest::LogCapture log;
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        manager.start();
+
+        QVERIFY(log.contains("LangManager::onTimeout(): start canceled"));
+        QVERIFY(!manager.getRunning());
+        QCOMPARE(cycles.running.count(), 0);
+        QCOMPARE(manager.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        manager.stop();
+        QCOMPARE(m_server->responses(), responsesBefore);
+    }
+
+    void defaultPackAddressNamesThePackOfTheUpdateTree()
+    {
+        const vezed::Config fresh;
+        const QUrl address(fresh.getLanguagesPackageRemoteUrl());
+        QCOMPARE(address.path(), QLatin1Char('/') + vezed::getLangPackageRemotePath());
+        QVERIFY(QFileInfo(UPDATE_TREE + address.path()).isFile());
+    }
+
+    void realPackBringsGermanAndPolish()
+    {
+        pointAtThePack();
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+
+        QCOMPARE(manager.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(tagsOf(manager).front(), QStringLiteral("en"));
+        QCOMPARE(sortedTagsAfterEnglish(manager), (QStringList{"de", "pl"}));
+        // The application translator finds each language the page can store.
+        for (const QString &tag : sortedTagsAfterEnglish(manager)) {
+            QTranslator translator;
+            QVERIFY2(translator.load(tag, langDirectory()), qPrintable(tag));
+        }
+        // The downloaded archive does not stay behind.
+        QVERIFY(!QFileInfo::exists(vezed::makeTempPath(QStringLiteral("lang.zip"))));
+    }
+
+private:
+    std::unique_ptr<vezudesim::UpdateServer> m_server;
+    std::optional<vezedtest::WorkingDirectory> m_work;
+};
+
+int main(int argc, char **argv)
+{
+    LangApplication application(argc, argv);
+    LangManagerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LangManagerTest.moc"

@@ -1,0 +1,9 @@
+#include "vezed/i18n/LangInfo.h"
+
+namespace vezed::lang {
+
+LangInfo::LangInfo(QObject *parent) : QObject(parent) {}
+
+LangInfo::LangInfo(const QLocale &locale, QObject *parent) : QObject(parent), m_locale(locale) {}
+
+} // namespace vezed::lang
