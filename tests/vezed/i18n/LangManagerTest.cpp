@@ -216,11 +216,9 @@ private slots:
         QList<qsizetype> warningsAtEnds;
         LangManager manager;
         const CycleWatch cycles(manager);
-        connect(&manager, &LangManager::runningChanged, this, [&](bool running) {
-            if (!running) {
-                warningsAtEnds.append(countLogged(log, NOT_FOUND_LOG + "xx.qm"));
-            }
-        });
+        // The selection is renewed as the last step of every cycle, after the list is built.
+        connect(&manager, &LangManager::languageIdxChanged, this,
+                [&] { warningsAtEnds.append(countLogged(log, NOT_FOUND_LOG + "xx.qm")); });
         manager.start();
         QVERIFY(cycles.waitForEnds(2));
         manager.stop();
