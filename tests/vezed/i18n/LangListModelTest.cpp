@@ -1,8 +1,8 @@
 // The language record's properties as the language page shows them, and the language list:
 // lookups by locale, the one removal and one insertion a new list makes, and what a view
 // asking outside the rows or roles gets.
-#include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
+#include "vezed/i18n/LangInfo.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -42,9 +42,18 @@ private slots:
         QTest::addColumn<QString>("englishName");
         QTest::addColumn<QString>("localeName");
 
-        QTest::newRow("English") << QLocale::English << "en" << "American English" << "English" << "en_US";
-        QTest::newRow("Polish") << QLocale::Polish << "pl" << "polski" << "Polish" << "pl_PL";
-        QTest::newRow("German") << QLocale::German << "de" << "Deutsch" << "German" << "de_DE";
+        QTest::newRow("English") << QLocale::English << "en"
+                                 << "American English"
+                                 << "English"
+                                 << "en_US";
+        QTest::newRow("Polish") << QLocale::Polish << "pl"
+                                << "polski"
+                                << "Polish"
+                                << "pl_PL";
+        QTest::newRow("German") << QLocale::German << "de"
+                                << "Deutsch"
+                                << "German"
+                                << "de_DE";
     }
 
     void recordShowsItsLocale()
@@ -130,8 +139,8 @@ private slots:
     void rolesAreNamedForThePages()
     {
         const LangListModel model;
-        const QHash<int, QByteArray> expected{{257, "tag"}, {258, "nativeName"}, {259, "englishName"},
-                                              {260, "localeName"}};
+        const QHash<int, QByteArray> expected{
+            {257, "tag"}, {258, "nativeName"}, {259, "englishName"}, {260, "localeName"}};
         QCOMPARE(model.roleNames(), expected);
     }
 
@@ -152,8 +161,9 @@ private slots:
 
         LangListModel model;
         model.updateModel(listOf({QLocale::English, QLocale::Polish}));
-        QTest::ignoreMessage(QtDebugMsg,
-                             qPrintable(QString("LangListModel::data() - role %1 or index %2 out of range").arg(role).arg(row)));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QString("LangListModel::data() - role %1 or index %2 out of range").arg(role).arg(row)));
         QVERIFY(!model.data(model.index(row), role).isValid());
     }
 };

@@ -3,9 +3,9 @@
 // stops during a download and during the pause, and one real cycle that fetches the language
 // pack the build packs into the update tree. Runs inside an application that provides the
 // settings the way the program's does, each test in a fresh working directory.
+#include "vezed/i18n/LangManager.h"
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
-#include "vezed/i18n/LangManager.h"
 
 #include "vezed/download/DownloadManager.h"
 #include "vezed/projects/RemoteLocations.h"
@@ -115,8 +115,9 @@ public:
 
     int ends() const
     {
-        return static_cast<int>(std::count_if(running.cbegin(), running.cend(),
-                                              [](const QList<QVariant> &arguments) { return !arguments.at(0).toBool(); }));
+        return static_cast<int>(std::count_if(running.cbegin(), running.cend(), [](const QList<QVariant> &arguments) {
+            return !arguments.at(0).toBool();
+        }));
     }
 
     bool waitForEnds(int count) const
@@ -133,10 +134,7 @@ class LangManagerTest : public QObject {
     Q_OBJECT
 
 private:
-    QString url(const QString &path) const
-    {
-        return QString::fromStdString(m_server->url("/" + path.toStdString()));
-    }
+    QString url(const QString &path) const { return QString::fromStdString(m_server->url("/" + path.toStdString())); }
 
     // A pack that is not there: the cycle ends with the directory as it was.
     void pointAtNoPack() const { theSettings().setLanguagesPackageRemoteUrl(url("vezed/0.0.0/lang.zip")); }
@@ -299,10 +297,12 @@ private slots:
         manager.start();
         QVERIFY(manager.getRunning());
         // The first bytes have arrived and the rest is still coming.
-        QVERIFY(QTest::qWaitFor([&] { return std::any_of(progress.cbegin(), progress.cend(), [](const auto &arguments) {
-                                          return arguments.at(0).toDouble() > 0;
-                                      }); },
-                                CYCLE_WAIT_MS));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::any_of(progress.cbegin(), progress.cend(),
+                                   [](const auto &arguments) { return arguments.at(0).toDouble() > 0; });
+            },
+            CYCLE_WAIT_MS));
         QCOMPARE(cycles.ends(), 0);
         manager.stop();
         QVERIFY(cycles.waitForEnds(1));
@@ -323,7 +323,8 @@ private slots:
         runOneCycle(manager, cycles);
         manager.stop();
         // The pending timer still fires once and only says so.
-        QVERIFY(QTest::qWaitFor([&] { return log.contains("LangManager::onTimeout(): start canceled"); }, CYCLE_WAIT_MS));
+        QVERIFY(
+            QTest::qWaitFor([&] { return log.contains("LangManager::onTimeout(): start canceled"); }, CYCLE_WAIT_MS));
         QCOMPARE(cycles.running.count(), 2);
         QVERIFY(!manager.getRunning());
     }

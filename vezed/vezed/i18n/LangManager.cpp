@@ -121,8 +121,7 @@ LangInfosPtr LangManager::listLanguageDirectory() const
         const QString baseName = file.baseName();
         const std::optional<QLocale> locale = findLocale(baseName);
         if (!locale) {
-            common::Log(common::LogLevel::Warning)
-                << "not found locales for file " << baseName.toStdString() << ".qm";
+            common::Log(common::LogLevel::Warning) << "not found locales for file " << baseName.toStdString() << ".qm";
             continue;
         }
         langInfos->append(QSharedPointer<LangInfo>::create(*locale));
