@@ -1,0 +1,65 @@
+#pragma once
+
+#include "vezed/discovery/AppManager.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/support/ApplicationContext.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+namespace vezedtest {
+
+// The application object as the manager's constructor sees it: only the current profile.
+class ContextApplication : public QCoreApplication, public vezed::ApplicationContext {
+public:
+    ContextApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
+
+    vezed::Config *settings() override { return nullptr; }
+    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
+    vezed::Storage *store() override { return nullptr; }
+    vezed::profiles::ProfileConfig *currentProfile() override { return m_profile; }
+    vezed::gui::UndoManager *undoManager() override { return nullptr; }
+    vezed::VeZED *status() override { return nullptr; }
+
+    void setCurrentProfile(vezed::profiles::ProfileConfig *profile) { m_profile = profile; }
+
+private:
+    vezed::profiles::ProfileConfig *m_profile = nullptr;
+};
+
+inline ContextApplication &contextApplication()
+{
+    return *dynamic_cast<ContextApplication *>(QCoreApplication::instance());
+}
+
+// Short time-outs keep every cycle well under a second and a half.
+inline void fillProfile(vezed::profiles::ProfileConfig &profile, const QString &user, const QString &password,
+                        const QString &queryPort, const QString &responsePort)
+{
+    profile.setDiscoveryQueryPort(queryPort);
+    profile.setDiscoveryResponsePort(responsePort);
+    profile.setDiscoveryCommunicationTimeout(300);
+    profile.setVxServerCommunicationTimeout(2000);
+    profile.setVxServerUserName(user);
+    profile.setVxServerPassword(password);
+}
+
+// The list the last successful cycle published.
+inline vezed::apps::AppInfosPtr lastPublished(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? vezed::apps::AppInfosPtr() : spy.last().at(0).value<vezed::apps::AppInfosPtr>();
+}
+
+inline QSharedPointer<vezed::apps::AppInfo> findByUid(const vezed::apps::AppInfosPtr &apps, const QString &uid)
+{
+    if (apps) {
+        for (const auto &app : *apps) {
+            if (app->getUid() == uid) {
+                return app;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace vezedtest
