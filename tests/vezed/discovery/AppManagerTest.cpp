@@ -64,6 +64,7 @@ void AppManagerTest::selectionFollowsTheIndex()
 {
     QFETCH(int, index);
     QFETCH(int, announced);
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
     AppManager manager;
     auto apps = AppInfosPtr::create();
     for (const char *uid : {"a", "b", "c"}) {
