@@ -82,12 +82,12 @@ struct Fixture {
         if (!QTest::qWaitFor([this] { return published.count() >= 1; }, CYCLE_WAIT_MS)) {
             return {};
         }
-        return vezedtest::lastPublished(published);
+        return published.last();
     }
 
     vezed::profiles::ProfileConfig profile;
     AppManager manager;
-    QSignalSpy published{&manager, &AppManager::updatedModel};
+    vezedtest::PublishedLists published{manager};
 };
 
 const ServiceInfo *vxService(const QSharedPointer<AppInfo> &app)
@@ -155,7 +155,7 @@ void AppManagerNetnsTest::withoutAProfileNoQueryIsSent()
     fixture.manager.profileConfigChanged(&fixture.profile);
     QTRY_VERIFY_WITH_TIMEOUT(fixture.published.count() >= 1, CYCLE_WAIT_MS);
     QVERIFY(simulator->discovery()->answered() >= 1);
-    QVERIFY(vezedtest::findByUid(vezedtest::lastPublished(fixture.published), "quiet"));
+    QVERIFY(vezedtest::findByUid(fixture.published.last(), "quiet"));
 
     // Without a profile again the worker goes quiet from the next cycle on.
     fixture.manager.profileConfigChanged(nullptr);

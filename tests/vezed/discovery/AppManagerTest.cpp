@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 #include "vezed/support/ApplicationContext.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
+#include <QList>
+#include <QObject>
 
 namespace vezedtest {
 
@@ -44,11 +45,22 @@ inline void fillProfile(vezed::profiles::ProfileConfig &profile, const QString &
     profile.setVxServerPassword(password);
 }
 
-// The list the last successful cycle published.
-inline vezed::apps::AppInfosPtr lastPublished(const QSignalSpy &spy)
-{
-    return spy.isEmpty() ? vezed::apps::AppInfosPtr() : spy.last().at(0).value<vezed::apps::AppInfosPtr>();
-}
+// The lists the manager's worker published, received on the test's thread: the signal comes
+// from the worker, and a spy connected directly would be written there while read here.
+class PublishedLists : public QObject {
+public:
+    explicit PublishedLists(vezed::apps::AppManager &manager)
+    {
+        connect(&manager, &vezed::apps::AppManager::updatedModel, this,
+                [this](const vezed::apps::AppInfosPtr &apps) { m_lists.append(apps); }, Qt::QueuedConnection);
+    }
+
+    qsizetype count() const { return m_lists.size(); }
+    vezed::apps::AppInfosPtr last() const { return m_lists.isEmpty() ? vezed::apps::AppInfosPtr() : m_lists.last(); }
+
+private:
+    QList<vezed::apps::AppInfosPtr> m_lists;
+};
 
 inline QSharedPointer<vezed::apps::AppInfo> findByUid(const vezed::apps::AppInfosPtr &apps, const QString &uid)
 {
