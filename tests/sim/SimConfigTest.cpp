@@ -67,6 +67,8 @@ TEST(SimConfig, RefusesWhatItCannotServeWithTheReason)
         {R"({"variables": [{"name": "v", "type": "T_INT", "min": "5", "wr": "yes"}]})", "\"wr\""},
         {R"({"users": {}})", "\"users\""},
         {R"({"update": []})", "\"update\""},
+        {R"({"extraServices": {}})", "\"extraServices\""},
+        {R"({"extraServices": [{"protocol": "opcua", "port": 70000}]})", "\"port\""},
         {R"({"update": {"port": -1}})", "\"port\""},
     };
     for (const BadConfig &c : cases) {
@@ -76,6 +78,34 @@ TEST(SimConfig, RefusesWhatItCannotServeWithTheReason)
         } catch (const std::runtime_error &e) {
             EXPECT_THAT(e.what(), HasSubstr(c.complaint)) << c.json;
         }
+    }
+}
+
+TEST(SimConfig, ExtraServicesAndTheWanAddress)
+{
+    const vezudesim::SimConfig config = vezudesim::parseSimConfig(R"({
+        "demo": false, "project": {"wanHost": "plant.example", "wanPort": 0},
+        "extraServices": [{"protocol": "opcua", "version": "1.0", "port": 4840}, {"protocol": "modbus"}]})");
+    ASSERT_EQ(config.extraServices.size(), 2u);
+    EXPECT_EQ(config.extraServices[0].protocol, "opcua");
+    EXPECT_EQ(config.extraServices[0].version, "1.0");
+    EXPECT_EQ(config.extraServices[0].port, 4840);
+    EXPECT_EQ(config.extraServices[1].version, "");
+    EXPECT_EQ(config.extraServices[1].port, 0);
+    EXPECT_EQ(config.wanHost, "plant.example");
+    EXPECT_EQ(config.wanPort, 0u);
+    EXPECT_TRUE(config.servesProjectVariables()) << "a WAN host alone is served without the demo";
+    EXPECT_FALSE(vezudesim::parseSimConfig(R"({"demo": false})").servesProjectVariables());
+}
+
+TEST(SimConfig, ExtraServicesFromTheCommandLine)
+{
+    const vezudesim::SimService service = vezudesim::parseService("opcua:1.0:4840");
+    EXPECT_EQ(service.protocol, "opcua");
+    EXPECT_EQ(service.version, "1.0");
+    EXPECT_EQ(service.port, 4840);
+    for (const char *bad : {"opcua", "opcua:1.0", ":1.0:4840", "opcua:1.0:port", "opcua:1.0:70000", "opcua:1.0:"}) {
+        EXPECT_THROW(vezudesim::parseService(bad), std::runtime_error) << bad;
     }
 }
 

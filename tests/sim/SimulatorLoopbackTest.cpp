@@ -141,6 +141,43 @@ TEST_F(SimulatorLoopback, WrongPasswordAndDeniedWrite)
     EXPECT_NE(client.salt(), firstSalt) << "a new salt comes with the refusal";
 }
 
+TEST_F(SimulatorLoopback, UserWithoutReadRightIsDeniedTheGet)
+{
+    vezudesim::SimConfig config = configWith("required", false);
+    config.users = {{"blind", "b", false, true}};
+    vezudesim::Simulator sim(config);
+    sim.start();
+    Client client(sim.port());
+    client.exchangeAndAnalyze(commands("credentials(username=blind;);"));
+    EXPECT_EQ(client.exchangeAndAnalyze(withProof("blind", "b", client.salt(), "get(duvoroduv.wan.hostname;);")),
+              CRF_READ_ACCESS_DENIED | CRF_SALT_RECEIVED | CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED);
+}
+
+TEST_F(SimulatorLoopback, ProjectAndWanVariablesAreServedWithoutTheDemo)
+{
+    struct ProjectCase {
+        const char *json;
+        const char *answer;
+    };
+    const ProjectCase cases[] = {
+        {R"({"port": 0, "demo": false, "project": {"urls": "a|b|", "wanHost": "plant.example", "wanPort": 5000}})",
+         "get_resp(duvoroduv.vezed.project.url=a|b|;duvoroduv.wan.hostname=plant.example;duvoroduv.wan.tcp.port=5000;)"},
+        // Port 0: a server with a WAN host but no WAN port configured.
+        {R"({"port": 0, "demo": false, "project": {"wanHost": "plant.example", "wanPort": 0}})",
+         "get_resp(duvoroduv.vezed.project.url=;duvoroduv.wan.hostname=plant.example;)"},
+        {R"({"port": 0, "demo": false})", "get_resp()"},
+    };
+    for (const ProjectCase &c : cases) {
+        vezudesim::Simulator sim(vezudesim::parseSimConfig(c.json));
+        sim.start();
+        Client client(sim.port());
+        const auto response =
+            client.exchange(commands("get(duvoroduv.vezed.project.url;duvoroduv.wan.hostname;duvoroduv.wan.tcp.port;);"));
+        ASSERT_EQ(response.size(), 1u) << c.json;
+        EXPECT_EQ(response[0].content(), c.answer) << c.json;
+    }
+}
+
 TEST_F(SimulatorLoopback, ServersWithoutCredentials)
 {
     struct ModeCase {

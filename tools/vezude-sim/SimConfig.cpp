@@ -126,6 +126,22 @@ SimUser parseUser(const std::string &text)
     return user;
 }
 
+SimService parseService(const std::string &text)
+{
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
+    if (first == 0 || second == std::string::npos) {
+        throw std::runtime_error("an extra service must be given as protocol:version:port, not \"" + text + "\"");
+    }
+    const std::string port = text.substr(second + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(port) > 65535) {
+        throw std::runtime_error("the port of an extra service must be a number up to 65535, not \"" + port + "\"");
+    }
+    return SimService{text.substr(0, first), text.substr(first + 1, second - first - 1),
+                      static_cast<std::uint16_t>(std::stoul(port))};
+}
+
 SimConfig parseSimConfig(const std::string &text)
 {
     boost::system::error_code ec;
@@ -161,6 +177,19 @@ SimConfig parseSimConfig(const std::string &text)
         config.projectUrls = stringAt(project->get_object(), "urls", "");
         config.wanHost = stringAt(project->get_object(), "wanHost", "");
         config.wanPort = static_cast<std::uint32_t>(unsignedAt(project->get_object(), "wanPort", 3001, UINT32_MAX));
+    }
+    if (const json::value *services = root.if_contains("extraServices")) {
+        if (!services->is_array()) {
+            throw std::runtime_error("\"extraServices\" must be a list");
+        }
+        for (const json::value &entry : services->get_array()) {
+            if (!entry.is_object()) {
+                throw std::runtime_error("each extra service must be an object");
+            }
+            const json::object &service = entry.get_object();
+            config.extraServices.push_back(SimService{stringAt(service, "protocol", ""), stringAt(service, "version", ""),
+                                                      static_cast<std::uint16_t>(unsignedAt(service, "port", 0, 65535))});
+        }
     }
     if (const json::value *discovery = root.if_contains("discovery")) {
         if (!discovery->is_object()) {

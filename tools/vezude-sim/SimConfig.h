@@ -11,6 +11,14 @@
 
 namespace vezudesim {
 
+// A service of another protocol that discovery answers announce besides the protocol
+// service; nothing listens on its port.
+struct SimService {
+    std::string protocol;
+    std::string version;
+    std::uint16_t port = 0;
+};
+
 struct SimUser {
     std::string name;
     std::string password;
@@ -25,12 +33,14 @@ struct SimUser {
 //   "users": [{"name": "op", "password": "secret", "read": true, "write": false}],
 //   "demo": true,
 //   "project": {"urls": "http://127.0.0.1:8080/projects/demo.xml", "wanHost": "", "wanPort": 3001},
+//   "extraServices": [{"protocol": "opcua", "version": "1.0", "port": 4840}],
 //   "variables": [{"name": "Temp1", "type": "T_INT", "rd": true, "wr": true, "min": "0", "max": "100",
 //                  "default": "20", "group": "hall", "flags": 0}],
 //   "discovery": {"port": 2005, "name": "ze-vezude", "type": "vezude-sim", "version": "5.1.2", "uid": ""},
 //   "update": {"root": "/srv/update", "port": 8080}
 // }
-// Every key is optional; "credentials" defaults to "required" when users are listed, else
+// The project and WAN variables are served with the demo variables, or alone when "project"
+// names urls or a WAN host; a "wanPort" of 0 leaves the port variable out. Every key is optional; "credentials" defaults to "required" when users are listed, else
 // "unknown" (a server without the command).
 struct SimConfig {
     std::string listen = "127.0.0.1";
@@ -41,6 +51,7 @@ struct SimConfig {
     std::string projectUrls;
     std::string wanHost;
     std::uint32_t wanPort = 3001;
+    std::vector<SimService> extraServices;
     std::vector<SimVariable> variables;
     // Discovery answers: the UDP query port (0: no answers) and how the application names itself.
     // An empty uid stands for one made from the type, the host name and the process id.
@@ -55,6 +66,8 @@ struct SimConfig {
     std::uint16_t updatePort = 8080;
     UpdateFaults updateFaults;
 
+    bool servesProjectVariables() const { return demo || !projectUrls.empty() || !wanHost.empty(); }
+
     CredentialsMode credentialsMode() const
     {
         return credentials.value_or(users.empty() ? CredentialsMode::UNKNOWN : CredentialsMode::REQUIRED);
@@ -68,5 +81,7 @@ SimConfig parseSimConfig(const std::string &json);
 CredentialsMode parseCredentialsMode(const std::string &text);
 // "name:password" or "name:password:rw" (r, w, rw or - for the rights).
 SimUser parseUser(const std::string &text);
+// "protocol:version:port".
+SimService parseService(const std::string &text);
 
 } // namespace vezudesim

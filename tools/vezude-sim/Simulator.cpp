@@ -15,6 +15,9 @@ Simulator::Simulator(const SimConfig &config, Fault fault)
         answer.type = config.appType;
         answer.version = config.appVersion;
         answer.services.push_back({m_server.port(), "vxprotocol", "1.0", 0});
+        for (const SimService &service : config.extraServices) {
+            answer.services.push_back({service.port, service.protocol, service.version, 0});
+        }
         m_discovery = std::make_unique<DiscoveryResponder>(config.listen, config.discoveryPort, std::move(answer));
     }
     if (!config.updateRoot.empty()) {
@@ -48,7 +51,10 @@ void Simulator::stop()
 VariableTable &Simulator::fill(VariableTable &table, const SimConfig &config)
 {
     if (config.demo) {
-        table.addDemoVariables(config.projectUrls, config.wanHost, config.wanPort);
+        table.addDemoVariables();
+    }
+    if (config.servesProjectVariables()) {
+        table.addProjectVariables(config.projectUrls, config.wanHost, config.wanPort);
     }
     for (const SimVariable &variable : config.variables) {
         table.add(variable);

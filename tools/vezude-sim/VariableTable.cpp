@@ -1,6 +1,7 @@
 #include "VariableTable.h"
 
 #include "vxbase/Exceptions.h"
+#include "vxbase/vxlogic/SystemVariables.h"
 
 #include <ctime>
 
@@ -68,8 +69,7 @@ void VariableTable::add(SimVariable variable)
     m_variables.insert_or_assign(name, std::move(variable));
 }
 
-void VariableTable::addDemoVariables(const std::string &projectUrls, const std::string &wanHostName,
-                                     std::uint32_t wanTcpPort)
+void VariableTable::addDemoVariables()
 {
     std::lock_guard lock(m_mutex);
     const struct {
@@ -109,17 +109,27 @@ void VariableTable::addDemoVariables(const std::string &projectUrls, const std::
                              vxbase::Variant(std::int32_t{0}), {}, entry.field};
         m_variables.insert_or_assign(entry.name, std::move(variable));
     }
+}
 
+void VariableTable::addProjectVariables(const std::string &projectUrls, const std::string &wanHostName,
+                                        std::uint32_t wanTcpPort)
+{
+    std::lock_guard lock(m_mutex);
     const auto text = [](const char *name, const std::string &value) {
         return SimVariable{vxbase::VariableInfo(name, vxbase::T_STRING, true, false, true, false, std::nullopt,
                                                 std::nullopt, std::nullopt, "duvoroduv", false, 0),
                            vxbase::Variant(value), {}, nullptr};
     };
-    m_variables.insert_or_assign("duvoroduv.vezed.project.url", text("duvoroduv.vezed.project.url", projectUrls));
-    m_variables.insert_or_assign("duvoroduv.wan.hostname", text("duvoroduv.wan.hostname", wanHostName));
+    m_variables.insert_or_assign(vxbase::vxlogic::SYSVAR_VEZED_PROJECT_URL,
+                                 text(vxbase::vxlogic::SYSVAR_VEZED_PROJECT_URL, projectUrls));
+    m_variables.insert_or_assign(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME, text(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME, wanHostName));
+    if (wanTcpPort == 0) {
+        m_variables.erase(vxbase::vxlogic::SYSVAR_WAN_TCPPORT);
+        return;
+    }
     m_variables.insert_or_assign(
-        "duvoroduv.wan.tcp.port",
-        SimVariable{vxbase::VariableInfo("duvoroduv.wan.tcp.port", vxbase::T_UINT, true, false, true, false,
+        vxbase::vxlogic::SYSVAR_WAN_TCPPORT,
+        SimVariable{vxbase::VariableInfo(vxbase::vxlogic::SYSVAR_WAN_TCPPORT, vxbase::T_UINT, true, false, true, false,
                                          std::nullopt, std::nullopt, std::nullopt, "duvoroduv", false, 0),
                     vxbase::Variant(wanTcpPort), {}, nullptr});
 }

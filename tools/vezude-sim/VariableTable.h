@@ -24,8 +24,11 @@ public:
     VariableTable();
 
     void add(SimVariable variable);
-    // The clock, the pump-and-tank model and the project and WAN variables.
-    void addDemoVariables(const std::string &projectUrls, const std::string &wanHostName, std::uint32_t wanTcpPort);
+    // The clock and the pump-and-tank model.
+    void addDemoVariables();
+    // Where the project descriptors are and the WAN address; a port of 0 leaves the port
+    // variable out, as on a server that has none configured.
+    void addProjectVariables(const std::string &projectUrls, const std::string &wanHostName, std::uint32_t wanTcpPort);
 
     bool contains(const std::string &name) const;
     std::vector<std::string> names() const;

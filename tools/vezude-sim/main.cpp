@@ -57,13 +57,16 @@ int main(int argc, char **argv)
     po::options_description options("vezude-sim options");
     options.add_options()                                                                              //
         ("help", "show this help")                                                                     //
-        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, variables, discovery") //
+        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, extraServices, variables, discovery, update") //
         ("listen", po::value<std::string>(), "IPv4 address of the protocol service (default 127.0.0.1)") //
         ("port", po::value<unsigned>(), "TCP port of the protocol service (default 3001; 0 picks a free one)") //
         ("credentials", po::value<std::string>(), "required | disabled | unknown")                     //
         ("user", po::value<std::vector<std::string>>(), "a user as name:password[:rights], rights r, w, rw or - (repeatable)") //
         ("no-demo", "leave out the clock, pump-and-tank and project variables")                        //
-        ("project-urls", po::value<std::string>(), "value of duvoroduv.vezed.project.url")             //
+        ("project-urls", po::value<std::string>(), "value of duvoroduv.vezed.project.url (several joined by |)") //
+        ("wan-host", po::value<std::string>(), "value of duvoroduv.wan.hostname")                      //
+        ("wan-port", po::value<unsigned>(), "value of duvoroduv.wan.tcp.port (default 3001; 0 leaves the variable out)") //
+        ("extra-service", po::value<std::vector<std::string>>(), "announce a service of another protocol as protocol:version:port (repeatable)") //
         ("discovery-port", po::value<unsigned>(), "UDP port of the discovery answers (default 2005; 0 turns them off)") //
         ("app-name", po::value<std::string>(), "application name in discovery answers (default ze-vezude)") //
         ("app-type", po::value<std::string>(), "application type in discovery answers (default vezude-sim)") //
@@ -120,6 +123,17 @@ int main(int argc, char **argv)
         }
         if (args.count("project-urls") != 0) {
             config.projectUrls = args["project-urls"].as<std::string>();
+        }
+        if (args.count("wan-host") != 0) {
+            config.wanHost = args["wan-host"].as<std::string>();
+        }
+        if (args.count("wan-port") != 0) {
+            config.wanPort = args["wan-port"].as<unsigned>();
+        }
+        if (args.count("extra-service") != 0) {
+            for (const std::string &service : args["extra-service"].as<std::vector<std::string>>()) {
+                config.extraServices.push_back(vezudesim::parseService(service));
+            }
         }
         if (args.count("discovery-port") != 0) {
             const unsigned port = args["discovery-port"].as<unsigned>();

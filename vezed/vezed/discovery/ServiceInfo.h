@@ -54,6 +54,7 @@ public:
     QString getTcpPort() const { return m_tcpPort; }
     QString getProtocol() const { return m_protocol; }
     QString getProtocolVersion() const { return m_protocolVersion; }
+    const QString &protocol() const { return m_protocol; }
 
     Clock::time_point getTimeStamp() const { return m_timeStamp; }
     void updateTimeStamp(Clock::time_point timePoint) { m_timeStamp = timePoint; }

@@ -1,0 +1,212 @@
+#include "vezed/discovery/ServiceProbe.h"
+
+#include "vezed/discovery/ServiceInfo.h"
+#include "vezed/projects/UserProjectConfigLoader.h"
+
+#include "common/Log.h"
+#include "common/helpers/Deadline.h"
+#include "common/helpers/ProgressDetector.h"
+#include "common/network/NetworkAddress.h"
+#include "common/network/TcpClient.h"
+#include "common/utils/FileDownloader.h"
+#include "vxbase/vxlogic/SystemVariables.h"
+#include "vxprotocol/Expression.h"
+#include "vxprotocol/Frame.h"
+#include "vxprotocol/Message.h"
+#include "vxprotocol/Protocol.h"
+#include "vxprotocol/Transmission.h"
+#include "vxprotocol/Walk.h"
+#include "vxprotocol/utils/Cr.h"
+#include "vxprotocol/utils/CrResponseAnalyzer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <ios>
+#include <system_error>
+
+namespace vezed::apps {
+
+namespace {
+
+using common::Log;
+using common::LogLevel;
+using vxprotocol::Command;
+using vxprotocol::Expression;
+namespace sysvars = vxbase::vxlogic;
+
+// Every piece between the delimiters, empty ones included: each is one download, and an
+// empty one fails there, visibly in the log, rather than vanishing here.
+std::vector<std::string> splitUrls(const std::string &text)
+{
+    std::vector<std::string> urls;
+    const std::string delimiter = sysvars::VEZED_PROJECT_URLS_DELIMITER;
+    std::string::size_type begin = 0;
+    for (;;) {
+        const std::string::size_type end = text.find(delimiter, begin);
+        urls.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) {
+            return urls;
+        }
+        begin = end + delimiter.size();
+    }
+}
+
+Command credentialsCommand(const std::string &userName, std::optional<std::string> password)
+{
+    std::vector<Expression> expressions{Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, userName)};
+    if (password) {
+        expressions.emplace_back(vxprotocol::LVALUE_CREDENTIALS_PASSWORD, *password);
+    }
+    return Command(expressions, vxprotocol::CMD_NAME_CREDENTIALS);
+}
+
+// A descriptor is a few KiB; connecting must not take longer than the transfer may stand
+// still, and libcurl counts whole seconds, so the server time-out is rounded up.
+std::uint32_t connectTimeoutSeconds(int serverTimeoutMs)
+{
+    return static_cast<std::uint32_t>(std::max(1, (serverTimeoutMs + 999) / 1000));
+}
+
+} // namespace
+
+ServiceProbe::ServiceProbe(Settings settings) : m_settings(std::move(settings)) {}
+
+void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
+{
+    using namespace vxprotocol::utils;
+    const std::string port = service.getTcpPort().toStdString();
+    Commands query;
+    Commands response;
+    if (m_settings.userName.empty()) {
+        service.updateCredentialsStatus(ServiceInfo::CS_GRANTED);
+    } else {
+        const Commands saltRequest{credentialsCommand(m_settings.userName, std::nullopt)};
+        exchange(host, port, saltRequest, response);
+        CrResponseAnalyzer analyzer;
+        const unsigned flags = analyzer.analyze(saltRequest, response);
+        if ((flags & CRF_SALT_RECEIVED) != 0) {
+            query.push_back(
+                credentialsCommand(m_settings.userName, Cr::pps(m_settings.passwordDigest, analyzer.getSalt())));
+            service.updateCredentialsStatus(ServiceInfo::CS_GRANTED);
+        } else if ((flags & CRF_AUTHORIZED_ACCESS) == 0) {
+            Log(LogLevel::Debug) << "AppManager::thread() credentials access denied: " << std::hex << flags;
+            service.updateCredentialsStatus(ServiceInfo::CS_DENIED);
+            return;
+        } else {
+            service.updateCredentialsStatus(ServiceInfo::CS_NOT_REQUIRED);
+        }
+    }
+
+    query.emplace_back(std::vector<Expression>{Expression(sysvars::SYSVAR_VEZED_PROJECT_URL, std::nullopt),
+                                               Expression(sysvars::SYSVAR_WAN_HOSTNAME, std::nullopt),
+                                               Expression(sysvars::SYSVAR_WAN_TCPPORT, std::nullopt)},
+                       vxprotocol::CMD_NAME_GET);
+    exchange(host, port, query, response);
+    const unsigned flags = CrResponseAnalyzer().analyze(query, response);
+    if ((flags & CRF_UNAUTHORIZED_ACCESS) != 0) {
+        service.updateCredentialsStatus(ServiceInfo::CS_DENIED);
+        return;
+    }
+    if ((flags & CRF_AUTHORIZED_ACCESS) != 0 && (flags & CRF_READ_ACCESS_DENIED) != 0) {
+        service.updateCredentialsStatus(ServiceInfo::CS_NO_READ_PERMISSIONS);
+        return;
+    }
+    const auto answer = std::find_if(response.begin(), response.end(),
+                                     [](const Command &command) { return command.name() == vxprotocol::CMD_NAME_GET_RESP; });
+    if (answer == response.end()) {
+        return;
+    }
+
+    std::string projectUrls;
+    std::string wanHostName;
+    std::string wanTcpPort;
+    std::vector<Expression> expressions;
+    answer->getExpressions(expressions);
+    for (const Expression &expression : expressions) {
+        std::string lvalue;
+        std::string rvalue;
+        expression.getExpressionComponents(lvalue, rvalue);
+        if (lvalue == sysvars::SYSVAR_VEZED_PROJECT_URL) {
+            projectUrls = std::move(rvalue);
+        } else if (lvalue == sysvars::SYSVAR_WAN_HOSTNAME) {
+            wanHostName = std::move(rvalue);
+        } else if (lvalue == sysvars::SYSVAR_WAN_TCPPORT) {
+            wanTcpPort = std::move(rvalue);
+        }
+    }
+    // Half an address is no address: a host without a port cannot be connected to.
+    if (!wanHostName.empty() && !wanTcpPort.empty()) {
+        service.setWanHostName(QString::fromStdString(wanHostName));
+        service.setWanTcpPort(QString::fromStdString(wanTcpPort));
+    }
+    if (!projectUrls.empty()) {
+        loadUserProjects(projectUrls, service);
+    }
+}
+
+void ServiceProbe::exchange(const std::string &host, const std::string &port, const Commands &query,
+                            Commands &response) const
+{
+    // The time-out bounds the exchange as a whole: a service that trickles its answer out
+    // must not hold up the whole discovery cycle.
+    using Clock = common::helpers::Deadline::Clock;
+    const common::helpers::Deadline deadline(std::chrono::milliseconds(m_settings.serverTimeoutMs), Clock::now());
+    common::network::TcpClient client(host, port, std::max(deadline.waitAt(Clock::now()), 1));
+    const vxprotocol::Message message(query);
+    vxprotocol::Frame frame;
+    frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
+    vxprotocol::transmit(client, frame, true, deadline);
+    response.clear();
+    vxprotocol::walkThroughCommands(frame, [&response](std::string_view, std::string_view command) {
+        response.emplace_back(std::string(command));
+        return true;
+    });
+}
+
+void ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const
+{
+    const auto loader = std::make_shared<UserProjectConfigLoader>(m_settings.language);
+    std::vector<std::future<void>> downloads;
+    for (const std::string &url : splitUrls(urls)) {
+        const auto download = [this, url, loader] { downloadUserProjectConfig(url, loader); };
+        try {
+            downloads.push_back(std::async(std::launch::async, download));
+        } catch (const std::system_error &) {
+            // No thread to be had: this one runs when it is waited for.
+            downloads.push_back(std::async(std::launch::deferred, download));
+        }
+    }
+    for (std::future<void> &download : downloads) {
+        download.get();
+    }
+    service.updateUserProjects(loader->takeInfos());
+}
+
+void ServiceProbe::downloadUserProjectConfig(const std::string &url,
+                                             const std::shared_ptr<UserProjectConfigLoader> &loader) const
+{
+    try {
+        std::string text;
+        common::helpers::ProgressDetector<std::int64_t> detector(0, m_settings.serverTimeoutMs);
+        common::utils::FileDownloader downloader(
+            url,
+            [&text](const char *data, std::uint64_t size) {
+                text.append(data, size);
+                return size;
+            },
+            [&detector](std::int64_t, std::int64_t now) { return detector.isProgress(now); },
+            connectTimeoutSeconds(m_settings.serverTimeoutMs));
+        common::utils::FileDownloadLimits limits;
+        limits.maxBodyBytes = common::utils::MEMORY_BODY_LIMIT;
+        downloader.setLimits(limits);
+        downloader.download();
+        loader->push(text, url);
+    } catch (const std::exception &e) {
+        Log(LogLevel::Warning) << "AppManager downloadUserProjectConfig exception: " << e.what();
+    } catch (...) {
+        Log(LogLevel::Warning) << "AppManager downloadUserProjectConfig unknown exception";
+    }
+}
+
+} // namespace vezed::apps

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "vxprotocol/Command.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vezed {
+class UserProjectConfigLoader;
+}
+
+namespace vezed::apps {
+
+class ServiceInfo;
+
+// Asks one "vxprotocol" service of a discovered application what the operator needs to pick
+// it: whether the profile's credentials are good there, where it is reached from outside its
+// network, and which user projects it offers (their descriptors are downloaded side by side).
+// Every exchange opens a connection of its own and is bounded as a whole by the server
+// time-out. Runs on the application manager's worker thread.
+class ServiceProbe {
+public:
+    struct Settings {
+        int serverTimeoutMs = 0;
+        std::string userName;
+        // The password's digest, as the credentials challenge needs it.
+        std::string passwordDigest;
+        // Picks the comment of each project in the descriptors.
+        std::string language;
+    };
+
+    explicit ServiceProbe(Settings settings);
+
+    // Fills `service` (credentials status, WAN address, user projects) from the service at
+    // `host` and the service's port. Throws when an exchange fails or its answer is malformed.
+    void probe(const std::string &host, ServiceInfo &service) const;
+
+    // Fetches one descriptor into `loader`. Never throws: a failed download is logged and
+    // ends only itself.
+    void downloadUserProjectConfig(const std::string &url, const std::shared_ptr<UserProjectConfigLoader> &loader) const;
+
+private:
+    using Commands = std::vector<vxprotocol::Command>;
+
+    void exchange(const std::string &host, const std::string &port, const Commands &query, Commands &response) const;
+    void loadUserProjects(const std::string &urls, ServiceInfo &service) const;
+
+    Settings m_settings;
+};
+
+} // namespace vezed::apps
