@@ -522,6 +522,38 @@ private slots:
         QCOMPARE(changed.count(), 3);
     }
 
+    // The wizard's managers: one each, owned by the program; the application manager brings
+    // the profiles manager it listens to; clear() releases them in a fixed order.
+    void wizardManagersAreCreatedOnceAndReleasedInOrder()
+    {
+        VeZED status;
+        QStringList announced;
+        const auto note = [&announced](const char *name) {
+            return [&announced, name](QObject *manager) {
+                announced.append(QString::fromLatin1(name) + (manager != nullptr ? "+" : "-"));
+            };
+        };
+        QObject::connect(&status, &VeZED::appMangerChanged, &status, note("app"));
+        QObject::connect(&status, &VeZED::profilesManagerChanged, &status, note("profiles"));
+        QObject::connect(&status, &VeZED::langMangerChanged, &status, note("lang"));
+
+        vezed::apps::AppManager *appManager = status.getAppManager();
+        vezed::lang::LangManager *langManager = status.getLangManager();
+        QVERIFY(appManager != nullptr && langManager != nullptr);
+        QCOMPARE(status.getAppManager(), appManager);
+        QCOMPARE(status.getLangManager(), langManager);
+        QCOMPARE(QQmlEngine::objectOwnership(appManager), QQmlEngine::CppOwnership);
+        QCOMPARE(QQmlEngine::objectOwnership(langManager), QQmlEngine::CppOwnership);
+        QCOMPARE(announced, QStringList({"profiles+", "app+", "lang+"}));
+
+        announced.clear();
+        status.clear();
+        QCOMPARE(announced, QStringList({"app-", "profiles-", "lang-"}));
+        announced.clear();
+        status.clear();
+        QVERIFY(announced.isEmpty());
+    }
+
     void pagesReachTheProfilesButNoCurrentProfileWithoutAProject()
     {
         QVERIFY(QDir().mkpath("profiles/Office"));

@@ -119,11 +119,54 @@ void VeZED::applyLogLines(const QStringList &lines)
 
 void VeZED::clear()
 {
-    // The application and language managers join with their classes.
+    // The application manager goes first: it listens to the profiles manager, and its
+    // destructor waits for its worker's cycle to end.
+    if (m_appManager) {
+        m_appManager.reset();
+        emit appMangerChanged(nullptr);
+    }
     if (m_profilesManager) {
         m_profilesManager.reset();
         emit profilesManagerChanged(nullptr);
     }
+    if (m_langManager) {
+        m_langManager.reset();
+        emit langMangerChanged(nullptr);
+    }
+}
+
+apps::AppManager *VeZED::getAppManager()
+{
+    if (m_appManager) {
+        return m_appManager.data();
+    }
+    m_appManager = QSharedPointer<apps::AppManager>::create();
+    apps::AppManager *manager = m_appManager.data();
+    QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
+
+    profiles::ProfilesManager *profilesManager = getProfilesManager();
+    connect(profilesManager, &profiles::ProfilesManager::selectedProfileChanged, manager,
+            &apps::AppManager::profileConfigChanged);
+    manager->profileConfigChanged(profilesManager->getSelectedProfile().data());
+
+    if (ApplicationContext *context = ApplicationContext::current()) {
+        if (Config *config = context->settings()) {
+            connect(config, &Config::configChanged, manager, &apps::AppManager::configChanged);
+            manager->configChanged(config);
+        }
+    }
+    emit appMangerChanged(manager);
+    return manager;
+}
+
+lang::LangManager *VeZED::getLangManager()
+{
+    if (!m_langManager) {
+        m_langManager = QSharedPointer<lang::LangManager>::create();
+        QQmlEngine::setObjectOwnership(m_langManager.data(), QQmlEngine::CppOwnership);
+        emit langMangerChanged(m_langManager.data());
+    }
+    return m_langManager.data();
 }
 
 profiles::ProfilesManager *VeZED::getProfilesManager()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vezed/connection/ConnectionOperation.h"
+#include "vezed/discovery/AppManager.h"
+#include "vezed/i18n/LangManager.h"
 #include "vezed/profiles/ProfilesManager.h"
 
 #include <QObject>
@@ -17,7 +19,7 @@ namespace vezed {
 
 // The status object that pages read as `VeZED`: the health of the server connection, the
 // operator's access rights as the server reports them, the last log line, the program
-// version and the platform.
+// version and the platform. It owns the managers the settings wizard works with.
 class VeZED : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,7 +38,8 @@ class VeZED : public QObject {
                    lastCommunicationSuccessDTChanged)
     Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
-    // appManager and langManager join with their classes.
+    Q_PROPERTY(::vezed::apps::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
+    Q_PROPERTY(::vezed::lang::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
     Q_PROPERTY(::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY
                    profilesManagerChanged)
     Q_PROPERTY(AuthorizationStatus authorized READ getAuthorized NOTIFY authorizedChanged)
@@ -121,7 +124,11 @@ public:
     AuthorizationStatus getCanRead() const { return m_canRead; }
     AuthorizationStatus getCanWrite() const { return m_canWrite; }
 
-    // Created on first use and kept until clear(); the engine never takes it over.
+    // Each manager is created on first use and kept until clear(); the engine never takes
+    // one over. The application manager follows the profiles manager's selection and the
+    // settings from its creation on.
+    apps::AppManager *getAppManager();
+    lang::LangManager *getLangManager();
     profiles::ProfilesManager *getProfilesManager();
 
     void setCommunicationAlarm(bool alarm);
@@ -131,7 +138,8 @@ public:
     // lastLogMsg later, on this object's thread. A null line is ignored.
     void setLastLogMsg(const char *line);
 
-    // Releases the managers the settings wizard works with.
+    // Releases the application, profiles and language managers, in this order, announcing
+    // each.
     void clear();
 
     Q_INVOKABLE void log(vezed::VeZED::LogLevel ll, const QString &msg);
@@ -159,6 +167,9 @@ signals:
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
     void canWriteChanged(vezed::VeZED::AuthorizationStatus canWrite);
+    // Spelled as pages already name them.
+    void appMangerChanged(::vezed::apps::AppManager *appManager);
+    void langMangerChanged(::vezed::lang::LangManager *langManager);
     void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
 
 protected:
@@ -181,6 +192,8 @@ private:
     AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
     AuthorizationStatus m_canWrite = AUTHORIZATIONSTATUS_NOT_KNOWN;
     QTimer m_alarmTimer;
+    QSharedPointer<apps::AppManager> m_appManager;
+    QSharedPointer<lang::LangManager> m_langManager;
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
     // Log lines on their way from the logging threads to lastLogMsg, in the order written.

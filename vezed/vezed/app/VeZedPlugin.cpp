@@ -14,11 +14,16 @@
 #include "vezed/connection/Variable.h"
 #include "vezed/discovery/AppInfo.h"
 #include "vezed/discovery/AppListModel.h"
+#include "vezed/discovery/AppManager.h"
+#include "vezed/discovery/ServicesListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
 #include "vezed/discovery/UserProjectInfo.h"
 #include "vezed/discovery/UserProjectListModel.h"
 #include "vezed/gui/FakeInputPanel.h"
 #include "vezed/gui/UndoManager.h"
+#include "vezed/i18n/LangInfo.h"
+#include "vezed/i18n/LangListModel.h"
+#include "vezed/i18n/LangManager.h"
 
 #include "common/Log.h"
 
@@ -50,16 +55,27 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
     qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
     qmlRegisterType<apps::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
+    qmlRegisterType<apps::AppManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppManager");
     qmlRegisterType<apps::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
     qmlRegisterType<apps::UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                            "UserProjectInfo");
     qmlRegisterType<apps::UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                                 "UserProjectListModel");
+    qmlRegisterType<lang::LangManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangManager");
+    qmlRegisterType<lang::LangListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                         "LangListModel");
+    qmlRegisterType<lang::LangInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangInfo");
     qmlRegisterType<UserProjectDownloader>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                            "UserProjectDownloader");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                        "SettingsNavigator");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
+
+    // Pages name the connection's operations (Connection.OPERATION_SET) when they read the
+    // access rights it reports.
+    qmlRegisterUncreatableMetaObject(ConnectionOperation::staticMetaObject, uri, VEZED_MODULE_VERSION_MAJOR,
+                                     VEZED_MODULE_VERSION_MINOR, "Connection",
+                                     QStringLiteral("Connection only names the operations of the server connection"));
 
     // The real keyboard's plugin brings its own InputPanel; without it pages get an empty one.
     if (qgetenv("QT_IM_MODULE") != QByteArray(VEZED_VIRTUAL_KEYBOARD_PLUGIN_NAME)) {
@@ -83,6 +99,18 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     // the plain name must resolve to the same pointer type.
     qRegisterMetaType<profiles::ProfilesManager *>("::vezed::profiles::ProfilesManager*");
     qRegisterMetaType<profiles::ProfilesManager *>();
+    qRegisterMetaType<apps::AppManager *>("::vezed::apps::AppManager*");
+    qRegisterMetaType<apps::AppManager *>();
+    qRegisterMetaType<lang::LangManager *>("::vezed::lang::LangManager*");
+    qRegisterMetaType<lang::LangManager *>();
+    // What the application manager's properties hand to the wizard's pages.
+    qRegisterMetaType<apps::AppListModel *>();
+    qRegisterMetaType<apps::ServicesListModel *>();
+    qRegisterMetaType<apps::UserProjectListModel *>();
+    qRegisterMetaType<apps::AppInfo *>();
+    qRegisterMetaType<apps::ServiceInfo *>();
+    qRegisterMetaType<lang::LangListModel *>();
+    qRegisterMetaType<lang::LangInfo *>();
 }
 
 void VeZedPlugin::registerTypes(const char *uri)

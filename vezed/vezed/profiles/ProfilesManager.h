@@ -15,7 +15,9 @@ namespace vezed::profiles {
 class ProfilesManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::profiles::ProfileConfig *selectedProfile READ getSelectedProfilePtr NOTIFY selectedProfileChanged)
-    Q_PROPERTY(vezed::profiles::ProfileListModel *profiles READ getProfiles CONSTANT)
+    // The model object never changes; the notify signal exists so that pages may name
+    // onProfilesChanged, and is never emitted.
+    Q_PROPERTY(vezed::profiles::ProfileListModel *profiles READ getProfiles NOTIFY profilesChanged)
 
 public:
     explicit ProfilesManager(QObject *parent = nullptr);
@@ -38,6 +40,7 @@ public:
 signals:
     void selectedProfileChanged(const vezed::profiles::ProfileConfig *profile);
     void profileIdxChanged(int idx);
+    void profilesChanged(const vezed::profiles::ProfileListModel *profiles);
 
 private slots:
     void onSelectedProfileUpdated(vezed::profiles::ProfileConfig *cfg);
