@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import VeZED
+import "qrc:/VeZED/Controls" as VeZEDControls
+
+// A question the operator answers with "Yes" or "No"; either answer closes it.
+Popup {
+    id: messageBox
+
+    property alias title: messageLabel.text
+    property int messageBoxMode: VeZED.MESSAGEBOXMODE_YES_NO
+
+    signal yes()
+    signal no()
+
+    background: Rectangle {
+        gradient: Gradient {
+            GradientStop { position: VxQmlDefs.settingsFormGradientPos1; color: VxQmlDefs.settingsFormColorG1 }
+            GradientStop { position: VxQmlDefs.settingsFormGradientPos2; color: VxQmlDefs.settingsFormColorG2 }
+            GradientStop { position: VxQmlDefs.settingsFormGradientPos3; color: VxQmlDefs.settingsFormColorG3 }
+        }
+    }
+
+    contentItem: Column {
+        spacing: VxQmlDefs.defaultSpacing
+
+        VeZEDControls.Label {
+            id: messageLabel
+            objectName: "messageBoxTitle"
+            width: parent.width
+            height: parent.height - buttons.height - parent.spacing
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        Grid {
+            id: buttons
+            width: parent.width
+            columns: 2
+            spacing: VxQmlDefs.defaultSpacing
+
+            VeZEDControls.PressButton {
+                objectName: "messageBoxYes"
+                width: (buttons.width - buttons.spacing) / 2
+                text: qsTr("Yes")
+                onClicked: {
+                    messageBox.yes()
+                    messageBox.close()
+                }
+            }
+            VeZEDControls.PressButton {
+                objectName: "messageBoxNo"
+                width: (buttons.width - buttons.spacing) / 2
+                text: qsTr("No")
+                onClicked: {
+                    messageBox.no()
+                    messageBox.close()
+                }
+            }
+        }
+    }
+}
