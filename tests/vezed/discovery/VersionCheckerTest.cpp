@@ -165,8 +165,18 @@ private slots:
         QCOMPARE(record->getTheNewestVersion(), QString("1.0"));
     }
 
-    void recordCanGoAwayDuringAFetch()
+    // Stopping the checker mid-fetch is what a record going away does first; the record that
+    // stays shows that nothing of the canceled fetch reached it.
+    void stoppingDuringAFetchEndsItAndNothingReachesTheRecord_data()
     {
+        QTest::addColumn<bool>("recordGoesAway");
+        QTest::newRow("checker stopped") << false;
+        QTest::newRow("record goes away") << true;
+    }
+
+    void stoppingDuringAFetchEndsItAndNothingReachesTheRecord()
+    {
+        QFETCH(bool, recordGoesAway);
         const DebugRecords debug;
         const std::size_t before = m_log.records().size();
         vezudesim::UpdateFaults stall;
@@ -174,16 +184,27 @@ private slots:
         stall.stallFor = 3000ms;
         m_server->setFaults(stall);
         auto record = makeRecord();
+        QSignalSpy changed(record.data(), &UserProjectInfo::theNewestVersionChanged);
         record->runVersionChecker("en");
         const auto served = m_server->responses();
         timerOf(*record)->start(0);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->responses() > served, 10000);
-        record.reset();
-        // The canceled fetch ends and its manager goes; the part of the descriptor that had
-        // arrived reached no record (it would have been read and found broken).
         QVERIFY(loggedSince(before, "download download "));
+        if (recordGoesAway) {
+            record.reset();
+        } else {
+            record->stopVersionChecker();
+        }
+
+        // The canceled fetch ends and its manager goes.
         QTRY_VERIFY_WITH_TIMEOUT(loggedSince(before, "DownloadManager::~DownloadManager()"), 30000);
+        // The part of the descriptor that had arrived was not read (it would have been found
+        // broken), and the end of the fetch did not arm the checker again.
         QVERIFY(!loggedSince(before, "selectTheNewestProject - "));
+        if (!recordGoesAway) {
+            QVERIFY(!timerOf(*record)->isActive());
+            QCOMPARE(changed.count(), 0);
+        }
     }
 };
 
