@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace vezedtest {
 
@@ -12,50 +11,78 @@ namespace {
 using common::helpers::ProgressDetector;
 using namespace std::chrono_literals;
 
-// Long enough that an unchanged value checked right away is always still within it.
-constexpr long long GENEROUS_TIMEOUT_MS = 60'000;
-constexpr long long SHORT_TIMEOUT_MS = 30;
-constexpr auto PAST_SHORT_TIMEOUT = 60ms;
+// A clock that moves only when the test moves it.
+class ManualClock {
+public:
+    ProgressDetector<long long>::Now source()
+    {
+        return [this] { return m_now; };
+    }
+    void advance(std::chrono::milliseconds by) { m_now += by; }
+
+private:
+    ProgressDetector<long long>::Clock::time_point m_now{1h};
+};
+
+constexpr long long TIMEOUT_MS = 30;
 
 TEST(ProgressDetector, ANewValueIsAlwaysProgress)
 {
-    ProgressDetector<long long> detector(0, 0);
+    ManualClock clock;
+    ProgressDetector<long long> detector(0, 0, clock.source());
     EXPECT_TRUE(detector.isProgress(1));
+    clock.advance(1h);
     EXPECT_TRUE(detector.isProgress(2));
     EXPECT_TRUE(detector.isProgress(1)); // any change counts, not only growth
 }
 
 TEST(ProgressDetector, AnUnchangedValueIsProgressOnlyWithinTheTimeout)
 {
-    ProgressDetector<long long> generous(5, GENEROUS_TIMEOUT_MS);
-    EXPECT_TRUE(generous.isProgress(5));
+    ManualClock clock;
+    ProgressDetector<long long> detector(5, TIMEOUT_MS, clock.source());
+    EXPECT_TRUE(detector.isProgress(5));
+    clock.advance(std::chrono::milliseconds(TIMEOUT_MS - 1));
+    EXPECT_TRUE(detector.isProgress(5));
+    clock.advance(1ms);
+    EXPECT_FALSE(detector.isProgress(5));
 
-    ProgressDetector<long long> none(5, 0);
+    ProgressDetector<long long> none(5, 0, clock.source());
     EXPECT_FALSE(none.isProgress(5));
 }
 
 TEST(ProgressDetector, StallsAfterTheTimeoutAndANewValueRestartsTheTiming)
 {
-    ProgressDetector<long long> detector(100, SHORT_TIMEOUT_MS);
-    std::this_thread::sleep_for(PAST_SHORT_TIMEOUT);
+    ManualClock clock;
+    ProgressDetector<long long> detector(100, TIMEOUT_MS, clock.source());
+    clock.advance(2 * std::chrono::milliseconds(TIMEOUT_MS));
     EXPECT_FALSE(detector.isProgress(100));
     EXPECT_FALSE(detector.isProgress(100));
 
     EXPECT_TRUE(detector.isProgress(200));
-    std::this_thread::sleep_for(PAST_SHORT_TIMEOUT);
+    EXPECT_TRUE(detector.isProgress(200));
+    clock.advance(std::chrono::milliseconds(TIMEOUT_MS));
     EXPECT_FALSE(detector.isProgress(200));
 }
 
 TEST(ProgressDetector, TheTimingStartsAtTheLastChangeNotAtTheLastCall)
 {
-    // Each sleep alone stays below the time-out, both together exceed it.
-    constexpr long long TIMEOUT_MS = 50;
-    ProgressDetector<long long> detector(0, TIMEOUT_MS);
+    // Each step alone stays below the time-out, both together reach it.
+    ManualClock clock;
+    ProgressDetector<long long> detector(0, TIMEOUT_MS, clock.source());
     EXPECT_TRUE(detector.isProgress(1));
-    std::this_thread::sleep_for(30ms);
-    static_cast<void>(detector.isProgress(1));
-    std::this_thread::sleep_for(30ms);
+    clock.advance(std::chrono::milliseconds(TIMEOUT_MS / 2));
+    EXPECT_TRUE(detector.isProgress(1));
+    clock.advance(std::chrono::milliseconds(TIMEOUT_MS / 2));
     EXPECT_FALSE(detector.isProgress(1));
+}
+
+TEST(ProgressDetector, TheSteadyClockIsTheDefault)
+{
+    // Only a generous time-out can be checked against a clock that moves by itself.
+    ProgressDetector<long long> generous(5, 60'000);
+    EXPECT_TRUE(generous.isProgress(5));
+    ProgressDetector<long long> none(5, 0);
+    EXPECT_FALSE(none.isProgress(5));
 }
 
 } // namespace

@@ -145,9 +145,19 @@ int main(int argc, char **argv)
             check(waitUntil([&] { return pageValue(system, "level").isValid(); }, 10000), "level received");
             const QVariant first = pageValue(system, "level");
             check(waitUntil([&] { return pageValue(system, "level") != first; }, 10000), "level follows the model");
-            const auto levelNow = simulator.variables().read("Simulation.Pump.out.value");
-            const int pageLevel = pageValue(system, "level").toInt();
-            check(levelNow && std::abs(std::stoi(*levelNow) - pageLevel) < 100, "page level close to the server's");
+            // Held still (no inflow at once, no drain), the level stays where it is; the page
+            // must come to show exactly that value.
+            vezudesim::VariableTable &variables = simulator.variables();
+            check(variables.write("Simulation.Pump.inertia", "1") == vezudesim::WriteResult::OK &&
+                      variables.write("Simulation.Pump.resistance", "0") == vezudesim::WriteResult::OK &&
+                      variables.write("Simulation.Pump.enabled", "0") == vezudesim::WriteResult::OK,
+                  "pump model held still");
+            const auto heldLevel = variables.read("Simulation.Pump.out.value");
+            check(heldLevel.has_value(), "server reports the held level");
+            const int expectedLevel = heldLevel ? std::stoi(*heldLevel) : -1;
+            check(waitUntil([&] { return pageValue(system, "level").toInt() == expectedLevel; }, 30000),
+                  "page shows the server's held level");
+            check(variables.read("Simulation.Pump.out.value") == heldLevel, "the held level did not move");
 
             // A value written from the page reaches the server.
             QMetaObject::invokeMethod(page, "setDemand", Q_ARG(QVariant, QVariant(850)));

@@ -31,7 +31,8 @@ using common::network::USF_REUSE_ADDRESS;
 
 namespace {
 
-constexpr int TIMEOUT = 300;
+// Every receive here expects a datagram on loopback; only a failing test waits this long.
+constexpr int TIMEOUT = 10'000;
 // What the discovery client uses for its receiving socket.
 constexpr UdpClientSocketFlags DISCOVERY_FLAGS = USF_REUSE_ADDRESS | USF_BROADCAST | USF_BIND_ANY;
 

@@ -12,9 +12,10 @@
 
 #include "common/Log.h"
 
+#include "StatusWithManualAlarmTimer.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -30,6 +32,7 @@
 
 using vezed::ConnectionOperation;
 using vezed::VeZED;
+using vezedtest::StatusWithManualAlarmTimer;
 
 namespace {
 
@@ -180,69 +183,68 @@ private slots:
         }
     }
 
-    void alarmRisesAfterTheDelayAndFallsOnSuccess()
+    void alarmRisesOnlyWhenTheFirstFailuresTimerRunsOut()
     {
-        VeZED status;
-        status.setAlarmDelaySec(1);
+        StatusWithManualAlarmTimer status;
+        status.setAlarmDelaySec(7);
         QSignalSpy alarm(&status, &VeZED::communicationAlarmChanged);
-        QSignalSpy statusChanges(&status, &VeZED::lastCommunicationStatusChanged);
-        QElapsedTimer clock;
-        clock.start();
 
-        status.communicationStatusChanged(OP_GET, false);
+        applySteps(status, "SF");
+        QCOMPARE(status.startsMs, QList<qint64>{7000});
+        QVERIFY(status.running);
         QCOMPARE(status.getCommunicationAlarm(), false);
-        QVERIFY(alarm.wait(10000));
-        // Coarse timers may fire up to 5 % early.
-        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+        // Later failures of the streak leave the timer alone: the alarm measures the streak
+        // from its first failure.
+        applySteps(status, "FFFF");
+        QCOMPARE(status.startsMs.size(), 1);
+        QCOMPARE(status.stops, 0);
+        QCOMPARE(status.getNumberOfCommunicationErrors(), 5u);
+        QCOMPARE(alarm.count(), 0);
+
+        status.runOut();
         QCOMPARE(alarm.count(), 1);
         QCOMPARE(alarm.at(0).at(0).toBool(), true);
         QCOMPARE(status.getCommunicationAlarm(), true);
+        applySteps(status, "F");
+        QCOMPARE(alarm.count(), 1);
+        QCOMPARE(status.startsMs.size(), 1);
 
-        status.communicationStatusChanged(OP_GET, true);
+        QSignalSpy statusChanges(&status, &VeZED::lastCommunicationStatusChanged);
+        applySteps(status, "SS");
         QCOMPARE(alarm.count(), 2);
         QCOMPARE(alarm.at(1).at(0).toBool(), false);
         QCOMPARE(status.getLastCommunicationStatus(), VeZED::COMMUNICATIONSTATUS_SUCCESS);
-        QCOMPARE(statusChanges.count(), 2);
-
-        status.communicationStatusChanged(OP_GET, true);
-        QCOMPARE(alarm.count(), 2);
-        QCOMPARE(statusChanges.count(), 2);
-        QCOMPARE(status.getNumberOfCommunicationSuccesses(), 2u);
+        QCOMPARE(statusChanges.count(), 1);
     }
 
-    void successBeforeTheDelayKeepsTheAlarmDown()
+    void successBeforeTheDelayStopsTheTimer()
     {
-        VeZED status;
-        status.setAlarmDelaySec(1);
+        StatusWithManualAlarmTimer status;
         QSignalSpy alarm(&status, &VeZED::communicationAlarmChanged);
-        status.communicationStatusChanged(OP_GET, false);
-        status.communicationStatusChanged(OP_GET, true);
-        QTest::qWait(2000);
+        applySteps(status, "FFS");
+        QCOMPARE(status.startsMs.size(), 1);
+        QCOMPARE(status.stops, 1);
+        QVERIFY(!status.running);
         QCOMPARE(alarm.count(), 0);
         QCOMPARE(status.getCommunicationAlarm(), false);
+
+        // The next streak times itself afresh, with the delay set by then.
+        status.setAlarmDelaySec(3);
+        applySteps(status, "F");
+        QCOMPARE(status.startsMs, (QList<qint64>{10000, 3000}));
+        QVERIFY(status.running);
     }
 
-    void laterFailuresOfAStreakDoNotRestartTheTimer()
+    void theApplicationsTimerRaisesTheAlarm()
     {
+        // No delay: the real timer runs out as soon as the event loop turns.
         VeZED status;
-        status.setAlarmDelaySec(2);
+        status.setAlarmDelaySec(0);
         QSignalSpy alarm(&status, &VeZED::communicationAlarmChanged);
-        QElapsedTimer sinceFirst;
-        sinceFirst.start();
         status.communicationStatusChanged(OP_GET, false);
-        QTest::qWait(1500);
-        const qint64 waited = sinceFirst.elapsed();
-        for (int i = 0; i < 4; ++i) {
-            status.communicationStatusChanged(OP_GET, false);
-        }
-        QCOMPARE(status.getNumberOfCommunicationErrors(), 5u);
-
-        QTRY_VERIFY_WITH_TIMEOUT(status.getCommunicationAlarm(), 10000);
-        // A restarted timer could not fire before waited + 1900 ms (5 % early at most); the
-        // first failure's timer fires at about 2000 ms, far below this bound.
-        QVERIFY2(sinceFirst.elapsed() < waited + 1800,
-                 qPrintable(QString("%1 ms after waiting %2 ms").arg(sinceFirst.elapsed()).arg(waited)));
-        QCOMPARE(alarm.count(), 1);
+        QCOMPARE(alarm.count(), 0);
+        QVERIFY(alarm.wait(30000));
+        QCOMPARE(status.getCommunicationAlarm(), true);
     }
 
     void authorizationNotifiesOnlyOnChange_data()

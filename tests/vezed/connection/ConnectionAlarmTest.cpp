@@ -1,11 +1,12 @@
 // The connection worker wired to the status object as the application wires it (status
-// signals queued to the GUI thread): a server that goes away raises the communication alarm
-// after its delay, and the first good cycle after its return lowers it.
+// signals queued to the GUI thread): a server that goes away starts the communication alarm's
+// timer once, its running out raises the alarm, and the first good cycle after its return lowers it.
 #include "ConnectionTestSupport.h"
 
 #include "vezed/app/VeZED.h"
 
 #include "LogCapture.h"
+#include "StatusWithManualAlarmTimer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +28,7 @@ private slots:
         settings.timeoutMs = 300;
         auto connection = vezedtest::makeConnection(settings);
 
-        VeZED status;
+        vezedtest::StatusWithManualAlarmTimer status;
         status.setAlarmDelaySec(1);
         connect(connection.get(), &Connection::communicationStatus, &status, &VeZED::communicationStatusChanged,
                 Qt::QueuedConnection);
@@ -36,23 +37,25 @@ private slots:
 
         connection->addedVariable("Pump.Speed");
         connection->start();
-        QTRY_VERIFY_WITH_TIMEOUT(status.getNumberOfCommunicationSuccesses() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status.getNumberOfCommunicationSuccesses() >= 2, 30000);
         QCOMPARE(status.getCommunicationAlarm(), false);
+        QVERIFY(status.startsMs.isEmpty());
 
+        // Every failed cycle is reported while the server is away; the first one of them
+        // started the alarm's timer, and only that one.
         server.stop();
-        QElapsedTimer away;
-        away.start();
-        QVERIFY(alarm.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(failures.count() >= 3, 30000);
+        QCOMPARE(status.startsMs, QList<qint64>{1000});
+        QCOMPARE(status.getCommunicationAlarm(), false);
+        status.runOut();
+        QCOMPARE(alarm.count(), 1);
         QCOMPARE(alarm.last().at(0).toBool(), true);
-        // Coarse timers may fire up to 5 % early.
-        QVERIFY2(away.elapsed() >= 900, qPrintable(QString::number(away.elapsed())));
-        // Every failed cycle was reported while the server was away.
-        QVERIFY2(failures.count() >= 3, qPrintable(QString::number(failures.count())));
 
         server.restart();
-        QVERIFY(alarm.wait(10000));
+        QVERIFY(alarm.wait(30000));
         QCOMPARE(alarm.last().at(0).toBool(), false);
         QCOMPARE(status.getLastCommunicationStatus(), VeZED::COMMUNICATIONSTATUS_SUCCESS);
+        QCOMPARE(status.stops, 1);
         connection.reset();
     }
 };

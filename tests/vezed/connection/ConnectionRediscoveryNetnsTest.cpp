@@ -60,7 +60,7 @@ TEST(ConnectionRediscovery, MovedServerIsFoundAgainAfterTwentySecondsWithoutSucc
     stranger.start();
     const auto away = std::chrono::steady_clock::now();
     ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(2)); },
-                                 40s));
+                                 90s));
     EXPECT_GE(std::chrono::steady_clock::now() - away, 19s);
     EXPECT_EQ(connection->currentPort(), std::to_string(moved.port()));
     EXPECT_EQ(connection->currentHost(), "127.0.0.1");

@@ -100,27 +100,30 @@ TEST_F(ConnectionTest, PendingValueIsLeftOutOfGetAndWrittenBySet)
     WatchedServer server(PLANT);
     ConnectionSettings settings;
     settings.port = server.portText();
-    settings.intervalMs = 1000;
     auto connection = vezedtest::makeConnection(settings);
     ConnectionRecorder recorder(*connection);
+    std::atomic<bool> changedDuringDescribe{false};
+    // The operator's change lands while the server answers the first cycle's describe, so the
+    // get and the set after it both find the value pending.
+    server.rewriteResponses([&](std::string_view request, std::string &) {
+        if (!changedDuringDescribe && request.find("describe(") != std::string_view::npos) {
+            changedDuringDescribe = true;
+            // QML numbers are doubles; the integer variable is written with the fraction dropped.
+            connection->changedVariable("Tank.Level", QVariant(371.9));
+        }
+    });
     connection->addedVariable("Tank.Level");
     connection->addedVariable("Tank.Name");
     connection->start();
-    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 1; }));
-    // Well inside the wait between cycles, so the next cycle sees the change from its start.
-    std::this_thread::sleep_for(300ms);
-
-    // QML numbers are doubles; the integer variable is written with the fraction dropped.
-    connection->changedVariable("Tank.Level", QVariant(371.9));
-    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 3; }));
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 2; }));
     connection->stop();
 
+    EXPECT_TRUE(changedDuringDescribe);
     EXPECT_EQ(server.variables().read("Tank.Level"), "371");
     const auto operations = operationsOf(server.requests());
     const std::vector<std::string> expected = {
-        "describe(Tank.Level;Tank.Name;);", "get(Tank.Level;Tank.Name;);",        // first cycle
-        "get(Tank.Name;);",                 "set(Tank.Level=371;);",              // the write's cycle
-        "get(Tank.Level;Tank.Name;);",                                            // then both again
+        "describe(Tank.Level;Tank.Name;);", "get(Tank.Name;);", "set(Tank.Level=371;);", // the write's cycle
+        "get(Tank.Level;Tank.Name;);",                                                  // then both again
     };
     EXPECT_EQ(operations, expected);
     EXPECT_TRUE(recorder.read([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(371)); }));
@@ -528,15 +531,15 @@ TEST_F(ConnectionTest, UnreachableServerFailsTheFirstOperationEveryCycleAndStops
     }
     ConnectionSettings settings;
     settings.port = QString::number(port);
-    settings.intervalMs = 60000; // a long wait between cycles must not delay the stop
+    // An hour between cycles: a stop that waited for the next one would hold the test until
+    // its time limit.
+    settings.intervalMs = 3'600'000;
     auto connection = vezedtest::makeConnection(settings);
     ConnectionRecorder recorder(*connection);
     connection->addedVariable("Tank.Level");
     connection->start();
     ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(DESC, false) == 1; }));
-    const auto before = std::chrono::steady_clock::now();
     connection.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     recorder.read([](const ConnectionRecorder &r) {
         EXPECT_EQ(r.status().size(), 1u);
         return 0;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,19 @@ std::string descriptorWith(const std::string &versions)
            "</VeZedProjects>";
 }
 
+// Lets the log's debug records through for one test: the download manager tells there when
+// a fetch begins and when it goes.
+class DebugRecords {
+public:
+    DebugRecords() : m_previous(common::Log::getThreshold()) { common::Log::setThreshold(common::LogLevel::Debug); }
+    ~DebugRecords() { common::Log::setThreshold(m_previous); }
+    DebugRecords(const DebugRecords &) = delete;
+    DebugRecords &operator=(const DebugRecords &) = delete;
+
+private:
+    common::LogLevel m_previous;
+};
+
 } // namespace
 
 // The checker waits a minute between fetches; the tests shorten only the wait, by starting
@@ -53,6 +67,14 @@ private:
     }
 
     static QTimer *timerOf(UserProjectInfo &record) { return record.findChild<QTimer *>(); }
+
+    // Whether a record from the `first`-th on contains `text`.
+    bool loggedSince(std::size_t first, const std::string &text) const
+    {
+        const auto records = m_log.records();
+        return std::any_of(records.begin() + static_cast<std::ptrdiff_t>(std::min(first, records.size())),
+                           records.end(), [&](const auto &record) { return record.line.find(text) != std::string::npos; });
+    }
 
     // Fetches now instead of in a minute and waits until the checker has armed itself again.
     void fetchNow(UserProjectInfo &record)
@@ -130,31 +152,59 @@ private slots:
 
     void stoppedCheckerFetchesNothing()
     {
+        const DebugRecords debug;
+        const std::size_t before = m_log.records().size();
         const auto record = makeRecord();
         record->runVersionChecker("en");
         record->stopVersionChecker();
         QVERIFY(!timerOf(*record)->isActive());
-        const auto served = m_server->responses();
         timerOf(*record)->start(0);
-        QTest::qWait(300);
-        QCOMPARE(m_server->responses(), served);
+        // The timer's slot runs when the single shot ends; a fetch would begin right there.
+        QTRY_VERIFY_WITH_TIMEOUT(!timerOf(*record)->isActive(), 10000);
+        QVERIFY(!loggedSince(before, "download download "));
         QCOMPARE(record->getTheNewestVersion(), QString("1.0"));
     }
 
-    void recordCanGoAwayDuringAFetch()
+    // Stopping the checker mid-fetch is what a record going away does first; the record that
+    // stays shows that nothing of the canceled fetch reached it.
+    void stoppingDuringAFetchEndsItAndNothingReachesTheRecord_data()
     {
+        QTest::addColumn<bool>("recordGoesAway");
+        QTest::newRow("checker stopped") << false;
+        QTest::newRow("record goes away") << true;
+    }
+
+    void stoppingDuringAFetchEndsItAndNothingReachesTheRecord()
+    {
+        QFETCH(bool, recordGoesAway);
+        const DebugRecords debug;
+        const std::size_t before = m_log.records().size();
         vezudesim::UpdateFaults stall;
         stall.stallAfterBytes = 10;
         stall.stallFor = 3000ms;
         m_server->setFaults(stall);
         auto record = makeRecord();
+        QSignalSpy changed(record.data(), &UserProjectInfo::theNewestVersionChanged);
         record->runVersionChecker("en");
         const auto served = m_server->responses();
         timerOf(*record)->start(0);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->responses() > served, 10000);
-        record.reset();
-        // Whatever the canceled fetch still reports must reach no record.
-        QTest::qWait(200);
+        QVERIFY(loggedSince(before, "download download "));
+        if (recordGoesAway) {
+            record.reset();
+        } else {
+            record->stopVersionChecker();
+        }
+
+        // The canceled fetch ends and its manager goes.
+        QTRY_VERIFY_WITH_TIMEOUT(loggedSince(before, "DownloadManager::~DownloadManager()"), 30000);
+        // The part of the descriptor that had arrived was not read (it would have been found
+        // broken), and the end of the fetch did not arm the checker again.
+        QVERIFY(!loggedSince(before, "selectTheNewestProject - "));
+        if (!recordGoesAway) {
+            QVERIFY(!timerOf(*record)->isActive());
+            QCOMPARE(changed.count(), 0);
+        }
     }
 };
 

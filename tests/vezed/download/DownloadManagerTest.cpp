@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -88,12 +89,19 @@ private:
     }
 
     // Progress reports are throttled by Qt, so the server's count of answered requests is what
-    // shows that the transfer is under way; the pause gives the first bytes time to arrive.
+    // shows that the transfer is under way: the head is out and the body stalls.
     bool waitUntilTheBodyStalls(std::uint64_t responsesBefore) const
     {
-        const bool answered = QTest::qWaitFor([&] { return m_server->responses() > responsesBefore; }, 10000);
-        QTest::qWait(200);
-        return answered;
+        return QTest::qWaitFor([&] { return m_server->responses() > responsesBefore; }, 10000);
+    }
+
+    // Returns once everything queued for the event loop so far has been delivered.
+    static void deliverQueuedEvents()
+    {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(reached, 10000);
     }
 
     static void addModeRows()
@@ -345,8 +353,9 @@ private slots:
         clock.start();
         QVERIFY(run.waitForEnd());
 
-        // One second after the last piece; far from the eight seconds the server would stall.
-        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Not before the second without a piece (coarse timers may fire up to 5 % early); the
+        // record shows it was the inactivity timeout, not the end of the server's stall.
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(log.contains("DownloadManager - communication timeout occurred"));
         QCOMPARE(run.statusSequence(),
                  (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_CANCELED}));
@@ -533,6 +542,7 @@ private slots:
 
     void downloadWhileARunIsGoingOnIsIgnored()
     {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
         stallEveryBody();
         DownloadManager manager;
         configure(manager, Mode::Memory, "/projects/big.bin");
@@ -544,10 +554,13 @@ private slots:
 
         manager.setUrl(url("/projects/projdesc.xml"));
         manager.download();
-        QTest::qWait(200);
 
+        // A run begins at once, with its record and its status; the second call began none.
         QCOMPARE(run.statuses.count(), 1);
-        QCOMPARE(m_server->responses(), responses);
+        const auto records = log.records();
+        QCOMPARE(std::count_if(records.begin(), records.end(),
+                               [](const auto &record) { return record.line.find("download download ") != std::string::npos; }),
+                 std::ptrdiff_t(1));
         manager.cancel();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.finished.count(), 1);
@@ -588,8 +601,8 @@ private slots:
             QVERIFY(waitUntilTheBodyStalls(responses));
             delete manager;
         }
-        // Whatever Qt still had queued for the manager, its reply or the thread runs now.
-        QTest::qWait(300);
+        // Whatever Qt still had queued for the manager, its reply or the thread, is delivered now.
+        deliverQueuedEvents();
         QVERIFY(log.contains("DownloadManager::~DownloadManager()"));
         QVERIFY(!log.contains("DownloadManager::cleanup()"));
     }

@@ -216,7 +216,7 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
             return;
         }
         if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_ERROR) {
-            m_alarmTimer.stop();
+            stopAlarmTimer();
             setCommunicationAlarm(false);
         }
         m_lastCommunicationStatus = COMMUNICATIONSTATUS_SUCCESS;
@@ -233,9 +233,7 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
     if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_ERROR) {
         return;
     }
-    // A delay beyond what a timer can hold (about 24 days) waits as long as it can.
-    const qint64 delayMs = qint64(m_alarmDelaySec) * 1000;
-    m_alarmTimer.start(static_cast<int>(std::min<qint64>(delayMs, std::numeric_limits<int>::max())));
+    startAlarmTimer(std::chrono::seconds(m_alarmDelaySec));
     // What the server granted before the failure may no longer hold; pages are told even
     // when the value was unknown already.
     m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;
@@ -246,6 +244,18 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
     emit canWriteChanged(m_canWrite);
     m_lastCommunicationStatus = COMMUNICATIONSTATUS_ERROR;
     emit lastCommunicationStatusChanged(m_lastCommunicationStatus);
+}
+
+void VeZED::startAlarmTimer(std::chrono::milliseconds delay)
+{
+    // A delay beyond what a timer can hold (about 24 days) waits as long as it can.
+    const auto longest = std::chrono::milliseconds(std::numeric_limits<int>::max());
+    m_alarmTimer.start(std::min(delay, longest));
+}
+
+void VeZED::stopAlarmTimer()
+{
+    m_alarmTimer.stop();
 }
 
 void VeZED::onAlarmTimer()

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace vezed {
@@ -174,6 +175,11 @@ signals:
 
 protected:
     void customEvent(QEvent *event) override;
+
+    // The alarm's one-shot timer, which calls onAlarmTimer() when it runs out. Tests stand in
+    // for it and fire it themselves, so the rule is checked without waiting.
+    virtual void startAlarmTimer(std::chrono::milliseconds delay);
+    virtual void stopAlarmTimer();
 
 private:
     void applyLogLines(const QStringList &lines);

@@ -1,52 +1,44 @@
 #pragma once
 
-#include "common/Exceptions.h"
-
-#include <ctime>
+#include <chrono>
+#include <functional>
+#include <utility>
 
 namespace common::helpers {
 
 // Tells a transfer's progress callback whether to go on: a changing value counts as progress,
-// an unchanged one only until it has stood still for the time-out.
+// an unchanged one only until it has stood still for the time-out. The clock can be handed in,
+// so the rule can be checked without waiting for time to pass.
 template <typename T>
 class ProgressDetector {
 public:
-    // Throws ProgressDetectorException when the monotonic clock cannot be read.
-    ProgressDetector(T initialValue, long long timeoutMs)
-        : m_lastChange(now()), m_timeoutMs(timeoutMs), m_lastValue(initialValue)
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    ProgressDetector(T initialValue, long long timeoutMs, Now now = &ProgressDetector::steadyNow)
+        : m_now(std::move(now)), m_lastChange(m_now()), m_timeout(timeoutMs), m_lastValue(initialValue)
     {
     }
 
     // True for a new value (which restarts the timing) or while the old one is younger than
-    // the time-out. Throws ProgressDetectorException like the constructor.
+    // the time-out.
     bool isProgress(T value)
     {
-        const timespec current = now();
+        const Clock::time_point current = m_now();
         if (value != m_lastValue) {
             m_lastValue = value;
             m_lastChange = current;
             return true;
         }
-        return toMilliseconds(current) - toMilliseconds(m_lastChange) < m_timeoutMs;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(current - m_lastChange) < m_timeout;
     }
 
 private:
-    static timespec now()
-    {
-        timespec time{};
-        if (::clock_gettime(CLOCK_MONOTONIC, &time) != 0) {
-            COMMON_THROW(ProgressDetectorException, "::clock_gettime failed");
-        }
-        return time;
-    }
+    static Clock::time_point steadyNow() { return Clock::now(); }
 
-    static long long toMilliseconds(const timespec &time)
-    {
-        return static_cast<long long>(time.tv_sec) * 1000 + static_cast<long long>(time.tv_nsec) / 1000000;
-    }
-
-    timespec m_lastChange;
-    long long m_timeoutMs;
+    Now m_now;
+    Clock::time_point m_lastChange;
+    std::chrono::milliseconds m_timeout;
     T m_lastValue;
 };
 
