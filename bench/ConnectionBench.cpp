@@ -310,8 +310,9 @@ double memoryGrowth(int first, int total)
     return late / early;
 }
 
-BENCHMARK(BM_ConnectionGetCycle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGetExchange)->Unit(benchmark::kMillisecond);
+// The exchange's other side is the simulator's thread: wall time.
+BENCHMARK(BM_ConnectionGetCycle)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGetExchange)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientCpuPerGetCycle)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommunicationInterval)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyReceivedValues)->UseManualTime()->Unit(benchmark::kMillisecond);

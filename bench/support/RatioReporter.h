@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,7 +44,7 @@ public:
             if (run.repetitions > 1 && run.repetition_index == 0) {
                 continue;
             }
-            m_perIteration[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            m_perIteration[run.run_name.function_name].push_back(timePerIteration(run));
             measured.push_back(run);
         }
         ConsoleReporter::ReportRuns(measured);
@@ -85,6 +86,15 @@ public:
     }
 
 private:
+    // A benchmark that runs on its own thread alone is timed by that thread's CPU time: on a
+    // machine shared with other jobs, wall time also counts the moments the scheduler gave to
+    // them, which fall on whichever side happened to run then. Benchmarks whose work spans
+    // other threads or processes say so (UseRealTime), or time themselves (UseManualTime).
+    static double timePerIteration(const Run &run)
+    {
+        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+    }
+
     // One ratio per measured repetition that both sides have.
     std::vector<double> ratios(const Pair &pair) const
     {
@@ -113,12 +123,13 @@ inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::
 {
     // The default goes first, so a --benchmark_repetitions on the command line wins.
     static std::string repetitions = "--benchmark_repetitions=" + std::to_string(DEFAULT_REPETITIONS);
-    std::vector<char *> arguments(argv, argv + argc);
-    arguments.insert(arguments.begin() + 1, repetitions.data());
-    arguments.push_back(nullptr);
+    const auto arguments = std::make_unique<char *[]>(static_cast<std::size_t>(argc) + 2);
+    arguments[0] = argv[0];
+    arguments[1] = repetitions.data();
+    std::copy(argv + 1, argv + argc, arguments.get() + 2);
     int count = argc + 1;
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+    benchmark::Initialize(&count, arguments.get());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.get())) {
         return 2;
     }
     RatioReporter reporter(std::move(pairs));
