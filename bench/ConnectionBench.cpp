@@ -310,25 +310,16 @@ double memoryGrowth(int first, int total)
     return late / early;
 }
 
-BENCHMARK(BM_ConnectionGetCycle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareGetExchange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The exchange's other side is the simulator's thread: wall time.
+BENCHMARK(BM_ConnectionGetCycle)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGetExchange)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientCpuPerGetCycle)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommunicationInterval)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyReceivedValues)->UseManualTime()->Unit(benchmark::kMillisecond);
-// The engine compiles and caches the bindings' code on first use: warmed up and repeated,
-// the two sides compare the steady state.
-BENCHMARK(BM_ApplyReceivedValuesBound)
-    ->UseManualTime()
-    ->MinWarmUpTime(0.2)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetValuesDirectlyBound)
-    ->UseManualTime()
-    ->MinWarmUpTime(0.2)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// The engine compiles and caches the bindings' code on first use, within the warm-up
+// repetition: the two sides compare the steady state.
+BENCHMARK(BM_ApplyReceivedValuesBound)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetValuesDirectlyBound)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuiBudget4ms)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -151,10 +151,10 @@ void BM_ClientToCanned(benchmark::State &state)
         vxprotocol::transmit(tcp, frame, true);
     }
 }
-BENCHMARK(BM_ClientToCanned)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_ClientToCanned)->UseRealTime();
 
-BENCHMARK(BM_BareRoundTrip)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_SimulatorExchange)->Repetitions(7)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_BareRoundTrip)->UseRealTime();
+BENCHMARK(BM_SimulatorExchange)->UseRealTime();
 
 } // namespace
 

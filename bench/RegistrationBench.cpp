@@ -126,12 +126,8 @@ void BM_PlainObjectPage(benchmark::State &state)
     createAndDestroy(state, *g_plainObjects);
 }
 
-BENCHMARK(BM_VariablePage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainObjectPage)
-    ->Unit(benchmark::kMillisecond)
-    ->MinWarmUpTime(0.2)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_VariablePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainObjectPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,18 +2,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vezedbench {
 
-// Console output as usual, then one line per (candidate, baseline) pair giving the
-// candidate's time per iteration as a multiple of the baseline's, both from this run.
+// Every benchmark runs this many times unless --benchmark_repetitions says otherwise. The first
+// repetition only warms up (caches, lazily built tables, the QML engine's compiled bindings)
+// and counts for nothing; the others are the measurements.
+constexpr int DEFAULT_REPETITIONS = 6;
+
+// Console output of the measured repetitions, then one line per (candidate, baseline) pair:
+// the candidate's time per iteration as a multiple of the baseline's, both from this run. Each
+// measured repetition gives one ratio (candidate's k-th against baseline's k-th); the line
+// shows their median, which the limit is judged on, and their spread.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Pair {
@@ -24,66 +32,104 @@ public:
 
     explicit RatioReporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
 
-    // Keyed by the benchmark's function name; with repetitions the median stands for it.
+    // Keyed by the benchmark's function name; the library's own aggregates are left out, as
+    // they would count the warm-up repetition.
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        std::vector<Run> measured;
         for (const Run &run : runs) {
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_perIteration[name] = run.GetAdjustedRealTime();
-                m_fromMedian.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && m_fromMedian.count(name) == 0) {
-                m_perIteration[name] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) {
+                continue;
             }
+            if (run.repetitions > 1 && run.repetition_index == 0) {
+                continue;
+            }
+            m_perIteration[run.run_name.function_name].push_back(timePerIteration(run));
+            measured.push_back(run);
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(measured);
     }
 
     // Whether both sides of every pair ran; a smoke run must show at least that.
     bool everyPairMeasured() const
     {
         for (const Pair &pair : m_pairs) {
-            const auto baseline = m_perIteration.find(pair.baseline);
-            if (m_perIteration.count(pair.candidate) == 0 || baseline == m_perIteration.end() ||
-                baseline->second <= 0) {
+            if (ratios(pair).empty()) {
                 return false;
             }
         }
         return true;
     }
 
-    // Prints the ratios; returns false when one is over its limit or missing.
+    // Prints the ratios; returns false when a median is over its limit or a pair is missing.
     bool printRatios() const
     {
         bool ok = true;
         for (const Pair &pair : m_pairs) {
-            const auto candidate = m_perIteration.find(pair.candidate);
-            const auto baseline = m_perIteration.find(pair.baseline);
-            if (candidate == m_perIteration.end() || baseline == m_perIteration.end() || baseline->second <= 0) {
+            std::vector<double> values = ratios(pair);
+            if (values.empty()) {
                 std::printf("RATIO %s / %s: not measured\n", pair.candidate.c_str(), pair.baseline.c_str());
                 ok = false;
                 continue;
             }
-            const double ratio = candidate->second / baseline->second;
-            const bool within = ratio <= pair.limit;
-            std::printf("RATIO %s / %s = %.3f (limit %.2f) %s\n", pair.candidate.c_str(), pair.baseline.c_str(), ratio,
-                        pair.limit, within ? "ok" : "OVER");
+            std::sort(values.begin(), values.end());
+            const std::size_t middle = values.size() / 2;
+            const double median =
+                values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+            const bool within = median <= pair.limit;
+            std::printf("RATIO %s / %s = %.3f (median of %zu, spread %.3f..%.3f, limit %.2f) %s\n",
+                        pair.candidate.c_str(), pair.baseline.c_str(), median, values.size(), values.front(),
+                        values.back(), pair.limit, within ? "ok" : "OVER");
             ok = ok && within;
         }
         return ok;
     }
 
 private:
+    // A benchmark that runs on its own thread alone is timed by that thread's CPU time: on a
+    // machine shared with other jobs, wall time also counts the moments the scheduler gave to
+    // them, which fall on whichever side happened to run then. Benchmarks whose work spans
+    // other threads or processes say so (UseRealTime), or time themselves (UseManualTime).
+    static double timePerIteration(const Run &run)
+    {
+        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+    }
+
+    // One ratio per measured repetition that both sides have.
+    std::vector<double> ratios(const Pair &pair) const
+    {
+        const auto candidate = m_perIteration.find(pair.candidate);
+        const auto baseline = m_perIteration.find(pair.baseline);
+        std::vector<double> values;
+        if (candidate == m_perIteration.end() || baseline == m_perIteration.end()) {
+            return values;
+        }
+        const std::size_t count = std::min(candidate->second.size(), baseline->second.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            if (baseline->second[k] > 0) {
+                values.push_back(candidate->second[k] / baseline->second[k]);
+            }
+        }
+        return values;
+    }
+
     std::vector<Pair> m_pairs;
-    std::map<std::string, double> m_perIteration;
-    std::set<std::string> m_fromMedian;
+    std::map<std::string, std::vector<double>> m_perIteration;
 };
 
-// main() of a ratio benchmark: runs everything, prints the ratios.
+// main() of a ratio benchmark: runs everything with a warm-up and measured repetitions, prints
+// the ratios.
 inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // The default goes first, so a --benchmark_repetitions on the command line wins.
+    static std::string repetitions = "--benchmark_repetitions=" + std::to_string(DEFAULT_REPETITIONS);
+    const auto arguments = std::make_unique<char *[]>(static_cast<std::size_t>(argc) + 2);
+    arguments[0] = argv[0];
+    arguments[1] = repetitions.data();
+    std::copy(argv + 1, argv + argc, arguments.get() + 2);
+    int count = argc + 1;
+    benchmark::Initialize(&count, arguments.get());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.get())) {
         return 2;
     }
     RatioReporter reporter(std::move(pairs));

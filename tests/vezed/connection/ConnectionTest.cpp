@@ -521,6 +521,41 @@ TEST_F(ConnectionTest, ServerKilledAndRestartedLosesNoPendingWrite)
     EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.countStatus(DESC, false); }), 0u);
 }
 
+// A failed exchange ends the salt's use: the server that answers next may be a new process that
+// never issued it, so the first request afterwards fetches a new salt rather than sending a
+// proof made with the old one.
+TEST_F(ConnectionTest, AfterAFailedExchangeTheFirstRequestFetchesANewSalt)
+{
+    WatchedServer server(PLANT_WITH_USERS);
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.timeoutMs = 300;
+    settings.userName = "op";
+    settings.password = "secret";
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countAccess(GET, true) >= 1; }));
+
+    const auto failures = [](const ConnectionRecorder &r) {
+        return std::count_if(r.status().begin(), r.status().end(), [](const auto &s) { return !s.success; });
+    };
+    const auto failuresBefore = recorder.read(failures);
+    server.stop();
+    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return failures(r) > failuresBefore; }));
+    // Nothing reaches a stopped server: what it records from here on came after the restart.
+    const std::size_t before = server.requests().size();
+    const std::size_t grantedBefore = recorder.read([](const ConnectionRecorder &r) { return r.countAccess(GET, true); });
+    server.restartWithFreshCredentials();
+    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return r.countAccess(GET, true) > grantedBefore; }));
+    connection->stop();
+
+    const auto requests = server.requests();
+    ASSERT_GT(requests.size(), before);
+    EXPECT_EQ(requests[before], "credentials(username=op;);");
+}
+
 TEST_F(ConnectionTest, UnreachableServerFailsTheFirstOperationEveryCycleAndStopsPromptly)
 {
     // A port nobody listens on: take one from a server that is gone.

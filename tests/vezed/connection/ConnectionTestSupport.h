@@ -32,20 +32,9 @@ namespace vezedtest {
 class WatchedServer {
 public:
     explicit WatchedServer(const std::string &json, vezudesim::Fault fault = vezudesim::Fault::NONE)
-        : m_config(vezudesim::parseSimConfig(json)),
-          m_handler(fillVariables(), fillUsers(), m_config.credentialsMode())
+        : m_config(vezudesim::parseSimConfig(json)), m_credentials(makeCredentials()),
+          m_handler(makeHandler(fillVariables(), *m_credentials))
     {
-        m_handler.setTap([this](std::string_view request, std::string &response) {
-            Rewrite rewrite;
-            {
-                std::lock_guard lock(m_mutex);
-                m_requests.emplace_back(request);
-                rewrite = m_rewrite;
-            }
-            if (rewrite) {
-                rewrite(request, response);
-            }
-        });
         start(0, fault);
     }
 
@@ -53,13 +42,23 @@ public:
 
     void start(std::uint16_t port, vezudesim::Fault fault = vezudesim::Fault::NONE)
     {
-        m_server = std::make_unique<vezudesim::ProtocolServer>(m_handler, "127.0.0.1", port, fault);
+        m_server = std::make_unique<vezudesim::ProtocolServer>(*m_handler, "127.0.0.1", port, fault);
         m_port = m_server->port();
         m_server->start();
     }
     // On the same port; a server that misbehaved comes back sound unless told otherwise.
     void restart(vezudesim::Fault fault = vezudesim::Fault::NONE) { start(m_port, fault); }
     void stop() { m_server.reset(); }
+    // As a server process started anew: the same users and variables, but none of the salts
+    // it handed out before.
+    void restartWithFreshCredentials()
+    {
+        stop();
+        auto credentials = makeCredentials();
+        m_handler = makeHandler(m_variables, *credentials);
+        m_credentials = std::move(credentials);
+        start(m_port);
+    }
 
     std::uint16_t port() const { return m_port; }
     QString portText() const { return QString::number(m_port); }
@@ -87,18 +86,36 @@ private:
         }
         return m_variables;
     }
-    vezudesim::CredentialsBook &fillUsers()
+    std::unique_ptr<vezudesim::CredentialsBook> makeCredentials() const
     {
+        auto credentials = std::make_unique<vezudesim::CredentialsBook>();
         for (const auto &user : m_config.users) {
-            m_credentials.addUser(user.name, user.password, user.read, user.write);
+            credentials->addUser(user.name, user.password, user.read, user.write);
         }
-        return m_credentials;
+        return credentials;
+    }
+    std::unique_ptr<vezudesim::RequestHandler> makeHandler(vezudesim::VariableTable &variables,
+                                                           vezudesim::CredentialsBook &credentials)
+    {
+        auto handler = std::make_unique<vezudesim::RequestHandler>(variables, credentials, m_config.credentialsMode());
+        handler->setTap([this](std::string_view request, std::string &response) {
+            Rewrite rewrite;
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.emplace_back(request);
+                rewrite = m_rewrite;
+            }
+            if (rewrite) {
+                rewrite(request, response);
+            }
+        });
+        return handler;
     }
 
     vezudesim::SimConfig m_config;
     vezudesim::VariableTable m_variables;
-    vezudesim::CredentialsBook m_credentials;
-    vezudesim::RequestHandler m_handler;
+    std::unique_ptr<vezudesim::CredentialsBook> m_credentials;
+    std::unique_ptr<vezudesim::RequestHandler> m_handler;
     std::unique_ptr<vezudesim::ProtocolServer> m_server;
     std::uint16_t m_port = 0;
     std::mutex m_mutex;

@@ -359,6 +359,8 @@ private slots:
         QVERIFY(m_log.contains(warning.toStdString()));
     }
 
+    // Root writes a read-only file anyway, so the file's mode after the save is what shows it
+    // was made writable: read and write for owner and group, nothing for others.
     void readOnlyFileIsMadeWritableAndRewritten()
     {
         ProfileConfig profile;
@@ -366,6 +368,11 @@ private slots:
         QVERIFY(QFile::setPermissions(profileFile("Locked"), QFileDevice::ReadOwner));
         profile.setVxServerUserName("operator");
         QVERIFY(profile.save("Locked"));
+        const QFileDevice::Permissions ownerAndGroup = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        const QFileDevice::Permissions notWanted = QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                QFileDevice::ExeOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup;
+        QCOMPARE(QFile::permissions(profileFile("Locked")) & (ownerAndGroup | notWanted), ownerAndGroup);
         QCOMPARE(ProfileConfig::load("Locked")->getVxServerUserName(), QString("operator"));
     }
 

@@ -4,6 +4,7 @@
 #include "vezed/app/VeZedPlugin.h"
 
 #include "LogCapture.h"
+#include "ReadOnlyMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,17 +126,23 @@ private slots:
         QVERIFY(readAll(path).startsWith("import VeZED\n\nConfig {\n"));
     }
 
+    // The directory is mounted read-only rather than stripped of its write permission: root,
+    // which runs the tests in CI, deletes in a directory it may not write to.
     void undeletableBrokenFileEndsInAnError()
     {
-        if (geteuid() == 0) {
-            QSKIP("root may delete files in a read-only directory");
-        }
         QTemporaryDir dir;
         const QString path = dir.filePath("config.qml");
         write(path, "not qml at all");
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QVERIFY_THROWS_EXCEPTION(vezed::ConfigException, Config::create(path));
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        vezedtest::ReadOnlyMount readOnly(dir.path().toStdString());
+        QVERIFY2(readOnly.isValid(), readOnly.error().c_str());
+        QVERIFY(!QFile::remove(path));
+        try {
+            Config::create(path);
+            QFAIL("a broken file that cannot be deleted was accepted");
+        } catch (const vezed::ConfigException &e) {
+            QVERIFY(QString(e.what()).endsWith(dir.path() + " - unable to create file"));
+        }
+        QCOMPARE(readAll(path), QString("not qml at all"));
     }
 
     void pathThatIsNoFileIsRefused()
