@@ -1,0 +1,123 @@
+import QtQuick
+import QtTest
+import VeZED
+import "SavedSettings.js" as SavedSettings
+
+// The language page: nothing to accept until a language is picked; the picked tag is stored
+// and saved; "OK" returns to a project shown before or goes on to the profiles otherwise.
+// The pack's address leads nowhere, so only English is offered.
+Item {
+    id: host
+    width: 800
+    height: 600
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        source: "qrc:/VeZED/LanguageSettingsWizardPage.qml"
+    }
+
+    TestCase {
+        name: "LanguageSettingsWizardPage"
+        when: windowShown
+
+        property string savedUrl
+        property string savedLanguage
+
+        function item(name) {
+            const found = findChild(loader.item, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        // Waits for the first cycle to list the languages and end.
+        function openPage() {
+            loader.active = true
+            tryCompare(loader, "status", Loader.Ready)
+            const list = item("languagesList")
+            tryVerify(() => list.count > 0 && !VeZED.langManager.running, 10000)
+            waitForItemPolished(list)
+            return list
+        }
+
+        function englishRow(list) {
+            for (let i = 0; i < list.count; ++i) {
+                const row = findChild(list, "languageRow" + i)
+                if (row !== null && row.text.indexOf("(en)") >= 0)
+                    return row
+            }
+            return null
+        }
+
+        function init() {
+            savedUrl = Config.languagesPackageRemoteUrl
+            savedLanguage = Config.currentLanguage
+            Config.languagesPackageRemoteUrl = "http://127.0.0.1:9/lang.zip"
+            VeZED.langManager.selectLanguage(-1)
+        }
+
+        function cleanup() {
+            loader.active = false
+            UndoManager.clearStack()
+            SettingsNavigator.userProjectWasLoaded = false
+            Config.languagesPackageRemoteUrl = savedUrl
+            Config.currentLanguage = savedLanguage
+            Config.saveSettings()
+        }
+
+        function test_ok_needs_a_chosen_language() {
+            const list = openPage()
+            const ok = item("okButton")
+            compare(list.currentIndex, -1)
+            verify(!ok.enabled)
+            const row = englishRow(list)
+            verify(row !== null, "English is listed")
+            mouseClick(row)
+            tryCompare(ok, "enabled", true)
+            compare(list.currentIndex, 0)
+        }
+
+        function test_ok_stores_the_tag_and_navigates_data() {
+            return [
+                { tag: "project shown before: back", loaded: true,
+                  expected: SettingsNavigator.applicationSettingsPage },
+                { tag: "first start: on to the profiles", loaded: false,
+                  expected: SettingsNavigator.profilesManagementPage },
+            ]
+        }
+
+        function test_ok_stores_the_tag_and_navigates(data) {
+            Config.currentLanguage = ""
+            Config.saveSettings()
+            SettingsNavigator.userProjectWasLoaded = data.loaded
+            // The page is reached from another settings page, so going back keeps the run alive.
+            UndoManager.push(SettingsNavigator.applicationSettingsPage, null, null)
+            UndoManager.push(SettingsNavigator.languageSettingsPage, null, null)
+            const list = openPage()
+            mouseClick(englishRow(list))
+            const ok = item("okButton")
+            tryCompare(ok, "enabled", true)
+            mouseClick(ok)
+            compare(UndoManager.source, data.expected)
+            compare(Config.currentLanguage, "en")
+            compare(SavedSettings.read("currentLanguage"), "en")
+        }
+
+        function test_update_url_sets_the_address_without_saving() {
+            openPage()
+            const advanced = item("advancedSwitch")
+            const field = item("languagesPackageUrlField")
+            const update = item("updateUrlButton")
+            verify(!field.visible)
+            verify(!update.visible)
+            advanced.checked = true
+            verify(field.visible)
+            field.editText = "http://127.0.0.1:9/other.zip"
+            waitForItemPolished(update.parent)
+            mouseClick(update)
+            compare(Config.languagesPackageRemoteUrl, "http://127.0.0.1:9/other.zip")
+            verify(SavedSettings.read("languagesPackageRemoteUrl") !== "http://127.0.0.1:9/other.zip")
+        }
+    }
+}

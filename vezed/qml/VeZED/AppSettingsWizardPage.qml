@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls
+import VeZED
+import "qrc:/VeZED/Controls" as VeZEDControls
+
+// How the program shows itself and where it logs. The log level and sink names are the
+// settings file's own words, so they are not translated.
+SettingsWizardPageBase {
+    id: page
+
+    readonly property bool normalWindow: displayCombo.comboCurrentIndex === 0
+    readonly property bool sizeValid: !normalWindow
+                                      || (isPositiveInteger(widthBox.editText) && isPositiveInteger(heightBox.editText))
+
+    // The window size is stored as an unsigned 32-bit number; zero makes no window.
+    function isPositiveInteger(text) {
+        return /^[0-9]+$/.test(text) && Number(text) > 0 && Number(text) <= 4294967295
+    }
+
+    // Shows the settings as they are in memory.
+    function syncControls() {
+        displayCombo.comboCurrentIndex = Config.wndFullScreen ? 1 : 0
+        widthBox.editText = Config.wndWidth
+        heightBox.editText = Config.wndHeight
+        levelCombo.comboCurrentIndex = levelCombo.findComboIndex(Config.logLevel)
+        sinkCombo.comboCurrentIndex = sinkCombo.findComboIndex(Config.logSink)
+        fileBox.editText = Config.logParam
+    }
+
+    // Back to the defaults, except what identifies the operator's choices of language and
+    // profile; nothing is saved until "Save" or "OK".
+    function restoreDefaults() {
+        const language = Config.currentLanguage
+        const languagesUrl = Config.languagesPackageRemoteUrl
+        const profileName = Config.currentProfileName
+        Config.reset()
+        Config.currentLanguage = language
+        Config.languagesPackageRemoteUrl = languagesUrl
+        Config.currentProfileName = profileName
+        syncControls()
+    }
+
+    function save() {
+        if (!sizeValid)
+            return false
+        Config.logLevel = levelCombo.comboCurrentText
+        Config.logSink = sinkCombo.comboCurrentText
+        Config.logParam = fileBox.editText
+        Config.wndFullScreen = !normalWindow
+        // Hidden sizes may hold anything; the stored ones stay until the window is normal.
+        if (isPositiveInteger(heightBox.editText))
+            Config.wndHeight = Number(heightBox.editText)
+        if (isPositiveInteger(widthBox.editText))
+            Config.wndWidth = Number(widthBox.editText)
+        return Config.saveSettings()
+    }
+
+    Component.onCompleted: syncControls()
+
+    VeZEDControls.Label {
+        id: titleLabel
+        objectName: "titleLabel"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: VxQmlDefs.defaultMargins
+        horizontalAlignment: Text.AlignHCenter
+        text: qsTr("Application Settings")
+    }
+
+    Flickable {
+        id: content
+        objectName: "contentFlickable"
+        anchors.top: titleLabel.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: VxQmlDefs.defaultMargins
+        height: page.height - titleLabel.height - buttons.height - 4 * VxQmlDefs.defaultMargins
+        contentHeight: contentColumn.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: contentColumn
+            width: content.width
+            spacing: VxQmlDefs.defaultSpacing
+
+            VeZEDControls.GroupingBox {
+                width: parent.width
+                labelText: qsTr("Display Parameters")
+
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+
+                    VeZEDControls.LabeledCombo {
+                        id: displayCombo
+                        objectName: "displayCombo"
+                        width: parent.width
+                        comboModel: [qsTr("Normal"), qsTr("Full Screen")]
+                        comboEnabled: !VeZED.fullScreenLocked
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: widthBox
+                        objectName: "windowWidthField"
+                        width: parent.width
+                        visible: page.normalWindow
+                        titleText: qsTr("Window Width")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: heightBox
+                        objectName: "windowHeightField"
+                        width: parent.width
+                        visible: page.normalWindow
+                        titleText: qsTr("Window Height")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.Label {
+                        objectName: "hintLabel"
+                        width: parent.width
+                        visible: !page.sizeValid
+                        color: "#ff0000"
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Window width and height must be whole numbers greater than zero.")
+                    }
+                }
+            }
+
+            VeZEDControls.GroupingBox {
+                width: parent.width
+                labelText: qsTr("Log Parameters")
+
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+
+                    VeZEDControls.LabeledCombo {
+                        id: levelCombo
+                        objectName: "logLevelCombo"
+                        width: parent.width
+                        titleText: qsTr("Level")
+                        comboModel: ["TraceLo", "Trace", "TraceHi", "DebugLo", "Debug", "DebugHi", "Info", "Notice",
+                            "Warning", "Error", "Critical"]
+                    }
+                    VeZEDControls.LabeledCombo {
+                        id: sinkCombo
+                        objectName: "logSinkCombo"
+                        width: parent.width
+                        titleText: qsTr("Sink")
+                        comboModel: ["None", "File", "Console"]
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: fileBox
+                        objectName: "logFileField"
+                        width: parent.width
+                        visible: sinkCombo.comboCurrentText === "File"
+                        titleText: qsTr("File")
+                    }
+                }
+            }
+        }
+    }
+
+    Grid {
+        id: buttons
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: VxQmlDefs.defaultMargins
+        columns: 2
+        spacing: VxQmlDefs.defaultSpacing
+        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
+
+        VeZEDControls.PressButton {
+            objectName: "resetButton"
+            width: buttons.buttonWidth
+            text: qsTr("Reset")
+            onClicked: VeZED.resetApplication()
+        }
+        VeZEDControls.PressButton {
+            objectName: "defaultButton"
+            width: buttons.buttonWidth
+            text: qsTr("Default")
+            onClicked: page.restoreDefaults()
+        }
+        VeZEDControls.PressButton {
+            objectName: "quitButton"
+            width: buttons.buttonWidth
+            text: qsTr("Quit")
+            onClicked: Qt.quit()
+        }
+        VeZEDControls.PressButton {
+            objectName: "saveButton"
+            width: buttons.buttonWidth
+            text: qsTr("Save")
+            enabled: page.sizeValid
+            onClicked: page.save()
+        }
+        VeZEDControls.PressButton {
+            objectName: "cancelButton"
+            width: buttons.buttonWidth
+            text: qsTr("Cancel")
+            onClicked: UndoManager.pop()
+        }
+        VeZEDControls.PressButton {
+            objectName: "okButton"
+            width: buttons.buttonWidth
+            text: qsTr("OK")
+            enabled: page.sizeValid
+            onClicked: {
+                page.save()
+                UndoManager.pop()
+            }
+        }
+    }
+}
