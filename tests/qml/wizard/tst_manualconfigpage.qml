@@ -1,0 +1,163 @@
+import QtQuick
+import QtTest
+import VeZED
+
+// The manual configuration page: nothing that could not work is stored, and valid values are
+// saved under the typed name, which becomes the current profile.
+Item {
+    id: host
+    width: 800
+    height: 600
+
+    readonly property string profileName: "wiz2 manual"
+    readonly property string otherProfileName: "wiz2 other"
+    readonly property string renamedProfileName: "wiz2 renamed"
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        source: "qrc:/VeZED/CurrentProfileManualConfigWizardPage.qml"
+    }
+
+    // The saved file, read back on its own.
+    ProfileConfig { id: onDisk }
+
+    TestCase {
+        name: "ManualConfigPage"
+        when: windowShown
+
+        property url savedSource
+        property string savedCurrentProfileName
+
+        function field(name) {
+            return findChild(loader.item, name)
+        }
+
+        // The profile name is a bare edit box, every other field a labeled one.
+        function setText(name, text) {
+            const item = field(name)
+            if (item.editText !== undefined)
+                item.editText = text
+            else
+                item.text = text
+        }
+
+        function addProfile(name) {
+            const manager = VeZED.profilesManager
+            manager.addAndSelectNewProfile()
+            const profile = manager.selectedProfile
+            profile.vxServerAppName = "plant"
+            profile.selectedProjectName = "line"
+            profile.projectDescFileUrl = "http://127.0.0.1:1/line.json"
+            verify(profile.save(name))
+        }
+
+        function init() {
+            savedSource = UndoManager.source
+            savedCurrentProfileName = Config.currentProfileName
+            addProfile(host.otherProfileName)
+            addProfile(host.profileName)
+            UndoManager.push(SettingsNavigator.profilesManagementPage, null, null)
+            UndoManager.push(SettingsNavigator.currentProfileManualConfigPage, null, null)
+            loader.active = true
+            tryCompare(loader, "status", Loader.Ready)
+        }
+
+        function cleanup() {
+            loader.active = false
+            const manager = VeZED.profilesManager
+            // Saving under a new name leaves the old folder without a row: a row of that name
+            // is made for it so that removing deletes the folder too.
+            for (const name of [host.profileName, host.otherProfileName, host.renamedProfileName]) {
+                manager.removeProfile(name)
+                manager.addAndSelectNewProfile()
+                manager.selectedProfile.name = name
+                manager.removeProfile(name)
+            }
+            manager.selectProfile(-1)
+            Config.currentProfileName = savedCurrentProfileName
+            Config.saveSettings()
+            UndoManager.clearStack()
+            UndoManager.source = savedSource
+        }
+
+        function test_valid_profile_can_be_accepted() {
+            compare(field("profileNameField").text, host.profileName)
+            compare(field("appNameField").editText, "plant")
+            compare(field("hintLabel").visible, false)
+            compare(field("okButton").enabled, true)
+        }
+
+        function test_cleared_field_data() {
+            return ["profileNameField", "appNameField", "serviceNameField", "serviceVersionField", "hostNameField",
+                    "tcpPortField", "communicationTimeoutField", "communicationIntervalField", "queryPortField",
+                    "responsePortField", "discoveryTimeoutField", "projectNameField", "projectDescFileField"]
+                .map(name => ({ tag: name, field: name }))
+        }
+
+        function test_cleared_field(data) {
+            setText(data.field, "")
+            compare(field("okButton").enabled, false)
+            compare(field("hintLabel").visible, true)
+        }
+
+        function test_invalid_value_data() {
+            return [
+                { tag: "TCP port 0", field: "tcpPortField", value: "0" },
+                { tag: "TCP port 65536", field: "tcpPortField", value: "65536" },
+                { tag: "TCP port abc", field: "tcpPortField", value: "abc" },
+                { tag: "query port 0", field: "queryPortField", value: "0" },
+                { tag: "response port 70000", field: "responsePortField", value: "70000" },
+                { tag: "timeout 0", field: "communicationTimeoutField", value: "0" },
+                { tag: "interval -5", field: "communicationIntervalField", value: "-5" },
+                { tag: "discovery timeout 1.5", field: "discoveryTimeoutField", value: "1.5" },
+                { tag: "name ..", field: "profileNameField", value: ".." },
+                { tag: "name .", field: "profileNameField", value: "." },
+                { tag: "name a/b", field: "profileNameField", value: "a/b" },
+                { tag: "name of another profile", field: "profileNameField", value: host.otherProfileName },
+            ]
+        }
+
+        function test_invalid_value(data) {
+            setText(data.field, data.value)
+            const ok = field("okButton")
+            compare(ok.enabled, false)
+            const hint = field("hintLabel")
+            compare(hint.visible, true)
+            verify(hint.text !== "")
+
+            waitForItemPolished(ok.parent)
+            mouseClick(ok)
+            loader.item.accept()
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileManualConfigPage))
+            compare(Config.currentProfileName, savedCurrentProfileName)
+            onDisk.name = host.profileName
+            verify(onDisk.reload())
+            compare(onDisk.vxServerPortNumber, VeZED.profilesManager.selectedProfile.vxServerPortNumber)
+        }
+
+        function test_ok_saves_under_typed_name() {
+            setText("profileNameField", host.renamedProfileName)
+            setText("tcpPortField", "4567")
+            setText("communicationTimeoutField", "1500")
+            setText("hostNameField", "192.0.2.5")
+            const ok = field("okButton")
+            compare(ok.enabled, true)
+            waitForItemPolished(ok.parent)
+            mouseClick(ok)
+
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileProjectUpdatePage))
+            compare(Config.currentProfileName, host.renamedProfileName)
+            compare(VeZED.profilesManager.selectedProfile.name, host.renamedProfileName)
+            onDisk.name = host.renamedProfileName
+            verify(onDisk.reload())
+            compare(onDisk.vxServerPortNumber, "4567")
+            compare(onDisk.vxServerCommunicationTimeout, 1500)
+            compare(onDisk.vxServerHostName, "192.0.2.5")
+            compare(onDisk.selectedProjectName, "line")
+            // Named, with a descriptor address and nothing downloaded yet.
+            compare(SettingsNavigator.autoStartDownloadingProject, true)
+        }
+    }
+}

@@ -1,0 +1,309 @@
+import QtQuick
+import QtQuick.Controls
+import VeZED
+import "qrc:/VeZED/Controls" as VeZEDControls
+import "qrc:/VeZED/ProjectDownloadRule.js" as ProjectDownloadRule
+
+// Every setting of the selected profile by hand. Nothing is stored while any value could not
+// work: the hint says what is wrong and "OK" stays disabled.
+SettingsWizardPageBase {
+    id: page
+
+    readonly property var profile: VeZED.profilesManager.selectedProfile
+    readonly property string hint: validationHint(profileNameField.text, appNameField.editText,
+        serviceNameField.editText, serviceVersionField.editText, hostNameField.editText, tcpPortField.editText,
+        communicationTimeoutField.editText, communicationIntervalField.editText, queryPortField.editText,
+        responsePortField.editText, discoveryTimeoutField.editText, projectNameField.editText,
+        projectDescFileField.editText)
+
+    function isPort(text) {
+        return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 65535
+    }
+
+    // Time-outs and intervals are stored as ints.
+    function isPositiveInt(text) {
+        return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 2147483647
+    }
+
+    // The profile lives in a folder named after it, so the name must be one folder inside the
+    // profiles folder and not another profile's.
+    function profileNameProblem(name) {
+        if (name === "." || name === ".." || name.indexOf("/") >= 0 || name.indexOf("\\") >= 0)
+            return qsTr("The profile name cannot be used as a folder name.")
+        if (page.profile && name !== page.profile.name && page.profile.getUniqueName(name) !== name)
+            return qsTr("Another profile already has this name.")
+        return ""
+    }
+
+    // The arguments are the texts of the thirteen fields in the order shown; the result is "" when they can be stored.
+    function validationHint(name, appName, serviceName, serviceVersion, hostName, tcpPort, timeout, interval,
+                            queryPort, responsePort, discoveryTimeout, projectName, projectDescFile) {
+        for (let i = 0; i < arguments.length; ++i) {
+            if (arguments[i] === "")
+                return qsTr("Every field must be filled in.")
+        }
+        const nameProblem = profileNameProblem(name)
+        if (nameProblem !== "")
+            return nameProblem
+        if (!isPort(tcpPort) || !isPort(queryPort) || !isPort(responsePort))
+            return qsTr("Ports must be numbers from 1 to 65535.")
+        if (!isPositiveInt(timeout) || !isPositiveInt(interval) || !isPositiveInt(discoveryTimeout))
+            return qsTr("Time-outs and intervals must be whole numbers greater than 0.")
+        if (!page.profile)
+            return qsTr("No profile is selected.")
+        return ""
+    }
+
+    function loadFields() {
+        const p = page.profile
+        if (!p)
+            return
+        profileNameField.text = p.name !== "" ? p.name
+                                              : p.getUniqueName(p.vxServerAppName !== "" ? p.vxServerAppName
+                                                                                         : "New Profile")
+        appNameField.editText = p.vxServerAppName
+        serviceNameField.editText = p.vxServerAppServiceName
+        serviceVersionField.editText = p.vxServerAppServiceVersion
+        hostNameField.editText = p.vxServerHostName
+        tcpPortField.editText = p.vxServerPortNumber
+        communicationTimeoutField.editText = String(p.vxServerCommunicationTimeout)
+        communicationIntervalField.editText = String(p.vxServerCommunicationInterval)
+        readAllVariablesSwitch.checked = p.describeAndGetAllVariables
+        queryPortField.editText = p.discoveryQueryPort
+        responsePortField.editText = p.discoveryResponsePort
+        discoveryTimeoutField.editText = String(p.discoveryCommunicationTimeout)
+        projectNameField.editText = p.selectedProjectName
+        projectDescFileField.editText = p.projectDescFileUrl
+    }
+
+    // User name and password belong to the authorization page and stay as they are.
+    function accept() {
+        if (page.hint !== "")
+            return
+        const p = page.profile
+        const name = profileNameField.text
+        p.vxServerAppName = appNameField.editText
+        p.vxServerAppServiceName = serviceNameField.editText
+        p.vxServerAppServiceVersion = serviceVersionField.editText
+        p.vxServerHostName = hostNameField.editText
+        p.vxServerPortNumber = tcpPortField.editText
+        p.vxServerCommunicationTimeout = parseInt(communicationTimeoutField.editText, 10)
+        p.vxServerCommunicationInterval = parseInt(communicationIntervalField.editText, 10)
+        p.describeAndGetAllVariables = readAllVariablesSwitch.checked
+        p.discoveryQueryPort = queryPortField.editText
+        p.discoveryResponsePort = responsePortField.editText
+        p.discoveryCommunicationTimeout = parseInt(discoveryTimeoutField.editText, 10)
+        p.selectedProjectName = projectNameField.editText
+        p.projectDescFileUrl = projectDescFileField.editText
+        p.save(name)
+        Config.currentProfileName = name
+        Config.saveSettings()
+        ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, p)
+        UndoManager.push(SettingsNavigator.currentProfileProjectUpdatePage, null, null)
+    }
+
+    Component.onCompleted: loadFields()
+
+    VeZEDControls.Label {
+        id: title
+        objectName: "titleLabel"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxQmlDefs.defaultMargins }
+        horizontalAlignment: Text.AlignHCenter
+        text: qsTr("Profile Manual Settings")
+    }
+
+    Flickable {
+        id: content
+        objectName: "contentArea"
+        anchors {
+            left: parent.left; right: parent.right; top: title.bottom; bottom: hintLabel.top
+            margins: VxQmlDefs.defaultMargins
+        }
+        clip: true
+        contentWidth: width
+        contentHeight: groups.height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: groups
+            width: content.width
+            spacing: VxQmlDefs.defaultSpacing
+
+            VeZEDControls.GroupingBox {
+                width: groups.width
+                labelText: qsTr("Profile Name")
+                VeZEDControls.EditBox {
+                    id: profileNameField
+                    objectName: "profileNameField"
+                    width: parent.width
+                }
+            }
+
+            VeZEDControls.GroupingBox {
+                width: groups.width
+                labelText: qsTr("Controller Application Settings")
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+                    VeZEDControls.LabeledTextBox {
+                        id: appNameField
+                        objectName: "appNameField"
+                        width: parent.width
+                        titleText: qsTr("Application Name")
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: serviceNameField
+                        objectName: "serviceNameField"
+                        width: parent.width
+                        titleText: qsTr("Service Name")
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: serviceVersionField
+                        objectName: "serviceVersionField"
+                        width: parent.width
+                        titleText: qsTr("Service Version")
+                    }
+                }
+            }
+
+            VeZEDControls.GroupingBox {
+                width: groups.width
+                labelText: qsTr("Controller Communication Settings")
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+                    VeZEDControls.LabeledTextBox {
+                        id: hostNameField
+                        objectName: "hostNameField"
+                        width: parent.width
+                        titleText: qsTr("Host Name")
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: tcpPortField
+                        objectName: "tcpPortField"
+                        width: parent.width
+                        titleText: qsTr("TCP Port")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: communicationTimeoutField
+                        objectName: "communicationTimeoutField"
+                        width: parent.width
+                        titleText: qsTr("Communication Timeout [ms]")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: communicationIntervalField
+                        objectName: "communicationIntervalField"
+                        width: parent.width
+                        titleText: qsTr("Communication Interval [ms]")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledSwitch {
+                        id: readAllVariablesSwitch
+                        objectName: "readAllVariablesSwitch"
+                        width: parent.width
+                        titleText: qsTr("Read all variables")
+                    }
+                }
+            }
+
+            VeZEDControls.GroupingBox {
+                width: groups.width
+                labelText: qsTr("Controller Discovery Settings")
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+                    VeZEDControls.LabeledTextBox {
+                        id: queryPortField
+                        objectName: "queryPortField"
+                        width: parent.width
+                        titleText: qsTr("Query UDP Port")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: responsePortField
+                        objectName: "responsePortField"
+                        width: parent.width
+                        titleText: qsTr("Response UDP Port")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: discoveryTimeoutField
+                        objectName: "discoveryTimeoutField"
+                        width: parent.width
+                        titleText: qsTr("Communication Timeout [ms]")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                }
+            }
+
+            VeZEDControls.GroupingBox {
+                width: groups.width
+                labelText: qsTr("User Project Settings")
+                Column {
+                    width: parent.width
+                    spacing: VxQmlDefs.defaultSpacing
+                    VeZEDControls.LabeledTextBox {
+                        id: projectNameField
+                        objectName: "projectNameField"
+                        width: parent.width
+                        titleText: qsTr("User Project Name")
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: projectDescFileField
+                        objectName: "projectDescFileField"
+                        width: parent.width
+                        titleText: qsTr("User Project Description File")
+                    }
+                }
+            }
+        }
+    }
+
+    VeZEDControls.Label {
+        id: hintLabel
+        objectName: "hintLabel"
+        anchors { left: parent.left; right: parent.right; bottom: buttons.top; margins: VxQmlDefs.defaultMargins }
+        color: "#ff0000"
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        text: page.hint
+        visible: text !== ""
+        height: visible ? implicitHeight : 0
+    }
+
+    Grid {
+        id: buttons
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
+        columns: 2
+        spacing: VxQmlDefs.defaultSpacing
+        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
+
+        VeZEDControls.PressButton {
+            objectName: "credentialsButton"
+            width: buttons.buttonWidth
+            text: qsTr("Credentials")
+            onClicked: UndoManager.push(SettingsNavigator.currentProfileAuthorizationPage, null, null)
+        }
+        VeZEDControls.PressButton {
+            objectName: "autoSettingsButton"
+            width: buttons.buttonWidth
+            text: qsTr("Auto Settings")
+            onClicked: UndoManager.push(SettingsNavigator.currentProfileAutoConfigPage, null, null)
+        }
+        VeZEDControls.PressButton {
+            objectName: "okButton"
+            width: buttons.buttonWidth
+            text: qsTr("OK")
+            enabled: page.hint === ""
+            onClicked: page.accept()
+        }
+        VeZEDControls.PressButton {
+            objectName: "cancelButton"
+            width: buttons.buttonWidth
+            text: qsTr("Cancel")
+            onClicked: UndoManager.pop()
+        }
+    }
+}
