@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
+import "qrc:/VeZED/ProjectDownloadRule.js" as ProjectDownloadRule
 import "qrc:/VeZED/UndoHandlers.js" as UndoHandlers
 
 // The connection profiles on this machine: the operator picks the one to use, or begins a new
@@ -11,14 +12,6 @@ SettingsWizardPageBase {
 
     readonly property var profilesManager: VeZED.profilesManager
     readonly property bool profileSelected: profilesList.currentIndex >= 0
-
-    // The auto-download rule: a profile that names a project it has not got yet fetches it
-    // as soon as the project update page opens.
-    function applyAutoDownloadRule() {
-        const profile = profilesManager.selectedProfile
-        SettingsNavigator.autoStartDownloadingProject = profile !== null && !profile.gotMainProjectFile
-                && profile.name !== "" && profile.projectDescFileUrl !== ""
-    }
 
     function editProfile() {
         UndoManager.push(SettingsNavigator.currentProfileAutoConfigPage, UndoHandlers.pmwpUndoEditProfile,
@@ -41,7 +34,7 @@ SettingsWizardPageBase {
     function accept() {
         Config.currentProfileName = profilesManager.selectedProfile.name
         Config.saveSettings()
-        applyAutoDownloadRule()
+        ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, profilesManager.selectedProfile)
         UndoManager.push(SettingsNavigator.currentProfileProjectUpdatePage, null, null)
     }
 

@@ -10,6 +10,9 @@ GroupBox {
         id: title
         width: box.width
         horizontalAlignment: Text.AlignHCenter
+        // The style's label text, readable on the pages' dark background.
+        font.pixelSize: VxQmlDefs.labelPixelSize
+        color: VxQmlDefs.labelTextColor
     }
     topPadding: title.height + VxQmlDefs.defaultPadding
     leftPadding: VxQmlDefs.defaultPadding

@@ -21,5 +21,8 @@ Row {
         height: toggle.height
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        // The style's label text, readable on the pages' dark background.
+        font.pixelSize: VxQmlDefs.labelPixelSize
+        color: VxQmlDefs.labelTextColor
     }
 }
