@@ -1,4 +1,399 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
+<context>
+    <name>AppSettingsWizardPage</name>
+    <message>
+        <source>Application Settings</source>
+        <translation>Anwendungseinstellungen</translation>
+    </message>
+    <message>
+        <source>Display Parameters</source>
+        <translation>Anzeigeparameter</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Window Width</source>
+        <translation>Fensterbreite</translation>
+    </message>
+    <message>
+        <source>Window Height</source>
+        <translation>Fensterhöhe</translation>
+    </message>
+    <message>
+        <source>Window width and height must be whole numbers greater than zero.</source>
+        <translation>Fensterbreite und -höhe müssen ganze Zahlen größer als null sein.</translation>
+    </message>
+    <message>
+        <source>Log Parameters</source>
+        <translation>Protokollparameter</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>Sink</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileAuthorizationWizardPage</name>
+    <message>
+        <source>Authorization</source>
+        <translation>Autorisierung</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileAutoConfigWizardPage</name>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Profile Auto Settings</source>
+        <translation>Automatische Profileinstellungen</translation>
+    </message>
+    <message>
+        <source>Detected Controllers:</source>
+        <translation>Erkannte Steuerungen:</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Zugangsdaten</translation>
+    </message>
+    <message>
+        <source>Manual Settings</source>
+        <translation>Manuell</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileManualConfigWizardPage</name>
+    <message>
+        <source>The profile name cannot be used as a folder name.</source>
+        <translation>Der Profilname kann nicht als Ordnername verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Another profile already has this name.</source>
+        <translation>Ein anderes Profil hat bereits diesen Namen.</translation>
+    </message>
+    <message>
+        <source>Every field must be filled in.</source>
+        <translation>Alle Felder müssen ausgefüllt sein.</translation>
+    </message>
+    <message>
+        <source>Ports must be numbers from 1 to 65535.</source>
+        <translation>Ports müssen Zahlen von 1 bis 65535 sein.</translation>
+    </message>
+    <message>
+        <source>Time-outs and intervals must be whole numbers greater than 0.</source>
+        <translation>Zeitlimits und Intervalle müssen ganze Zahlen größer als 0 sein.</translation>
+    </message>
+    <message>
+        <source>No profile is selected.</source>
+        <translation>Kein Profil ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Profile Manual Settings</source>
+        <translation>Manuelle Profileinstellungen</translation>
+    </message>
+    <message>
+        <source>Profile Name</source>
+        <translation>Profilname</translation>
+    </message>
+    <message>
+        <source>Controller Application Settings</source>
+        <translation>Einstellungen der Steuerungsanwendung</translation>
+    </message>
+    <message>
+        <source>Application Name</source>
+        <translation>Anwendungsname</translation>
+    </message>
+    <message>
+        <source>Service Name</source>
+        <translation>Dienstname</translation>
+    </message>
+    <message>
+        <source>Service Version</source>
+        <translation>Dienstversion</translation>
+    </message>
+    <message>
+        <source>Controller Communication Settings</source>
+        <translation>Kommunikationseinstellungen der Steuerung</translation>
+    </message>
+    <message>
+        <source>Host Name</source>
+        <translation>Hostname</translation>
+    </message>
+    <message>
+        <source>TCP Port</source>
+        <translation>TCP-Port</translation>
+    </message>
+    <message>
+        <source>Communication Timeout [ms]</source>
+        <translation>Kommunikations-Timeout [ms]</translation>
+    </message>
+    <message>
+        <source>Communication Interval [ms]</source>
+        <translation>Kommunikationsintervall [ms]</translation>
+    </message>
+    <message>
+        <source>Read all variables</source>
+        <translation>Alle Variablen lesen</translation>
+    </message>
+    <message>
+        <source>Controller Discovery Settings</source>
+        <translation>Einstellungen der Steuerungssuche</translation>
+    </message>
+    <message>
+        <source>Query UDP Port</source>
+        <translation>UDP-Port für Anfragen</translation>
+    </message>
+    <message>
+        <source>Response UDP Port</source>
+        <translation>UDP-Port für Antworten</translation>
+    </message>
+    <message>
+        <source>User Project Settings</source>
+        <translation>Einstellungen des Benutzerprojekts</translation>
+    </message>
+    <message>
+        <source>User Project Name</source>
+        <translation>Name des Benutzerprojekts</translation>
+    </message>
+    <message>
+        <source>User Project Description File</source>
+        <translation>Beschreibungsdatei des Benutzerprojekts</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Zugangsdaten</translation>
+    </message>
+    <message>
+        <source>Auto Settings</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileProjectUpdateWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>In Progress</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Project Update</source>
+        <translation>Projektaktualisierung</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileSummaryWizardPage</name>
+    <message>
+        <source>Profile Summary</source>
+        <translation>Profilübersicht</translation>
+    </message>
+    <message>
+        <source>Profile Name</source>
+        <translation>Profilname</translation>
+    </message>
+    <message>
+        <source>Projects:</source>
+        <translation>Projekte:</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSettingsWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>In Progress</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Language Selection</source>
+        <translation>Sprachauswahl</translation>
+    </message>
+    <message>
+        <source>Available Languages:</source>
+        <translation>Verfügbare Sprachen:</translation>
+    </message>
+    <message>
+        <source>Advanced Language Settings</source>
+        <translation>Erweiterte Spracheinstellungen</translation>
+    </message>
+    <message>
+        <source>Languages Package URL</source>
+        <translation>URL des Sprachpakets</translation>
+    </message>
+    <message>
+        <source>Update URL</source>
+        <translation>URL aktualisieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesManagementWizardPage</name>
+    <message>
+        <source>Profile Selection:</source>
+        <translation>Profilauswahl:</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete selected profile?</source>
+        <translation>Möchten Sie das ausgewählte Profil wirklich löschen?</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,399 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="pl">
+<context>
+    <name>AppSettingsWizardPage</name>
+    <message>
+        <source>Application Settings</source>
+        <translation>Ustawienia aplikacji</translation>
+    </message>
+    <message>
+        <source>Display Parameters</source>
+        <translation>Parametry wyświetlania</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normalny</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Pełny ekran</translation>
+    </message>
+    <message>
+        <source>Window Width</source>
+        <translation>Szerokość okna</translation>
+    </message>
+    <message>
+        <source>Window Height</source>
+        <translation>Wysokość okna</translation>
+    </message>
+    <message>
+        <source>Window width and height must be whole numbers greater than zero.</source>
+        <translation>Szerokość i wysokość okna muszą być liczbami całkowitymi większymi od zera.</translation>
+    </message>
+    <message>
+        <source>Log Parameters</source>
+        <translation>Parametry dziennika</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Poziom</translation>
+    </message>
+    <message>
+        <source>Sink</source>
+        <translation>Wyjście</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Plik</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Resetuj</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Domyślne</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Zakończ</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Zapisz</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileAuthorizationWizardPage</name>
+    <message>
+        <source>Authorization</source>
+        <translation>Autoryzacja</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Nazwa użytkownika</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Hasło</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileAutoConfigWizardPage</name>
+    <message>
+        <source>unknown</source>
+        <translation>nieznana</translation>
+    </message>
+    <message>
+        <source>Profile Auto Settings</source>
+        <translation>Automatyczne ustawienia profilu</translation>
+    </message>
+    <message>
+        <source>Detected Controllers:</source>
+        <translation>Wykryte sterowniki:</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Dane logowania</translation>
+    </message>
+    <message>
+        <source>Manual Settings</source>
+        <translation>Ręcznie</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileManualConfigWizardPage</name>
+    <message>
+        <source>The profile name cannot be used as a folder name.</source>
+        <translation>Nazwy profilu nie można użyć jako nazwy folderu.</translation>
+    </message>
+    <message>
+        <source>Another profile already has this name.</source>
+        <translation>Inny profil ma już tę nazwę.</translation>
+    </message>
+    <message>
+        <source>Every field must be filled in.</source>
+        <translation>Wszystkie pola muszą być wypełnione.</translation>
+    </message>
+    <message>
+        <source>Ports must be numbers from 1 to 65535.</source>
+        <translation>Porty muszą być liczbami od 1 do 65535.</translation>
+    </message>
+    <message>
+        <source>Time-outs and intervals must be whole numbers greater than 0.</source>
+        <translation>Limity czasu i interwały muszą być liczbami całkowitymi większymi od 0.</translation>
+    </message>
+    <message>
+        <source>No profile is selected.</source>
+        <translation>Nie wybrano profilu.</translation>
+    </message>
+    <message>
+        <source>Profile Manual Settings</source>
+        <translation>Ręczne ustawienia profilu</translation>
+    </message>
+    <message>
+        <source>Profile Name</source>
+        <translation>Nazwa profilu</translation>
+    </message>
+    <message>
+        <source>Controller Application Settings</source>
+        <translation>Ustawienia aplikacji sterownika</translation>
+    </message>
+    <message>
+        <source>Application Name</source>
+        <translation>Nazwa aplikacji</translation>
+    </message>
+    <message>
+        <source>Service Name</source>
+        <translation>Nazwa usługi</translation>
+    </message>
+    <message>
+        <source>Service Version</source>
+        <translation>Wersja usługi</translation>
+    </message>
+    <message>
+        <source>Controller Communication Settings</source>
+        <translation>Ustawienia komunikacji ze sterownikiem</translation>
+    </message>
+    <message>
+        <source>Host Name</source>
+        <translation>Nazwa hosta</translation>
+    </message>
+    <message>
+        <source>TCP Port</source>
+        <translation>Port TCP</translation>
+    </message>
+    <message>
+        <source>Communication Timeout [ms]</source>
+        <translation>Limit czasu komunikacji [ms]</translation>
+    </message>
+    <message>
+        <source>Communication Interval [ms]</source>
+        <translation>Interwał komunikacji [ms]</translation>
+    </message>
+    <message>
+        <source>Read all variables</source>
+        <translation>Odczytuj wszystkie zmienne</translation>
+    </message>
+    <message>
+        <source>Controller Discovery Settings</source>
+        <translation>Ustawienia wykrywania sterowników</translation>
+    </message>
+    <message>
+        <source>Query UDP Port</source>
+        <translation>Port UDP zapytań</translation>
+    </message>
+    <message>
+        <source>Response UDP Port</source>
+        <translation>Port UDP odpowiedzi</translation>
+    </message>
+    <message>
+        <source>User Project Settings</source>
+        <translation>Ustawienia projektu użytkownika</translation>
+    </message>
+    <message>
+        <source>User Project Name</source>
+        <translation>Nazwa projektu użytkownika</translation>
+    </message>
+    <message>
+        <source>User Project Description File</source>
+        <translation>Plik opisu projektu użytkownika</translation>
+    </message>
+    <message>
+        <source>Credentials</source>
+        <translation>Dane logowania</translation>
+    </message>
+    <message>
+        <source>Auto Settings</source>
+        <translation>Automatycznie</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileProjectUpdateWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>In Progress</source>
+        <translation>W toku</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Anulowano</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Project Update</source>
+        <translation>Aktualizacja projektu</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualizuj</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Zatrzymaj</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentProfileSummaryWizardPage</name>
+    <message>
+        <source>Profile Summary</source>
+        <translation>Podsumowanie profilu</translation>
+    </message>
+    <message>
+        <source>Profile Name</source>
+        <translation>Nazwa profilu</translation>
+    </message>
+    <message>
+        <source>Projects:</source>
+        <translation>Projekty:</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Komentarz</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSettingsWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>In Progress</source>
+        <translation>W toku</translation>
+    </message>
+    <message>
+        <source>Canceled</source>
+        <translation>Anulowano</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Language Selection</source>
+        <translation>Wybór języka</translation>
+    </message>
+    <message>
+        <source>Available Languages:</source>
+        <translation>Dostępne języki:</translation>
+    </message>
+    <message>
+        <source>Advanced Language Settings</source>
+        <translation>Zaawansowane ustawienia języka</translation>
+    </message>
+    <message>
+        <source>Languages Package URL</source>
+        <translation>URL pakietu językowego</translation>
+    </message>
+    <message>
+        <source>Update URL</source>
+        <translation>Zaktualizuj URL</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Zakończ</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Yes</source>
+        <translation>Tak</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nie</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesManagementWizardPage</name>
+    <message>
+        <source>Profile Selection:</source>
+        <translation>Wybór profilu:</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importuj</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Eksportuj</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edytuj</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Usuń</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nowy</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete selected profile?</source>
+        <translation>Czy na pewno usunąć wybrany profil?</translation>
+    </message>
+</context>
 </TS>
