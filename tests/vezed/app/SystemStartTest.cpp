@@ -31,6 +31,38 @@ int lineCount(const QString &path)
     return static_cast<int>(file.readAll().count('\n'));
 }
 
+QString pageTitle(const vezed::System &system)
+{
+    const auto view = system.getMainView();
+    const auto *title = view && view->rootObject() ? view->rootObject()->findChild<QObject *>("titleLabel") : nullptr;
+    return title != nullptr ? title->property("text").toString() : QString();
+}
+
+// Choosing a language changes the shown page's texts at once, and English brings the
+// sources back.
+void checkLanguageSwitchesAtOnce(vezed::System &system)
+{
+    for (const char *language : {"de", "pl"}) {
+        const QString file = QString::fromLatin1(language) + ".qm";
+        QFile::remove("lang/" + file);
+        check(QFile::copy(QStringLiteral(VEZED_QM_DIR) + "/" + file, "lang/" + file), "translation copied");
+    }
+    const struct {
+        const char *language;
+        QString title;
+    } cases[] = {
+        {"en", QStringLiteral("Language Selection")},
+        {"de", QStringLiteral("Sprachauswahl")},
+        {"pl", QString::fromUtf8("Wybór języka")},
+        {"en", QStringLiteral("Language Selection")},
+    };
+    for (const auto &row : cases) {
+        system.getConfig()->setCurrentLanguage(QString::fromLatin1(row.language));
+        const QString shown = pageTitle(system);
+        check(shown == row.title, qPrintable(QString("language page title in %1: %2").arg(row.language, shown)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,6 +92,7 @@ int main(int argc, char **argv)
                 check(!shot.isNull() && shot.save(path), "screenshot saved");
                 std::printf("screenshot: %s\n", qPrintable(path));
             }
+            checkLanguageSwitchesAtOnce(system);
             system.getUndoManager()->pop(); // back from the first page ends the program
         });
         QTimer::singleShot(15000, &system, [] {

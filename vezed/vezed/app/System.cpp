@@ -68,6 +68,7 @@ System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
         COMMON_THROW(VeZedException, "unable to create directory ", getBaseDirectoryPath().toStdString());
     }
     m_config = Config::create(configPath);
+    connect(m_config.data(), &Config::currentLanguageChanged, this, &System::switchApplicationLanguage);
     if (VeZED::getFullScreenLocked() && !m_config->getWndFullScreen()) {
         m_config->setWndFullScreen(true);
         m_config->saveSettings();
@@ -144,6 +145,20 @@ void System::installApplicationTranslator(const QString &language)
         return;
     }
     m_appTranslator = translator;
+}
+
+void System::switchApplicationLanguage(const QString &language)
+{
+    // The language page's choice shows at once: the pages' texts follow the new translator
+    // without waiting for the next project load, which installs it again anyway.
+    if (m_appTranslator) {
+        removeTranslator(m_appTranslator.data());
+        m_appTranslator.reset();
+    }
+    installApplicationTranslator(language);
+    if (m_mainView) {
+        m_mainView->engine()->retranslate();
+    }
 }
 
 void System::installProjectTranslator(const QString &language, const QString &dir)

@@ -67,6 +67,7 @@ private:
     // Everything of the loaded project; the application's translator stays.
     void tearDownLoadedProject();
     void installApplicationTranslator(const QString &language);
+    void switchApplicationLanguage(const QString &language);
     void installProjectTranslator(const QString &language, const QString &dir);
     void connectProject(Connection &connection);
     void createGlobalData(const profiles::ProfileConfig &profile);
