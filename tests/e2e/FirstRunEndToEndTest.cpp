@@ -117,7 +117,10 @@ QString textIn(QQuickItem *item)
 // The operator's view of the program: the window and what the page loader shows.
 class Operator {
 public:
-    Operator(vezed::System &system, QString artifacts) : m_system(system), m_artifacts(std::move(artifacts)) {}
+    Operator(vezed::System &system, QString artifacts, QString prefix)
+        : m_system(system), m_artifacts(std::move(artifacts)), m_prefix(std::move(prefix))
+    {
+    }
 
     QQuickItem *page() const
     {
@@ -186,13 +189,14 @@ public:
     {
         const auto view = m_system.getMainView();
         const QImage shot = view ? view->grabWindow() : QImage();
-        const QString path = m_artifacts + QStringLiteral("/first-run-%1-%2.png").arg(++m_shots).arg(pageName);
+        const QString path = m_artifacts + QStringLiteral("/%1-%2-%3.png").arg(m_prefix).arg(++m_shots).arg(pageName);
         check(!shot.isNull() && shot.save(path), qPrintable("screenshot " + path));
     }
 
 private:
     vezed::System &m_system;
     QString m_artifacts;
+    QString m_prefix;
     int m_shots = 0;
 };
 
@@ -209,8 +213,9 @@ QVariant projectValue(Operator &op, const char *variable)
     return element ? element->property("value") : QVariant();
 }
 
-// The whole walk; returns the profile's name, empty where it stopped.
-QString walk(vezed::System &system, Operator &op)
+// The whole walk; returns the profile's name, empty where it stopped. With
+// `wrongPasswordFirst` the operator first types a password the server refuses.
+QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
 {
     // Language: the pack comes from the update server; German is chosen.
     if (!check(op.waitForPage("LanguageSettingsWizardPage.qml"), "the first page asks for the language") ||
@@ -261,6 +266,28 @@ QString walk(vezed::System &system, Operator &op)
         return {};
     }
     check(op.type("userNameField", "op"), "user name typed");
+    if (wrongPasswordFirst) {
+        // A refused password: the row shows the denial and the application cannot be taken.
+        check(op.type("passwordField", "wrong"), "wrong password typed");
+        op.pressEnter();
+        if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
+            !check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[x]"); }, DISCOVERY_WAIT_MS),
+                   "the row shows the denial")) {
+            return {};
+        }
+        op.click("appRow0");
+        check(waitUntil([&] { return op.item("appsList")->property("currentIndex").toInt() == 0; }, PAGE_WAIT_MS),
+              "the denied application is selected");
+        check(!op.enabled("okButton"), "OK stays disabled for the denied application");
+        op.screenshot("auto-config-denied");
+        op.click("credentialsButton");
+        if (!check(op.waitForPage("CurrentProfileAuthorizationWizardPage.qml"), "authorization page shown again")) {
+            return {};
+        }
+        QQuickItem *userBox = op.item("userNameField");
+        check(userBox && userBox->childItems().size() > 1 && userBox->childItems().at(1)->property("text") == "op",
+              "the user name is kept");
+    }
     check(op.type("passwordField", "secret"), "password typed");
     op.screenshot("authorization");
     op.pressEnter();
@@ -337,11 +364,14 @@ void checkStoredSettings(const QString &profileName, std::uint16_t serverPort)
 
 int main(int argc, char **argv)
 {
-    if (const ::testing::AssertionResult guard = vezedtest::onlyLoopbackUp(); !check(bool(guard), guard.message())) {
+    if (const ::testing::AssertionResult guard = vezedtest::onlyLoopbackUp();
+        !check(bool(guard), guard ? "only loopback is up" : guard.message())) {
         return finishChecks();
     }
     const QString artifacts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const QString updateTree = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
+    // Third argument "wrong-password-first": the walk meets a refused password on its way.
+    const bool wrongPasswordFirst = argc > 3 && QString::fromLocal8Bit(argv[3]) == "wrong-password-first";
     QDir().mkpath(artifacts);
     QTemporaryDir workingDirectory;
     QDir::setCurrent(workingDirectory.path());
@@ -360,9 +390,9 @@ int main(int argc, char **argv)
     int exitCode = -1;
     {
         vezed::System system(argc, argv);
-        Operator op(system, artifacts);
-        QTimer::singleShot(0, &system, [&] {
-            const QString profileName = walk(system, op);
+        Operator op(system, artifacts, wrongPasswordFirst ? "first-run-wrong-password" : "first-run");
+        QTimer::singleShot(0, &system, [&, wrongPasswordFirst] {
+            const QString profileName = walk(system, op, wrongPasswordFirst);
             if (!profileName.isEmpty()) {
                 checkStoredSettings(profileName, simulator.port());
             }
