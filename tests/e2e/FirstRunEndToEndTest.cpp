@@ -1,0 +1,410 @@
+// The operator's first run, in process and through the real window only: an empty working
+// directory, the language pack from the simulator's update server, German chosen, a new
+// profile taken from the simulator found by discovery, credentials typed in, the project
+// chosen, downloaded and shown with live values. Broadcasts discovery queries, so it runs only
+// through run-in-netns, where the simulator can own the default ports (update server 8080,
+// discovery 2005) that the settings and a new profile start with. Saves a screenshot of every
+// page (arguments: artifacts directory, update tree made by the build).
+#include "NetnsGuard.h"
+#include "Simulator.h"
+
+#include "vezed/app/MessageHandler.h"
+#include "vezed/app/System.h"
+#include "vezed/app/VeZedPlugin.h"
+#include "vezed/profiles/ProfileConfig.h"
+
+#include "common/utils/Curl.h"
+
+#include "ProgramChecks.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <functional>
+
+using vezedtest::check;
+using vezedtest::finishChecks;
+
+namespace {
+
+constexpr int PAGE_WAIT_MS = 20000;
+constexpr int DISCOVERY_WAIT_MS = 40000;
+
+bool waitUntil(const std::function<bool()> &condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// The German text of `source` in the page `context` as the translation file has it.
+QString german(const QString &context, const QString &source)
+{
+    QFile file(QStringLiteral(VEZED_TRANSLATIONS_DIR "/vezed_de.ts"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QXmlStreamReader xml(&file);
+    QString currentContext;
+    QString currentSource;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == u"name") {
+            currentContext = xml.readElementText();
+        } else if (xml.name() == u"source") {
+            currentSource = xml.readElementText();
+        } else if (xml.name() == u"translation" && currentContext == context && currentSource == source) {
+            return xml.readElementText();
+        }
+    }
+    return QString();
+}
+
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    if (from == nullptr) {
+        return nullptr;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The first text shown inside an item (a list row's label).
+QString textIn(QQuickItem *item)
+{
+    if (item == nullptr) {
+        return QString();
+    }
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty()) {
+        return text.toString();
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (const QString inner = textIn(child); !inner.isEmpty()) {
+            return inner;
+        }
+    }
+    return QString();
+}
+
+// The operator's view of the program: the window and what the page loader shows.
+class Operator {
+public:
+    Operator(vezed::System &system, QString artifacts, QString prefix)
+        : m_system(system), m_artifacts(std::move(artifacts)), m_prefix(std::move(prefix))
+    {
+    }
+
+    QQuickItem *page() const
+    {
+        const auto view = m_system.getMainView();
+        QQuickItem *loader = view && view->rootObject() ? findItem(view->rootObject(), "pageLoader") : nullptr;
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    QString source() const { return m_system.getUndoManager()->getSource().toString(); }
+
+    bool waitForPage(const QString &file)
+    {
+        return waitUntil([&] { return source().endsWith("/" + file) && page() != nullptr; }, PAGE_WAIT_MS);
+    }
+
+    QQuickItem *item(const QString &name) const { return findItem(page(), name); }
+
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    bool enabled(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isEnabled();
+    }
+
+    int count(const QString &list) const
+    {
+        QQuickItem *found = item(list);
+        return found ? found->property("count").toInt() : -1;
+    }
+
+    bool click(QQuickItem *target)
+    {
+        const auto view = m_system.getMainView();
+        if (target == nullptr || !view) {
+            return false;
+        }
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    bool click(const QString &name) { return click(item(name)); }
+
+    // Clicks into the edit box of a labeled text box and types.
+    bool type(const QString &field, const QString &text)
+    {
+        QQuickItem *box = item(field);
+        QQuickItem *edit = box && box->childItems().size() > 1 ? box->childItems().at(1) : nullptr;
+        if (!click(edit)) {
+            return false;
+        }
+        for (const QChar character : text) {
+            QTest::keyClick(m_system.getMainView().get(), character.toLatin1());
+        }
+        return edit->property("text").toString() == text;
+    }
+
+    void pressEnter() { QTest::keyClick(m_system.getMainView().get(), Qt::Key_Return); }
+
+    void screenshot(const QString &pageName)
+    {
+        const auto view = m_system.getMainView();
+        const QImage shot = view ? view->grabWindow() : QImage();
+        const QString path = m_artifacts + QStringLiteral("/%1-%2-%3.png").arg(m_prefix).arg(++m_shots).arg(pageName);
+        check(!shot.isNull() && shot.save(path), qPrintable("screenshot " + path));
+    }
+
+private:
+    vezed::System &m_system;
+    QString m_artifacts;
+    QString m_prefix;
+    int m_shots = 0;
+};
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QVariant projectValue(Operator &op, const char *variable)
+{
+    QQuickItem *page = op.page();
+    QObject *element = page ? page->findChild<QObject *>(variable) : nullptr;
+    return element ? element->property("value") : QVariant();
+}
+
+// The whole walk; returns the profile's name, empty where it stopped. With
+// `wrongPasswordFirst` the operator first types a password the server refuses.
+QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
+{
+    // Language: the pack comes from the update server; German is chosen.
+    if (!check(op.waitForPage("LanguageSettingsWizardPage.qml"), "the first page asks for the language") ||
+        !check(waitUntil([&] { return op.count("languagesList") == 3; }, PAGE_WAIT_MS),
+               "three languages listed from the downloaded pack")) {
+        return {};
+    }
+    int germanRow = -1;
+    for (int row = 0; row < 3; ++row) {
+        if (textIn(op.item("languageRow" + QString::number(row))).contains("Deutsch")) {
+            germanRow = row;
+        }
+    }
+    if (!check(germanRow >= 0, "a row offers Deutsch")) {
+        return {};
+    }
+    op.click("languageRow" + QString::number(germanRow));
+    check(waitUntil([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "OK enabled once Deutsch is chosen");
+    op.screenshot("language");
+    op.click("okButton");
+
+    // Profiles: a new one.
+    if (!check(op.waitForPage("ProfilesManagementWizardPage.qml"), "profiles page shown")) {
+        return {};
+    }
+    const QString profilesTitle = op.text("titleLabel");
+    check(profilesTitle == german("ProfilesManagementWizardPage", "Profile Selection:") &&
+              profilesTitle != "Profile Selection:",
+          qPrintable("profiles page in German: " + profilesTitle));
+    op.screenshot("profiles");
+    op.click("newButton");
+
+    // Auto configuration: the simulator answers discovery.
+    if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "auto-configuration page shown") ||
+        !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS), "the simulator is listed")) {
+        return {};
+    }
+    const QString autoTitle = op.text("titleLabel");
+    check(autoTitle == german("CurrentProfileAutoConfigWizardPage", "Profile Auto Settings") &&
+              autoTitle != "Profile Auto Settings",
+          qPrintable("auto-configuration page in German: " + autoTitle));
+    check(!op.enabled("okButton"), "OK disabled before an application is chosen");
+    op.screenshot("auto-config");
+    op.click("credentialsButton");
+
+    // Credentials typed in, accepted with Enter.
+    if (!check(op.waitForPage("CurrentProfileAuthorizationWizardPage.qml"), "authorization page shown")) {
+        return {};
+    }
+    check(op.type("userNameField", "op"), "user name typed");
+    if (wrongPasswordFirst) {
+        // A refused password: the row shows the denial and the application cannot be taken.
+        check(op.type("passwordField", "wrong"), "wrong password typed");
+        op.pressEnter();
+        if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
+            !check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[x]"); }, DISCOVERY_WAIT_MS),
+                   "the row shows the denial")) {
+            return {};
+        }
+        op.click("appRow0");
+        check(waitUntil([&] { return op.item("appsList")->property("currentIndex").toInt() == 0; }, PAGE_WAIT_MS),
+              "the denied application is selected");
+        check(!op.enabled("okButton"), "OK stays disabled for the denied application");
+        op.screenshot("auto-config-denied");
+        op.click("credentialsButton");
+        if (!check(op.waitForPage("CurrentProfileAuthorizationWizardPage.qml"), "authorization page shown again")) {
+            return {};
+        }
+        QQuickItem *userBox = op.item("userNameField");
+        check(userBox && userBox->childItems().size() > 1 && userBox->childItems().at(1)->property("text") == "op",
+              "the user name is kept");
+    }
+    check(op.type("passwordField", "secret"), "password typed");
+    op.screenshot("authorization");
+    op.pressEnter();
+
+    // Back on the auto configuration: the next probe lets us in.
+    if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
+        !check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, DISCOVERY_WAIT_MS),
+               "the row shows the grant")) {
+        std::printf("row: %s\n", qPrintable(textIn(op.item("appRow0"))));
+        return {};
+    }
+    op.click("appRow0");
+    check(waitUntil([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "OK enabled for the granted application");
+    op.screenshot("auto-config-granted");
+    op.click("okButton");
+
+    // Summary: the project the server offers.
+    if (!check(op.waitForPage("CurrentProfileSummaryWizardPage.qml"), "summary page shown") ||
+        !check(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the project is listed")) {
+        return {};
+    }
+    const QString projectRow = textIn(op.item("projectRow0"));
+    check(projectRow.startsWith("demo-"), qPrintable("the demo project offered: " + projectRow));
+    op.click("projectRow0");
+    check(waitUntil([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "OK enabled for the chosen project");
+    QQuickItem *nameBox = op.item("profileNameField");
+    const QString profileName =
+        nameBox && nameBox->childItems().size() > 1 ? nameBox->childItems().at(1)->property("text").toString() : QString();
+    check(!profileName.isEmpty(), qPrintable("profile named " + profileName));
+    op.screenshot("summary");
+    op.click("okButton");
+
+    // Project update: downloads by itself.
+    if (!check(op.waitForPage("CurrentProfileProjectUpdateWizardPage.qml"), "project update page shown")) {
+        return {};
+    }
+    const QString done = german("CurrentProfileProjectUpdateWizardPage", "OK");
+    const bool downloaded = waitUntil([&] { return op.enabled("okButton") && op.text("statusLabel") == done; }, PAGE_WAIT_MS);
+    check(downloaded, qPrintable("download finished: " + op.text("statusLabel")));
+    op.screenshot("project-update");
+    op.click("okButton");
+
+    // The user project with live values.
+    if (!check(waitUntil([&] { return op.page() && op.page()->objectName() == "demoMainPage"; }, PAGE_WAIT_MS),
+               "the project's main page is shown")) {
+        return profileName;
+    }
+    check(system.getCurrentProfileConfig() != nullptr, "the new profile is current");
+    check(waitUntil([&] { return projectValue(op, "level").isValid(); }, PAGE_WAIT_MS), "level received");
+    const QVariant first = projectValue(op, "level");
+    check(waitUntil([&] { return projectValue(op, "level") != first; }, PAGE_WAIT_MS), "level follows the simulator");
+    op.screenshot("project");
+    return profileName;
+}
+
+void checkStoredSettings(const QString &profileName, std::uint16_t serverPort)
+{
+    const QString config = fileText("config.qml");
+    check(config.contains("currentLanguage: \"de\""), "config.qml keeps German");
+    check(config.contains("currentProfileName: \"" + profileName + "\""), "config.qml names the new profile");
+
+    const QString profile = fileText(vezed::profiles::ProfileConfig::getProfileDirPath(profileName) + "/profcfg.qml");
+    vezed::profiles::ProfileConfig expected;
+    expected.setVxServerPassword("secret");
+    check(profile.contains("vxServerHostName: \"127.0.0.1\""), "profile keeps the host");
+    check(profile.contains("vxServerPortNumber: \"" + QString::number(serverPort) + "\""), "profile keeps the port");
+    check(profile.contains("vxServerUserName: \"op\""), "profile keeps the user name");
+    check(profile.contains("vxServerEncryptedPassword: \"" + expected.getVxServerEncryptedPassword() + "\""),
+          "profile keeps the password's digest");
+    check(!profile.contains("secret"), "the password itself is stored nowhere in the profile");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const ::testing::AssertionResult guard = vezedtest::onlyLoopbackUp();
+        !check(bool(guard), guard ? "only loopback is up" : guard.message())) {
+        return finishChecks();
+    }
+    const QString artifacts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QString updateTree = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
+    // Third argument "wrong-password-first": the walk meets a refused password on its way.
+    const bool wrongPasswordFirst = argc > 3 && QString::fromLocal8Bit(argv[3]) == "wrong-password-first";
+    QDir().mkpath(artifacts);
+    QTemporaryDir workingDirectory;
+    QDir::setCurrent(workingDirectory.path());
+
+    vezudesim::SimConfig config = vezudesim::parseSimConfig(
+        R"({"demo": true, "port": 0, "credentials": "required",
+            "users": [{"name": "op", "password": "secret", "read": true, "write": true}],
+            "project": {"urls": "http://127.0.0.1:8080/projects/demo-5.1.2.xml"}})");
+    config.updateRoot = updateTree.toStdString();
+    vezudesim::Simulator simulator(config);
+    simulator.start();
+
+    qInstallMessageHandler(vezed::msgHandler);
+    vezed::VeZedPlugin::regTypes("VeZED", false);
+    const common::utils::Curl curl(common::utils::CF_CURL_GLOBAL_ALL);
+    int exitCode = -1;
+    {
+        vezed::System system(argc, argv);
+        Operator op(system, artifacts, wrongPasswordFirst ? "first-run-wrong-password" : "first-run");
+        QTimer::singleShot(0, &system, [&, wrongPasswordFirst] {
+            const QString profileName = walk(system, op, wrongPasswordFirst);
+            if (!profileName.isEmpty()) {
+                checkStoredSettings(profileName, simulator.port());
+            }
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(200000, &system, [] {
+            check(false, "test ended within 200 s");
+            QCoreApplication::exit(3);
+        });
+        exitCode = system.run();
+    }
+    simulator.stop();
+    check(exitCode == 0, "exit code 0");
+    return finishChecks();
+}
