@@ -15,6 +15,7 @@
 
 #include "common/utils/Curl.h"
 
+#include "EventLoopWait.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -33,27 +34,13 @@
 #include <functional>
 
 using vezedtest::check;
+using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 
 namespace {
 
 constexpr int PAGE_WAIT_MS = 20000;
 constexpr int DISCOVERY_WAIT_MS = 40000;
-
-bool waitUntil(const std::function<bool()> &condition, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // The German text of `source` in the page `context` as the translation file has it.
 QString german(const QString &context, const QString &source)

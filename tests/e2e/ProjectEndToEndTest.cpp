@@ -13,6 +13,7 @@
 
 #include "common/utils/Curl.h"
 
+#include "EventLoopWait.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -28,25 +29,10 @@
 #include <functional>
 
 using vezedtest::check;
+using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 
 namespace {
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()> &condition, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limitMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // The build's update tree with the package addresses moved to the server's real port.
 bool publishUpdateTree(const QString &from, const QString &to, std::uint16_t port)

@@ -4,14 +4,14 @@
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include "WorkingDirectory.h"
+
 #include <QtQuickTest>
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() || !QDir::setCurrent(workingDirectory.path())) {
+    vezedtest::WorkingDirectory workingDirectory;
+    if (!workingDirectory.isValid()) {
         return 2;
     }
     vezed::VeZedPlugin::regTypes("VeZED", false);

@@ -12,6 +12,8 @@
 
 #include "common/Log.h"
 
+#include "WorkingDirectory.h"
+
 #include "StatusWithManualAlarmTimer.h"
 
 #include <QDateTime>
@@ -672,8 +674,8 @@ private slots:
 int main(int argc, char **argv)
 {
     // The application object builds its directory tree in the working directory.
-    QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() || !QDir::setCurrent(workingDirectory.path())) {
+    vezedtest::WorkingDirectory workingDirectory;
+    if (!workingDirectory.isValid()) {
         return 2;
     }
     vezed::VeZedPlugin::regTypes("VeZED", false);
