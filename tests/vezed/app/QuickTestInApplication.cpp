@@ -1,6 +1,6 @@
-// The settings wizard's pages, each loaded on its own by QML test cases. They run inside a real
-// application object, started in a temporary working directory, because the pages reach the
-// status object, the settings, the navigator and the undo manager through it.
+// Runs the QML test cases of one folder inside a real application object, started in a
+// temporary working directory, because the pages reach the status object, the settings, the
+// navigator and the undo manager through it. Each target names its folder and test name.
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
 
@@ -16,5 +16,5 @@ int main(int argc, char **argv)
     }
     vezed::VeZedPlugin::regTypes("VeZED", false);
     vezed::System system(argc, argv);
-    return quick_test_main(argc, argv, "vezed_wizard", VEZED_WIZARD_TEST_DIR);
+    return quick_test_main(argc, argv, VEZED_QUICK_TEST_NAME, VEZED_QUICK_TEST_DIR);
 }
