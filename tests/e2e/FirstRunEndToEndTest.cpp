@@ -7,6 +7,7 @@
 // page (arguments: artifacts directory, update tree made by the build).
 #include "NetnsGuard.h"
 #include "Simulator.h"
+#include "WindowOperator.h"
 
 #include "vezed/app/MessageHandler.h"
 #include "vezed/app/System.h"
@@ -36,6 +37,7 @@
 using vezedtest::check;
 using vezedtest::waitUntil;
 using vezedtest::finishChecks;
+using vezeddemo::textIn;
 
 namespace {
 
@@ -67,121 +69,27 @@ QString german(const QString &context, const QString &source)
     return QString();
 }
 
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (from == nullptr) {
-        return nullptr;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// The first text shown inside an item (a list row's label).
-QString textIn(QQuickItem *item)
-{
-    if (item == nullptr) {
-        return QString();
-    }
-    const QVariant text = item->property("text");
-    if (text.isValid() && !text.toString().isEmpty()) {
-        return text.toString();
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (const QString inner = textIn(child); !inner.isEmpty()) {
-            return inner;
-        }
-    }
-    return QString();
-}
-
-// The operator's view of the program: the window and what the page loader shows.
-class Operator {
+// The shared window operator, with the screenshots this test keeps as artifacts.
+class Operator : public vezeddemo::WindowOperator {
 public:
     Operator(vezed::System &system, QString artifacts, QString prefix)
-        : m_system(system), m_artifacts(std::move(artifacts)), m_prefix(std::move(prefix))
+        : WindowOperator(system), m_artifacts(std::move(artifacts)), m_prefix(std::move(prefix))
     {
     }
-
-    QQuickItem *page() const
-    {
-        const auto view = m_system.getMainView();
-        QQuickItem *loader = view && view->rootObject() ? findItem(view->rootObject(), "pageLoader") : nullptr;
-        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    }
-
-    QString source() const { return m_system.getUndoManager()->getSource().toString(); }
 
     bool waitForPage(const QString &file)
     {
-        return waitUntil([&] { return source().endsWith("/" + file) && page() != nullptr; }, PAGE_WAIT_MS);
+        return waitUntil([&] { return showsPage(file); }, PAGE_WAIT_MS);
     }
-
-    QQuickItem *item(const QString &name) const { return findItem(page(), name); }
-
-    QString text(const QString &name) const
-    {
-        QQuickItem *found = item(name);
-        return found ? found->property("text").toString() : QString();
-    }
-
-    bool enabled(const QString &name) const
-    {
-        QQuickItem *found = item(name);
-        return found && found->isEnabled();
-    }
-
-    int count(const QString &list) const
-    {
-        QQuickItem *found = item(list);
-        return found ? found->property("count").toInt() : -1;
-    }
-
-    bool click(QQuickItem *target)
-    {
-        const auto view = m_system.getMainView();
-        if (target == nullptr || !view) {
-            return false;
-        }
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
-
-    bool click(const QString &name) { return click(item(name)); }
-
-    // Clicks into the edit box of a labeled text box and types.
-    bool type(const QString &field, const QString &text)
-    {
-        QQuickItem *box = item(field);
-        QQuickItem *edit = box && box->childItems().size() > 1 ? box->childItems().at(1) : nullptr;
-        if (!click(edit)) {
-            return false;
-        }
-        for (const QChar character : text) {
-            QTest::keyClick(m_system.getMainView().get(), character.toLatin1());
-        }
-        return edit->property("text").toString() == text;
-    }
-
-    void pressEnter() { QTest::keyClick(m_system.getMainView().get(), Qt::Key_Return); }
 
     void screenshot(const QString &pageName)
     {
-        const auto view = m_system.getMainView();
-        const QImage shot = view ? view->grabWindow() : QImage();
+        const QImage shot = grab();
         const QString path = m_artifacts + QStringLiteral("/%1-%2-%3.png").arg(m_prefix).arg(++m_shots).arg(pageName);
         check(!shot.isNull() && shot.save(path), qPrintable("screenshot " + path));
     }
 
 private:
-    vezed::System &m_system;
     QString m_artifacts;
     QString m_prefix;
     int m_shots = 0;

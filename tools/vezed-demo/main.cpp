@@ -1,7 +1,10 @@
 // Prepares a working directory for the demo as an operator would through the settings
 // wizard: a profile for the simulator, the demo project downloaded from its update server,
 // and the settings naming that profile. With --show it then runs the program itself for a
-// while and saves screenshots, for machines without a display.
+// while and saves screenshots, for machines without a display. With --first-run it starts
+// from the empty working directory instead and walks the wizard through the real window.
+#include "FirstRunWalk.h"
+
 #include "vezed/app/MessageHandler.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/app/System.h"
@@ -33,6 +36,9 @@ struct Options {
     bool discovery = false;
     int showSeconds = 0;
     std::string screenshots;
+    bool firstRun = false;
+    std::string userName = "op";
+    std::string password = "secret";
 };
 
 bool download(vezed::profiles::ProfileConfig &profile)
@@ -71,6 +77,35 @@ void saveScreenshot(vezed::System &system, const QString &path)
     }
 }
 
+QString screenshotDir(const Options &options)
+{
+    const QString shots = QString::fromStdString(options.screenshots.empty() ? "." : options.screenshots);
+    QDir().mkpath(shots);
+    return shots;
+}
+
+int runFirstRun(vezed::System &system, const Options &options)
+{
+    vezeddemo::FirstRunWalk walk(system, screenshotDir(options),
+                                 {QString::fromStdString(options.userName), QString::fromStdString(options.password)});
+    bool walked = false;
+    QTimer::singleShot(0, &system, [&] {
+        walked = walk.run();
+        QCoreApplication::quit();
+    });
+    // A walk that hangs somewhere still ends, as a failure.
+    QTimer::singleShot(300000, &system, [] {
+        std::cerr << "vezed-demo: the first run did not end within 300 s" << std::endl;
+        QCoreApplication::exit(3);
+    });
+    const int exitCode = system.run();
+    if (exitCode != 0) {
+        return exitCode;
+    }
+    std::cout << (walked ? "first run walked to the end" : "first run stopped early") << std::endl;
+    return walked ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +120,10 @@ int main(int argc, char **argv)
         ("discovery", po::bool_switch(&options.discovery), "let the profile look the server up by discovery") //
         ("app-name", po::value(&options.appName), "application name discovery looks for (ze-vezude)")         //
         ("show", po::value(&options.showSeconds), "then run the program for this many seconds")              //
-        ("screenshots", po::value(&options.screenshots), "directory for screenshots taken with --show");
+        ("screenshots", po::value(&options.screenshots), "directory for screenshots (--show, --first-run)")    //
+        ("first-run", po::bool_switch(&options.firstRun), "walk the wizard from an empty working directory")  //
+        ("user", po::value(&options.userName), "user name the first run types (op)")                       //
+        ("password", po::value(&options.password), "password the first run types (secret)");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, description), values);
@@ -99,11 +137,19 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // The application object writes its settings and directories as it is made.
+    if (options.firstRun && !QDir::current().isEmpty()) {
+        std::cerr << "vezed-demo: --first-run needs an empty working directory" << std::endl;
+        return 2;
+    }
     qInstallMessageHandler(vezed::msgHandler);
     vezed::VeZedPlugin::regTypes("VeZED", false);
     const common::utils::Curl curl(common::utils::CF_CURL_GLOBAL_ALL);
     int argcForQt = 1;
     vezed::System system(argcForQt, argv);
+    if (options.firstRun) {
+        return runFirstRun(system, options);
+    }
 
     vezed::profiles::ProfileConfig profile;
     profile.setVxServerHostName(QString::fromStdString(options.host));
@@ -128,8 +174,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const QString shots = QString::fromStdString(options.screenshots.empty() ? "." : options.screenshots);
-    QDir().mkpath(shots);
+    const QString shots = screenshotDir(options);
     for (int second : {2, options.showSeconds}) {
         QTimer::singleShot(second * 1000, &system, [&system, shots, second] {
             saveScreenshot(system, QStringLiteral("%1/vezed-demo-%2s.png").arg(shots).arg(second));

@@ -1,0 +1,180 @@
+#include "FirstRunWalk.h"
+
+#include "EventLoopWait.h"
+
+#include <QQuickItem>
+
+#include <cstdio>
+
+namespace vezeddemo {
+
+namespace {
+
+constexpr int PAGE_WAIT_MS = 20000;
+// Discovery, the probe with credentials and the language pack each take a cycle or two.
+constexpr int SERVER_WAIT_MS = 40000;
+
+} // namespace
+
+FirstRunWalk::FirstRunWalk(vezed::System &system, QString screenshots, Credentials credentials)
+    : m_operator(system), m_screenshots(std::move(screenshots)), m_credentials(std::move(credentials))
+{
+}
+
+bool FirstRunWalk::step(bool reached, const char *what)
+{
+    std::fprintf(reached ? stdout : stderr, "%s %s\n", reached ? "first run:" : "first run stopped:", what);
+    std::fflush(reached ? stdout : stderr);
+    return reached;
+}
+
+bool FirstRunWalk::waitFor(const std::function<bool()> &condition, int limitMs)
+{
+    return vezedtest::waitUntil(condition, limitMs);
+}
+
+bool FirstRunWalk::waitForPage(const QString &file)
+{
+    return waitFor([&] { return m_operator.showsPage(file); }, PAGE_WAIT_MS);
+}
+
+bool FirstRunWalk::waitForProjectPage(const QString &name)
+{
+    return waitFor([&] { return m_operator.item(name) != nullptr; }, PAGE_WAIT_MS);
+}
+
+void FirstRunWalk::screenshot(const QString &name)
+{
+    // Let pending bindings and animations settle into the frame that is grabbed.
+    waitFor([] { return false; }, 300);
+    const QString path = QStringLiteral("%1/%2-%3.png").arg(m_screenshots).arg(++m_shots, 2, 10, QChar('0')).arg(name);
+    const QImage shot = m_operator.grab();
+    if (!shot.isNull() && shot.save(path)) {
+        std::printf("screenshot: %s\n", qPrintable(path));
+    } else {
+        std::fprintf(stderr, "first run: could not save %s\n", qPrintable(path));
+    }
+}
+
+bool FirstRunWalk::run()
+{
+    return walkWizard() && walkProject();
+}
+
+bool FirstRunWalk::walkWizard()
+{
+    WindowOperator &op = m_operator;
+    if (!step(waitForPage("LanguageSettingsWizardPage.qml"), "the language page") ||
+        !step(waitFor([&] { return op.count("languagesList") > 1; }, SERVER_WAIT_MS), "the language pack downloaded")) {
+        return false;
+    }
+    for (int row = 0; row < op.count("languagesList"); ++row) {
+        if (textIn(op.item("languageRow" + QString::number(row))).contains("English")) {
+            op.click("languageRow" + QString::number(row));
+        }
+    }
+    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "English chosen")) {
+        return false;
+    }
+    screenshot("wizard-language");
+    op.click("okButton");
+
+    if (!step(waitForPage("ProfilesManagementWizardPage.qml"), "the profiles page")) {
+        return false;
+    }
+    screenshot("wizard-profiles");
+    op.click("newButton");
+
+    if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "the automatic configuration page") ||
+        !step(waitFor([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS), "the server found by discovery")) {
+        return false;
+    }
+    screenshot("wizard-auto-config");
+    op.click("credentialsButton");
+
+    if (!step(waitForPage("CurrentProfileAuthorizationWizardPage.qml"), "the authorization page") ||
+        !step(op.type("userNameField", m_credentials.userName), "the user name typed") ||
+        !step(op.type("passwordField", m_credentials.password), "the password typed")) {
+        return false;
+    }
+    screenshot("wizard-authorization");
+    op.pressEnter();
+
+    if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the automatic configuration") ||
+        !step(waitFor([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, SERVER_WAIT_MS),
+              "access granted")) {
+        return false;
+    }
+    op.click("appRow0");
+    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "the server chosen")) {
+        return false;
+    }
+    screenshot("wizard-auto-config-granted");
+    op.click("okButton");
+
+    if (!step(waitForPage("CurrentProfileSummaryWizardPage.qml"), "the summary page") ||
+        !step(waitFor([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {
+        return false;
+    }
+    op.click("projectRow0");
+    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "the project chosen")) {
+        return false;
+    }
+    screenshot("wizard-summary");
+    op.click("okButton");
+
+    if (!step(waitForPage("CurrentProfileProjectUpdateWizardPage.qml"), "the project update page") ||
+        !step(waitFor([&] { return op.enabled("okButton") && op.text("statusLabel") == "OK"; }, SERVER_WAIT_MS),
+              "the project downloaded")) {
+        return false;
+    }
+    screenshot("wizard-project-update");
+    op.click("okButton");
+    return true;
+}
+
+bool FirstRunWalk::visitProjectPage(const QString &button, const QString &page, const QString &shot, int settleMs)
+{
+    WindowOperator &op = m_operator;
+    op.click(button);
+    if (!step(waitForProjectPage(page), qPrintable("the project page " + page))) {
+        return false;
+    }
+    // Live values (and the charts' histories) need a few communication cycles to show.
+    waitFor([] { return false; }, settleMs);
+    screenshot(shot);
+    op.click("backButton");
+    return step(waitForProjectPage("demoMainPage"), "back on the project's main page");
+}
+
+bool FirstRunWalk::visitWizardFromProject(const QString &button, const QString &file, const QString &shot)
+{
+    WindowOperator &op = m_operator;
+    op.click(button);
+    if (!step(waitForPage(file), qPrintable("the wizard page " + file + " opened from the project"))) {
+        return false;
+    }
+    screenshot(shot);
+    op.click("cancelButton");
+    return step(waitForProjectPage("demoMainPage"), "Cancel returned to the project");
+}
+
+bool FirstRunWalk::walkProject()
+{
+    if (!step(waitForProjectPage("demoMainPage"), "the reference project's main page")) {
+        return false;
+    }
+    // The page shows live values once the first cycles have answered.
+    waitFor([] { return false; }, 3000);
+    screenshot("project-main");
+    return visitProjectPage("profileButton", "demoProfilePage", "project-profile", 500) &&
+           visitProjectPage("statisticsButton", "demoStatisticsPage", "project-statistics", 2000) &&
+           visitProjectPage("visualizationButton", "demoVisualizationPage", "project-visualization", 3000) &&
+           visitWizardFromProject("manualConfigButton", "CurrentProfileManualConfigWizardPage.qml",
+                                  "wizard-manual-config") &&
+           visitWizardFromProject("appSettingsButton", "AppSettingsWizardPage.qml", "wizard-app-settings") &&
+           // The histories fill at one value a second from the project's start.
+           visitProjectPage("chartsButton", "demoChartsPage", "project-charts", 15000);
+}
+
+} // namespace vezeddemo
