@@ -1,8 +1,9 @@
 // Preloaded into a Qt Quick program (LD_PRELOAD) to time its start-up from outside without a
 // line of benchmark code in the program: when the application object is constructed it
 // watches for the first Quick window, and on the first frame whose scene holds the item named
-// by VEZED_FIRST_FRAME_OBJECT it writes "first-frame <CLOCK_MONOTONIC ns> <VmHWM kB>" to the
-// file VEZED_FIRST_FRAME_REPORT and quits the program.
+// by VEZED_FIRST_FRAME_OBJECT it writes "first-frame <CLOCK_MONOTONIC ns> <VmHWM kB> <CPU microseconds>"
+// (the CPU time of all the process's threads so far) to the file VEZED_FIRST_FRAME_REPORT and
+// quits the program.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,6 +46,16 @@ long peakResidentKiB()
     }
     std::fclose(status);
     return peak;
+}
+
+long long processCpuMicroseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval &time) {
+        return static_cast<long long>(time.tv_sec) * 1000000LL + time.tv_usec;
+    };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
 }
 
 bool holdsItemNamed(const QQuickItem *item, const QString &name)
@@ -98,7 +111,7 @@ private:
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 if (m_itemInFrame.load() && !m_reported.exchange(true)) {
-                    report(monotonicNanoseconds(), peakResidentKiB());
+                    report(monotonicNanoseconds(), peakResidentKiB(), processCpuMicroseconds());
                     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                               Qt::QueuedConnection);
                 }
@@ -106,13 +119,13 @@ private:
             Qt::DirectConnection);
     }
 
-    void report(long long nanoseconds, long peakKiB) const
+    void report(long long nanoseconds, long peakKiB, long long cpuMicroseconds) const
     {
         FILE *out = std::fopen(m_reportPath.c_str(), "w");
         if (out == nullptr) {
             return;
         }
-        std::fprintf(out, "first-frame %lld %ld\n", nanoseconds, peakKiB);
+        std::fprintf(out, "first-frame %lld %ld %lld\n", nanoseconds, peakKiB, cpuMicroseconds);
         std::fclose(out);
     }
 

@@ -33,7 +33,9 @@ FirstFrame FirstFrameRun::run(ChildProcess::Spec spec, const std::string &object
     FILE *report = std::fopen(m_reportFile.c_str(), "r");
     long long swappedAt = 0;
     long peak = 0;
-    const bool read = report != nullptr && std::fscanf(report, "first-frame %lld %ld", &swappedAt, &peak) == 2;
+    long long cpuMicroseconds = 0;
+    const bool read =
+        report != nullptr && std::fscanf(report, "first-frame %lld %ld %lld", &swappedAt, &peak, &cpuMicroseconds) == 3;
     if (report != nullptr) {
         std::fclose(report);
     }
@@ -45,6 +47,7 @@ FirstFrame FirstFrameRun::run(ChildProcess::Spec spec, const std::string &object
     frame.shown = true;
     frame.seconds = static_cast<double>(swappedAt - child.startedAtNanoseconds()) * 1e-9;
     frame.peakResidentKiB = peak;
+    frame.cpuSeconds = static_cast<double>(cpuMicroseconds) * 1e-6;
     return frame;
 }
 

@@ -11,6 +11,8 @@ struct FirstFrame {
     bool shown = false;
     double seconds = 0;       // from just before the fork to the frame's swap
     long peakResidentKiB = 0; // VmHWM when the frame was swapped
+    double cpuSeconds = 0;    // CPU time of all its threads until then: the share of the
+                              // start that other jobs on the machine cannot stretch
     std::string error;
 };
 

@@ -1,7 +1,8 @@
 // Start-up of the real program, offscreen, up to the first frame that shows the reference
 // project's main page, against the same for a minimal Qt Quick window with the program's Qt
-// imports; both programs' peak memory at that frame; and what the program's switched-off QML
-// disk cache costs (the same start with the cache forced on, warmed by the warm-up run).
+// imports: wall time, peak memory and CPU time (all threads) at that frame. Then what the
+// program's switched-off QML disk cache costs: the same start with the cache forced on,
+// filled by the warm-up start.
 // Each start is one iteration: a fresh process, timed from just before its fork to the swap of
 // that frame, reported by a hook preloaded into it (the program itself has no benchmark
 // switch). The working directory is prepared once by the demo preparer; during the timed
@@ -43,6 +44,7 @@ void startUntilFirstFrame(benchmark::State &state, const char *program, const st
         }
         state.SetIterationTime(frame.seconds);
         state.counters["peakMemoryKiB"] = static_cast<double>(frame.peakResidentKiB);
+        state.counters["cpuSeconds"] = frame.cpuSeconds;
     }
 }
 
@@ -90,7 +92,9 @@ int main(int argc, char **argv)
         argc, argv,
         {{"ReferenceProjectStartup", "MinimalWindowStartup", 1.5},
          {"ReferenceProjectStartup:peakMemoryKiB", "MinimalWindowStartup:peakMemoryKiB", 1.5},
-         {"ReferenceProjectStartup", "ReferenceProjectStartupWithDiskCache", 1.5}});
+         {"ReferenceProjectStartup:cpuSeconds", "MinimalWindowStartup:cpuSeconds", 1.5},
+         {"ReferenceProjectStartup", "ReferenceProjectStartupWithDiskCache", 1.5},
+         {"ReferenceProjectStartup:cpuSeconds", "ReferenceProjectStartupWithDiskCache:cpuSeconds", 1.5}});
     // A failed run keeps its directory: the logs of the starts are there.
     if (result == 0) {
         std::filesystem::remove_all(g_setup.base);
