@@ -6,7 +6,9 @@ namespace startupbench {
 
 namespace {
 
-constexpr auto START_LIMIT = std::chrono::seconds(60);
+// A start takes well under a second; a program that shows no such frame (a wizard instead of
+// the project) is stopped after this, three times per smoke run at most.
+constexpr auto START_LIMIT = std::chrono::seconds(30);
 
 } // namespace
 
