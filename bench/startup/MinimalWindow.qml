@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 
-// The same Qt modules as the application's pages, and one control of each kind they use most.
+// The same Qt modules as the application's pages and the reference project's, and one
+// control of each kind they use most.
 Rectangle {
     objectName: "minimalPage"
     color: "#20262c"
 
-    Column {
+    ColumnLayout {
         anchors.centerIn: parent
         spacing: 12
 
