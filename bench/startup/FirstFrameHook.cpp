@@ -4,6 +4,8 @@
 // by VEZED_FIRST_FRAME_OBJECT it writes "first-frame <CLOCK_MONOTONIC ns> <VmHWM kB> <CPU microseconds>"
 // (the CPU time of all the process's threads so far) to the file VEZED_FIRST_FRAME_REPORT and
 // quits the program.
+#include "ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -27,25 +28,6 @@ long long monotonicNanoseconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// Peak resident memory so far, in kB; 0 when /proc cannot tell.
-long peakResidentKiB()
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return 0;
-    }
-    char line[256];
-    long peak = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) {
-            peak = std::strtol(line + 6, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return peak;
 }
 
 long long processCpuMicroseconds()
@@ -111,7 +93,8 @@ private:
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 if (m_itemInFrame.load() && !m_reported.exchange(true)) {
-                    report(monotonicNanoseconds(), peakResidentKiB(), processCpuMicroseconds());
+                    report(monotonicNanoseconds(), static_cast<long>(vezedtest::processMemoryBytes("VmHWM") / 1024),
+                           processCpuMicroseconds());
                     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                               Qt::QueuedConnection);
                 }
