@@ -4,7 +4,8 @@
 // program's switched-off QML disk cache costs: the same start with the cache forced on.
 // Each start is a fresh process, timed from just before its fork to the swap of that frame,
 // reported by a hook preloaded into it (the program itself has no benchmark switch). The
-// working directory is prepared once by the demo preparer; during the timed starts no server is reachable (closed port, discovery off), so nothing waits on a network.
+// working directory is prepared once by the demo preparer; during the timed starts no server
+// is reachable (closed port, discovery off), so nothing waits on a network.
 #include "startup/FirstFrameRun.h"
 #include "startup/ReferenceProjectDirectory.h"
 
