@@ -45,6 +45,11 @@ public:
                 continue;
             }
             m_perIteration[run.run_name.function_name].push_back(timePerIteration(run));
+            // A figure other than time (a process's peak memory) comes as a counter; a pair
+            // names it as "<function>:<counter>".
+            for (const auto &[name, counter] : run.counters) {
+                m_perIteration[run.run_name.function_name + ":" + name].push_back(counter.value);
+            }
             measured.push_back(run);
         }
         ConsoleReporter::ReportRuns(measured);
