@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 using vezedtest::check;
@@ -235,13 +237,35 @@ int main(int argc, char **argv)
                   "the tank shows the held level in parts per thousand");
             check(click(system, "sourcePowerField"), "source power field clicked");
             QTest::keyClick(system.getMainView().get(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(system.getMainView().get(), "42");
+            for (const char digit : {'4', '2'}) {
+                QTest::keyClick(system.getMainView().get(), digit);
+            }
             QQuickItem *field = findItem(projectPage(system), "sourcePowerField");
             check(field && field->property("text").toString() == "42", "42 typed into the source power field");
             check(click(system, "sourcePowerButton"), "source power button clicked");
             check(waitUntil([&] { return variables.read("Simulation.Pump.src.power") == "42"; }, 10000),
                   "the typed source power reached the server");
             screenshot(system, artifacts, "vezed-project-visualization.png");
+
+            // The other pages, through the start page, each shown once.
+            for (const auto &[button, page, shot] :
+                 {std::tuple{"statisticsButton", "demoStatisticsPage", "vezed-project-statistics.png"},
+                  std::tuple{"chartsButton", "demoChartsPage", "vezed-project-charts.png"},
+                  std::tuple{"profileButton", "demoProfilePage", "vezed-project-profile.png"}}) {
+                check(click(system, "backButton") &&
+                          waitUntil([&] { return projectPageShown(system, "demoMainPage"); }, 10000),
+                      "back on the start page");
+                const bool shown =
+                    click(system, button) && waitUntil([&] { return projectPageShown(system, page); }, 10000);
+                check(shown, qPrintable(QString("page shown: ") + page));
+                if (QQuickItem *chart = shown ? findItem(projectPage(system), "levelChart") : nullptr) {
+                    // The canvas draws on a later frame; the picture should show it (a picture
+                    // without it is no failure of the program, so this only waits).
+                    QSignalSpy painted(chart, SIGNAL(painted()));
+                    painted.wait(5000);
+                }
+                screenshot(system, artifacts, shot);
+            }
 
             // Tearing down twice is harmless.
             check(system.handleUserProject(false) && system.handleUserProject(false), "tear-down twice returns true");

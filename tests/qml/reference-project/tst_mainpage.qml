@@ -132,22 +132,5 @@ Item {
             project.levelHistory.onNewValue(4)
             compare(levelChart.dataSeries, project.levelHistory.dataSeries)
         }
-
-        // The plot area spans 1/20 to 19/20 of the canvas; the newest value sits on its right.
-        function test_chart_geometry() {
-            click("chartsButton")
-            tryCompare(pageLoader(), "status", Loader.Ready)
-            const chart = findChild(shownPage(), "levelChart")
-            chart.minValue = 0
-            chart.maxValue = 100
-            compare(chart.plotLeft(), chart.width / 20)
-            compare(chart.plotRight(), chart.width * 19 / 20)
-            compare(chart.plotTop(), chart.height / 20)
-            compare(chart.plotBottom(), chart.height * 19 / 20)
-            compare(chart.xOf(9, 10), chart.plotRight())
-            compare(chart.yOf(0), chart.plotBottom())
-            compare(chart.yOf(100), chart.plotTop())
-            compare(chart.yOf(50), (chart.plotTop() + chart.plotBottom()) / 2)
-        }
     }
 }

@@ -24,7 +24,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
             Repeater {
-                model: Math.ceil(body.width / 24) + 1
+                model: Math.max(0, Math.ceil(body.width / 24) + 1)
                 delegate: Rectangle {
                     width: 12
                     height: body.height / 3

@@ -69,7 +69,7 @@ Rectangle {
         HPipe {
             x: pump.x + pump.width
             y: plant.lineY - height / 2
-            width: valve.x - x
+            width: Math.max(0, valve.x - x)
             flowing: page.sourceActive
         }
         HValve {
@@ -90,7 +90,7 @@ Rectangle {
         HPipe {
             x: valve.x + valve.width
             y: plant.lineY - height / 2
-            width: tank.x - x
+            width: Math.max(0, tank.x - x)
             flowing: page.sourceActive
         }
         Tank {

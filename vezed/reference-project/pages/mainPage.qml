@@ -71,84 +71,111 @@ Rectangle {
         VeZEDControls.PressButton {
             objectName: "profileButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Profile Informations")
             onClicked: page.openProjectPage("pages/profilePage.qml")
         }
         VeZEDControls.PressButton {
             objectName: "languageButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Language Management")
             onClicked: page.openSettingsPage(SettingsNavigator.languageSettingsPage)
         }
         VeZEDControls.PressButton {
             objectName: "statisticsButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Communication Statistics")
             onClicked: page.openProjectPage("pages/statisticsPage.qml")
         }
         VeZEDControls.PressButton {
             objectName: "profilesButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Profiles Management")
             onClicked: page.openSettingsPage(SettingsNavigator.profilesManagementPage)
         }
         VeZEDControls.PressButton {
             objectName: "visualizationButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Logic Visualization")
             onClicked: page.openProjectPage("pages/logicVisualizationPage.qml")
         }
         VeZEDControls.PressButton {
             objectName: "projectUpdateButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Project Update")
             onClicked: page.openSettingsPage(SettingsNavigator.currentProfileProjectUpdatePage)
         }
         VeZEDControls.PressButton {
             objectName: "chartsButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Logic Charts")
             onClicked: page.openProjectPage("pages/logicChartsPage.qml")
         }
         VeZEDControls.PressButton {
             objectName: "appSettingsButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Global Application Settings")
             onClicked: page.openSettingsPage(SettingsNavigator.applicationSettingsPage)
         }
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
         }
         VeZEDControls.PressButton {
             objectName: "authorizationButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Authorization")
             onClicked: page.openSettingsPage(SettingsNavigator.currentProfileAuthorizationPage)
         }
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
         }
         VeZEDControls.PressButton {
             objectName: "manualConfigButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 64
+            Layout.fillHeight: true
+            Layout.minimumHeight: 44
+            Layout.maximumHeight: 64
             text: qsTr("Current Profile Settings")
             onClicked: page.openSettingsPage(SettingsNavigator.currentProfileManualConfigPage)
         }
+        // Buttons grow to a finger's size; what is left stays below them.
         Item {
             Layout.columnSpan: 2
             Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            Layout.maximumHeight: Number.POSITIVE_INFINITY
         }
     }
 }
