@@ -16,6 +16,7 @@
 #include "common/utils/Curl.h"
 
 #include "EventLoopWait.h"
+#include "FindItem.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@
 #include <functional>
 
 using vezedtest::check;
+using vezedtest::findItem;
 using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 
@@ -65,22 +67,6 @@ QString german(const QString &context, const QString &source)
         }
     }
     return QString();
-}
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (from == nullptr) {
-        return nullptr;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 // The first text shown inside an item (a list row's label).

@@ -16,6 +16,7 @@
 #include "common/utils/Curl.h"
 
 #include "EventLoopWait.h"
+#include "FindItem.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <utility>
 
 using vezedtest::check;
+using vezedtest::findItem;
 using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 
@@ -54,22 +56,6 @@ bool publishUpdateTree(const QString &from, const QString &to, std::uint16_t por
     text.replace("127.0.0.1:8080", "127.0.0.1:" + QByteArray::number(port));
     QFile published(to + "/projects/demo-5.1.2.xml");
     return published.open(QIODevice::WriteOnly) && published.write(text) == text.size();
-}
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (from == nullptr) {
-        return nullptr;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 // The project's entry page (main.qml) in the root page's loader.
