@@ -252,6 +252,16 @@ int main(int argc, char **argv)
                 }
                 screenshot(system, artifacts, shot);
             }
+            // The profile page, shown last, reads the downloaded project's record.
+            const auto shownText = [&](const char *name) {
+                QQuickItem *label = findItem(projectPage(system), name);
+                return label ? label->property("text").toString() : QString();
+            };
+            check(shownText("profileNameText") == "plant" && shownText("projectNameText") == "demo",
+                  "the profile page names the profile and its project");
+            check(shownText("projectVersionText") == "5.1.2" && shownText("projectAuthorText") == "VeZED Automation",
+                  qPrintable("the profile page shows the project's version and author: " +
+                             shownText("projectVersionText")));
 
             // Tearing down twice is harmless.
             check(system.handleUserProject(false) && system.handleUserProject(false), "tear-down twice returns true");
