@@ -35,6 +35,7 @@
 #include <functional>
 
 using vezedtest::check;
+using vezeddemo::findItem;
 using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 using vezeddemo::textIn;
@@ -101,11 +102,23 @@ QString fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A server variable as the project's entry page declares it; null while no project is shown.
+QObject *projectVariable(Operator &op, const char *variable)
+{
+    QQuickItem *main = op.page();
+    return main ? main->findChild<QObject *>(variable) : nullptr;
+}
+
 QVariant projectValue(Operator &op, const char *variable)
 {
-    QQuickItem *page = op.page();
-    QObject *element = page ? page->findChild<QObject *>(variable) : nullptr;
+    QObject *element = projectVariable(op, variable);
     return element ? element->property("value") : QVariant();
+}
+
+int projectState(Operator &op, const char *variable)
+{
+    QObject *element = projectVariable(op, variable);
+    return element ? element->property("state").toInt() : -1;
 }
 
 // The whole walk; returns the profile's name, empty where it stopped. With
@@ -225,15 +238,23 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
     op.screenshot("project-update");
     op.click("okButton");
 
-    // The user project with live values.
-    if (!check(waitUntil([&] { return op.page() && op.page()->objectName() == "demoMainPage"; }, PAGE_WAIT_MS),
-               "the project's main page is shown")) {
+    // The user project, in German, with live values: its entry page shows its start page.
+    const auto startPage = [&]() -> QQuickItem * {
+        QQuickItem *loader = findItem(op.page(), "demoPageLoader");
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    if (!check(waitUntil([&] { return startPage() && startPage()->objectName() == "demoMainPage"; }, PAGE_WAIT_MS),
+               "the project's start page is shown")) {
         return profileName;
     }
+    check(op.page()->objectName() == "demoProjectMain", "the project's entry page is in the loader");
     check(system.getCurrentProfileConfig() != nullptr, "the new profile is current");
-    check(waitUntil([&] { return projectValue(op, "level").isValid(); }, PAGE_WAIT_MS), "level received");
-    const QVariant first = projectValue(op, "level");
-    check(waitUntil([&] { return projectValue(op, "level") != first; }, PAGE_WAIT_MS), "level follows the simulator");
+    const QString projectTitle = textIn(findItem(startPage(), "titleText"));
+    check(projectTitle == "Demoprojekt", qPrintable("the project's own translation applies: " + projectTitle));
+    // The server's clock: once in step with the server, it moves on.
+    check(waitUntil([&] { return projectState(op, "dtSecond") == 2; }, PAGE_WAIT_MS), "clock received");
+    const QVariant first = projectValue(op, "dtSecond");
+    check(waitUntil([&] { return projectValue(op, "dtSecond") != first; }, PAGE_WAIT_MS), "clock follows the simulator");
     op.screenshot("project");
     return profileName;
 }

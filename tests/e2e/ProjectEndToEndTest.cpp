@@ -1,8 +1,9 @@
 // The first full road, in process: the simulator serves the protocol and the update tree; a
-// profile is saved, the project downloader fetches the descriptor and the newest package,
-// the program starts with that profile current, loads the project, and the values on its page
-// follow the simulator while a value written from the page reaches it. Saves a screenshot of
-// the loaded page (arguments: artifacts directory, update tree made by the build).
+// profile is saved, the project downloader fetches the descriptor and the newest package (the
+// reference project), the program starts with that profile current, loads the project, and
+// the values on its pages follow the simulator while the source power typed on the
+// visualisation page reaches it. Saves screenshots of the loaded pages (arguments: artifacts
+// directory, update tree made by the build).
 #include "Simulator.h"
 
 #include "vezed/app/MessageHandler.h"
@@ -10,10 +11,12 @@
 #include "vezed/app/System.h"
 #include "vezed/projects/UserProjectDownloader.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/connection/Variable.h"
 
 #include "common/utils/Curl.h"
 
 #include "EventLoopWait.h"
+#include "WindowOperator.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -22,13 +25,19 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 using vezedtest::check;
+using vezeddemo::findItem;
 using vezedtest::waitUntil;
 using vezedtest::finishChecks;
 
@@ -40,7 +49,7 @@ bool publishUpdateTree(const QString &from, const QString &to, std::uint16_t por
     QDir().mkpath(to + "/projects");
     QFile descriptor(from + "/projects/demo-5.1.2.xml");
     if (!descriptor.open(QIODevice::ReadOnly) ||
-        !QFile::copy(from + "/projects/demo-5.1.2.0.zip", to + "/projects/demo-5.1.2.0.zip")) {
+        !QFile::copy(from + "/projects/demo-5.1.2.zip", to + "/projects/demo-5.1.2.zip")) {
         return false;
     }
     QByteArray text = descriptor.readAll();
@@ -49,21 +58,63 @@ bool publishUpdateTree(const QString &from, const QString &to, std::uint16_t por
     return published.open(QIODevice::WriteOnly) && published.write(text) == text.size();
 }
 
-QObject *projectPage(vezed::System &system)
+// The project's entry page (main.qml) in the root page's loader.
+QQuickItem *projectMain(vezed::System &system)
 {
     const auto view = system.getMainView();
-    if (!view || !view->rootObject()) {
-        return nullptr;
-    }
-    auto *loader = view->rootObject()->findChild<QObject *>("pageLoader");
-    return loader ? loader->property("item").value<QObject *>() : nullptr;
+    QQuickItem *loader = view && view->rootObject() ? findItem(view->rootObject(), "pageLoader") : nullptr;
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
 }
 
-QVariant pageValue(vezed::System &system, const char *variable)
+// The project page the entry page shows.
+QQuickItem *projectPage(vezed::System &system)
 {
-    QObject *page = projectPage(system);
-    QObject *element = page ? page->findChild<QObject *>(variable) : nullptr;
+    QQuickItem *loader = findItem(projectMain(system), "demoPageLoader");
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+bool projectPageShown(vezed::System &system, const char *name)
+{
+    QQuickItem *page = projectPage(system);
+    return page != nullptr && page->objectName() == QLatin1String(name);
+}
+
+// A server variable as the entry page declares it.
+QVariant projectValue(vezed::System &system, const char *variable)
+{
+    QQuickItem *main = projectMain(system);
+    QObject *element = main ? main->findChild<QObject *>(variable) : nullptr;
     return element ? element->property("value") : QVariant();
+}
+
+bool allSynchronized(vezed::System &system)
+{
+    QQuickItem *main = projectMain(system);
+    const QList<vezed::Variable *> elements = main ? main->findChildren<vezed::Variable *>() : QList<vezed::Variable *>();
+    return elements.size() == 13 && std::all_of(elements.begin(), elements.end(), [](const vezed::Variable *element) {
+               return element->getState() == vezed::Variable::STATE_SYNCHRONIZED;
+           });
+}
+
+// An operator's click on a control of the shown project page, once it has its place.
+bool click(vezed::System &system, const char *name)
+{
+    QQuickItem *target = nullptr;
+    if (!waitUntil([&] { return (target = findItem(projectPage(system), name)) != nullptr && target->width() > 0; },
+                   10000)) {
+        return false;
+    }
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(system.getMainView().get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+void screenshot(vezed::System &system, const QString &artifacts, const QString &name)
+{
+    const QImage shot = system.getMainView()->grabWindow();
+    const QString path = artifacts + "/" + name;
+    check(!shot.isNull() && shot.save(path), qPrintable("screenshot " + name + " saved"));
+    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 } // namespace
@@ -114,7 +165,7 @@ int main(int argc, char **argv)
         check(waitUntil([&] { return !downloader.getRunning(); }, 30000), "project downloaded within 30 s");
         check(downloader.getDownloadManager()->getStatus() == vezed::DownloadManager::DOWNLOADSTATUS_OK,
               "download status OK");
-        check(downloader.getProjectUrl() == base + "/projects/demo-5.1.2.0.zip", "the newest version was chosen");
+        check(downloader.getProjectUrl() == base + "/projects/demo-5.1.2.zip", "the newest version was chosen");
         check(QFile::exists(profile.getMainProjectFilePath()), "main.qml unpacked into the profile");
 
         system.getConfig()->setCurrentLanguage("en");
@@ -122,18 +173,34 @@ int main(int argc, char **argv)
         system.getConfig()->saveSettings();
 
         QTimer::singleShot(0, &system, [&system, &simulator, &artifacts] {
-            QObject *page = nullptr;
-            check(waitUntil([&] { return (page = projectPage(system)) != nullptr; }, 10000), "project page shown");
-            check(page && page->objectName() == "demoMainPage", "the project's main page is in the loader");
+            check(waitUntil([&] { return projectPageShown(system, "demoMainPage"); }, 10000),
+                  "the project's start page is shown");
+            QQuickItem *main = projectMain(system);
+            check(main && main->objectName() == "demoProjectMain", "the project's entry page is in the loader");
             check(system.getCurrentProfileConfig() != nullptr, "the profile is current");
 
-            // The pump model fills the tank; the page shows each new level.
-            check(waitUntil([&] { return pageValue(system, "level").isValid(); }, 10000), "level received");
-            const QVariant first = pageValue(system, "level");
-            check(waitUntil([&] { return pageValue(system, "level") != first; }, 10000), "level follows the model");
+            // The project declares its variables with the initial value 0, and an initial value
+            // is a write: the first cycles send it to every writable variable. Once every
+            // variable of the entry page is back in step with the server, all were sent.
+            check(waitUntil([&] { return allSynchronized(system); }, 10000), "the project's variables synchronised");
+            vezudesim::VariableTable &variables = simulator.variables();
+            check(variables.read("Simulation.Pump.enabled") == "0" && variables.read("Simulation.Pump.src.power") == "0",
+                  "the project's initial values reached the server");
+            // The plant's operator sets it going again on the server.
+            for (const auto &[name, value] :
+                 {std::pair{"Simulation.Pump.out.max", "1000"}, std::pair{"Simulation.Pump.out.min", "0"},
+                  std::pair{"Simulation.Pump.demand.out.value", "600"}, std::pair{"Simulation.Pump.hysteresis", "50"},
+                  std::pair{"Simulation.Pump.resistance", "20"}, std::pair{"Simulation.Pump.src.power", "40"},
+                  std::pair{"Simulation.Pump.enabled", "1"}}) {
+                check(variables.write(name, value) == vezudesim::WriteResult::OK, qPrintable(QString("set ") + name));
+            }
+
+            // The pump model fills the tank; the project shows each new level.
+            check(waitUntil([&] { return projectValue(system, "outValue").toInt() > 0; }, 10000), "level received");
+            const QVariant first = projectValue(system, "outValue");
+            check(waitUntil([&] { return projectValue(system, "outValue") != first; }, 10000), "level follows the model");
             // Held still (no inflow at once, no drain), the level stays where it is; the page
             // must come to show exactly that value.
-            vezudesim::VariableTable &variables = simulator.variables();
             check(variables.write("Simulation.Pump.inertia", "1") == vezudesim::WriteResult::OK &&
                       variables.write("Simulation.Pump.resistance", "0") == vezudesim::WriteResult::OK &&
                       variables.write("Simulation.Pump.enabled", "0") == vezudesim::WriteResult::OK,
@@ -141,21 +208,60 @@ int main(int argc, char **argv)
             const auto heldLevel = variables.read("Simulation.Pump.out.value");
             check(heldLevel.has_value(), "server reports the held level");
             const int expectedLevel = heldLevel ? std::stoi(*heldLevel) : -1;
-            check(waitUntil([&] { return pageValue(system, "level").toInt() == expectedLevel; }, 30000),
+            check(waitUntil([&] { return projectValue(system, "outValue").toInt() == expectedLevel; }, 30000),
                   "page shows the server's held level");
             check(variables.read("Simulation.Pump.out.value") == heldLevel, "the held level did not move");
-
-            // A value written from the page reaches the server.
-            QMetaObject::invokeMethod(page, "setDemand", Q_ARG(QVariant, QVariant(850)));
-            check(waitUntil([&] { return simulator.variables().read("Simulation.Pump.demand.out.value") == "850"; },
-                            10000),
-                  "demand written from QML reached the server");
             check(system.getVeZED()->getNumberOfCommunicationSuccesses() > 0, "status object counts successes");
+            screenshot(system, artifacts, "vezed-project-page.png");
 
-            const QImage shot = system.getMainView()->grabWindow();
-            const QString path = artifacts + "/vezed-project-page.png";
-            check(!shot.isNull() && shot.save(path), "screenshot saved");
-            std::printf("screenshot: %s\n", qPrintable(path));
+            // The visualisation page: the source power typed in reaches the server.
+            check(click(system, "visualizationButton"), "visualisation button clicked");
+            check(waitUntil([&] { return projectPageShown(system, "demoVisualizationPage"); }, 10000),
+                  "the visualisation page is shown");
+            QQuickItem *tank = findItem(projectPage(system), "tank");
+            check(tank && waitUntil([&] { return tank->property("fillPermille").toInt() == expectedLevel; }, 10000),
+                  "the tank shows the held level in parts per thousand");
+            check(click(system, "sourcePowerField"), "source power field clicked");
+            QTest::keyClick(system.getMainView().get(), Qt::Key_A, Qt::ControlModifier);
+            for (const char digit : {'4', '2'}) {
+                QTest::keyClick(system.getMainView().get(), digit);
+            }
+            QQuickItem *field = findItem(projectPage(system), "sourcePowerField");
+            check(field && field->property("text").toString() == "42", "42 typed into the source power field");
+            check(click(system, "sourcePowerButton"), "source power button clicked");
+            check(waitUntil([&] { return variables.read("Simulation.Pump.src.power") == "42"; }, 10000),
+                  "the typed source power reached the server");
+            screenshot(system, artifacts, "vezed-project-visualization.png");
+
+            // The other pages, through the start page, each shown once.
+            for (const auto &[button, page, shot] :
+                 {std::tuple{"statisticsButton", "demoStatisticsPage", "vezed-project-statistics.png"},
+                  std::tuple{"chartsButton", "demoChartsPage", "vezed-project-charts.png"},
+                  std::tuple{"profileButton", "demoProfilePage", "vezed-project-profile.png"}}) {
+                check(click(system, "backButton") &&
+                          waitUntil([&] { return projectPageShown(system, "demoMainPage"); }, 10000),
+                      "back on the start page");
+                const bool shown =
+                    click(system, button) && waitUntil([&] { return projectPageShown(system, page); }, 10000);
+                check(shown, qPrintable(QString("page shown: ") + page));
+                if (QQuickItem *chart = shown ? findItem(projectPage(system), "levelChart") : nullptr) {
+                    // The canvas draws on a later frame; the picture should show it (a picture
+                    // without it is no failure of the program, so this only waits).
+                    QSignalSpy painted(chart, SIGNAL(painted()));
+                    painted.wait(5000);
+                }
+                screenshot(system, artifacts, shot);
+            }
+            // The profile page, shown last, reads the downloaded project's record.
+            const auto shownText = [&](const char *name) {
+                QQuickItem *label = findItem(projectPage(system), name);
+                return label ? label->property("text").toString() : QString();
+            };
+            check(shownText("profileNameText") == "plant" && shownText("projectNameText") == "demo",
+                  "the profile page names the profile and its project");
+            check(shownText("projectVersionText") == "5.1.2" && shownText("projectAuthorText") == "VeZED Automation",
+                  qPrintable("the profile page shows the project's version and author: " +
+                             shownText("projectVersionText")));
 
             // Tearing down twice is harmless.
             check(system.handleUserProject(false) && system.handleUserProject(false), "tear-down twice returns true");

@@ -166,8 +166,9 @@ void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("comment");
-    QTest::newRow("pl") << "pl" << "Instalacja demonstracyjna: pompa i zbiornik";
-    QTest::newRow("de falls back") << "de" << "Demo plant: pump and tank";
+    QTest::newRow("pl") << "pl" << "Projekt demonstracyjny: pompa i zbiornik, statystyki komunikacji, wykresy";
+    QTest::newRow("de") << "de" << "Demoprojekt: Pumpe und Behälter, Kommunikationsstatistik, Diagramme";
+    QTest::newRow("fr falls back") << "fr" << "Demo Project: pump and tank, communication statistics, charts";
 }
 
 void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce()
@@ -217,7 +218,7 @@ void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce()
             QVERIFY2(service->getRawUserProjectInfos().isEmpty(), qPrintable(uid));
             continue;
         }
-        QCOMPARE(projectsOf(*service), (QStringList{"demo 5.1.1.0", "demo 5.1.2.0"}));
+        QCOMPARE(projectsOf(*service), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
         QCOMPARE(service->getRawUserProjectInfos().last()->getComment(), comment);
         QCOMPARE(service->getRawUserProjectInfos().last()->getDescFileUrl(), QString::fromStdString(m_descriptorUrl));
     }
@@ -271,14 +272,14 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
     } cases[] = {
         // Two descriptors and an empty third address: three downloads, the third fails.
         {{.uid = "two-and-empty", .projectUrls = m_descriptorUrl + "|" + m_descriptorUrl + "|"},
-         {"demo 5.1.1.0", "demo 5.1.2.0", "demo 5.1.1.0", "demo 5.1.2.0"}, "", ""},
-        {{.uid = "one-missing", .projectUrls = bad + "|" + m_descriptorUrl}, {"demo 5.1.1.0", "demo 5.1.2.0"}, "", ""},
+         {"demo 5.1.1", "demo 5.1.2", "demo 5.1.1", "demo 5.1.2"}, "", ""},
+        {{.uid = "one-missing", .projectUrls = bad + "|" + m_descriptorUrl}, {"demo 5.1.1", "demo 5.1.2"}, "", ""},
         {{.uid = "wan", .wanHost = "plant.example", .wanPort = 5000}, {}, "plant.example", "5000"},
         {{.uid = "wan-host-only", .wanHost = "plant.example", .wanPort = 0}, {}, "", ""},
         {{.uid = "with-opcua",
           .projectUrls = m_descriptorUrl,
           .extraServices = {{"opcua", "1.0", 4840}}},
-         {"demo 5.1.1.0", "demo 5.1.2.0"}, "", ""},
+         {"demo 5.1.1", "demo 5.1.2"}, "", ""},
     };
     std::vector<std::unique_ptr<vezudesim::Simulator>> simulators;
     for (const auto &c : cases) {

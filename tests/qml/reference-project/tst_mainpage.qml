@@ -1,0 +1,136 @@
+import QtQuick
+import QtTest
+import VeZED
+
+// The project's entry page and its start page: the project's pages open in its loader and
+// come back with "Back"; the wizard's pages are pushed onto the undo manager.
+Item {
+    id: host
+    width: 1024
+    height: 768
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: false
+        source: "qrc:/qml/main.qml"
+    }
+
+    TestCase {
+        name: "MainPage"
+        when: windowShown
+
+        property url savedSource
+
+        function pageLoader() {
+            return findChild(loader.item, "demoPageLoader")
+        }
+
+        function shownPage() {
+            return pageLoader().item
+        }
+
+        function click(name) {
+            const button = findChild(shownPage(), name)
+            verify(button !== null, name)
+            waitForItemPolished(button.parent)
+            mouseClick(button)
+        }
+
+        function init() {
+            savedSource = UndoManager.source
+            loader.active = true
+            tryCompare(loader, "status", Loader.Ready)
+            tryVerify(() => shownPage() !== null && shownPage().objectName === "demoMainPage")
+        }
+
+        function cleanup() {
+            loader.active = false
+            UndoManager.clearStack()
+            UndoManager.source = savedSource
+        }
+
+        function test_entry_page() {
+            compare(loader.item.objectName, "demoProjectMain")
+            compare(VeZED.alarmDelaySec, 12)
+            compare(findChild(shownPage(), "titleText").text, "Demo Project")
+            compare(findChild(shownPage(), "versionText").text, "VeZED " + VeZED.version)
+            // The page spans the project's area above the (hidden) input panel.
+            compare(pageLoader().width, host.width)
+        }
+
+        function test_project_pages_data() {
+            return [
+                { tag: "profile", button: "profileButton", page: "demoProfilePage" },
+                { tag: "statistics", button: "statisticsButton", page: "demoStatisticsPage" },
+                { tag: "visualization", button: "visualizationButton", page: "demoVisualizationPage" },
+                { tag: "charts", button: "chartsButton", page: "demoChartsPage" },
+            ]
+        }
+
+        function test_project_pages(data) {
+            click(data.button)
+            tryCompare(pageLoader(), "status", Loader.Ready)
+            compare(shownPage().objectName, data.page)
+            compare(shownPage().project, loader.item)
+            click("backButton")
+            tryCompare(pageLoader(), "status", Loader.Ready)
+            compare(shownPage().objectName, "demoMainPage")
+        }
+
+        function test_wizard_pages_data() {
+            return [
+                { tag: "language", button: "languageButton", url: SettingsNavigator.languageSettingsPage },
+                { tag: "profiles", button: "profilesButton", url: SettingsNavigator.profilesManagementPage },
+                { tag: "project update", button: "projectUpdateButton",
+                  url: SettingsNavigator.currentProfileProjectUpdatePage },
+                { tag: "application settings", button: "appSettingsButton",
+                  url: SettingsNavigator.applicationSettingsPage },
+                { tag: "authorization", button: "authorizationButton",
+                  url: SettingsNavigator.currentProfileAuthorizationPage },
+                { tag: "manual configuration", button: "manualConfigButton",
+                  url: SettingsNavigator.currentProfileManualConfigPage },
+            ]
+        }
+
+        // "Cancel" on the wizard page pops back to the page the project was shown on.
+        function test_wizard_pages(data) {
+            const before = UndoManager.source
+            click(data.button)
+            compare(String(UndoManager.source), String(data.url))
+            compare(String(UndoManager.undoSource), String(before))
+            verify(UndoManager.canPop)
+        }
+
+        // Two minutes of the level and the source activity, one value a second.
+        function test_histories_record_every_second() {
+            const levels = loader.item.levelHistory
+            const activity = loader.item.activityHistory
+            compare(levels.maxDepth, 120)
+            compare(activity.maxDepth, 120)
+            const timer = findChild(loader.item, "historyTimer")
+            compare(timer.interval, 1000)
+            verify(timer.running && timer.repeat)
+            const recorded = levels.dataSeries.length
+            tryVerify(() => levels.dataSeries.length > recorded, 5000)
+            compare(levels.dataSeries[levels.dataSeries.length - 1], Number(loader.item.outValue.value))
+            compare(activity.dataSeries.length, levels.dataSeries.length)
+        }
+
+        function test_charts_show_the_histories() {
+            const project = loader.item
+            for (const value of [1, 2, 3])
+                project.levelHistory.onNewValue(value)
+            click("chartsButton")
+            tryCompare(pageLoader(), "status", Loader.Ready)
+            const levelChart = findChild(shownPage(), "levelChart")
+            const activityChart = findChild(shownPage(), "activityChart")
+            compare(levelChart.dataSeries, project.levelHistory.dataSeries)
+            compare(activityChart.dataSeries, project.activityHistory.dataSeries)
+            compare(levelChart.maxDepth, 120)
+            compare(String(levelChart.lineColor), "#ffff00")
+            project.levelHistory.onNewValue(4)
+            compare(levelChart.dataSeries, project.levelHistory.dataSeries)
+        }
+    }
+}

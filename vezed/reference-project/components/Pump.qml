@@ -1,0 +1,57 @@
+import QtQuick
+
+// A pump whose impeller turns at full speed while it runs.
+Item {
+    id: pump
+
+    property bool running: false
+
+    implicitWidth: 120
+    implicitHeight: 120
+
+    Rectangle {
+        id: housing
+        anchors.fill: parent
+        radius: width / 2
+        color: "#1e2a35"
+        border.color: pump.running ? "#8ee08e" : "#8fa3b5"
+        border.width: 4
+
+        Item {
+            id: impeller
+            objectName: "impeller"
+            anchors.fill: parent
+            anchors.margins: 14
+
+            Repeater {
+                model: 3
+                delegate: Rectangle {
+                    required property int index
+                    x: (impeller.width - width) / 2
+                    y: impeller.height / 2 - height
+                    width: 14
+                    height: impeller.height / 2
+                    radius: 7
+                    color: pump.running ? "#8ee08e" : "#8fa3b5"
+                    transformOrigin: Item.Bottom
+                    rotation: index * 120
+                }
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                radius: 10
+                color: "#e8eef3"
+            }
+
+            RotationAnimation on rotation {
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                running: pump.running
+            }
+        }
+    }
+}

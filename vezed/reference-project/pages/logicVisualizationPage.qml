@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Layouts
+import VeZED
+import "qrc:/VeZED/Controls" as VeZEDControls
+import "../components"
+
+// The plant as it runs: the source pump feeds the tank through its pipe, the bypass valve is
+// open while the pump stands still. The operator sets the source's power here.
+Rectangle {
+    id: page
+    objectName: "demoVisualizationPage"
+    color: "#141b22"
+
+    property var project: null
+
+    readonly property real level: project ? Number(project.outValue.value) : 0
+    readonly property real levelMax: project ? Number(project.outMax.value) : 0
+    readonly property real levelMin: project ? Number(project.outMin.value) : 0
+    readonly property bool sourceActive: project ? Number(project.srcActive.value) > 0 : false
+    readonly property var sourcePower: project ? project.srcPower.value : 0
+
+    // Sends the typed power to the server; text that is not a whole number sends nothing.
+    function writeSourcePower(text) {
+        const power = parseInt(text, 10)
+        if (!project || isNaN(power))
+            return false
+        project.srcPower.value = power
+        return true
+    }
+
+    Text {
+        id: title
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        text: qsTr("Logic Visualization")
+        color: "#e8eef3"
+        font.pixelSize: 30
+        font.bold: true
+    }
+
+    Rectangle {
+        id: plant
+        anchors.top: title.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: controls.top
+        anchors.margins: 24
+        radius: 8
+        color: "#1e2a35"
+
+        readonly property real lineY: height * 0.62
+
+        Pump {
+            id: pump
+            objectName: "pump"
+            x: plant.width * 0.06
+            y: plant.lineY - height / 2
+            running: page.sourceActive
+        }
+        Text {
+            anchors.horizontalCenter: pump.horizontalCenter
+            anchors.top: pump.bottom
+            anchors.topMargin: 8
+            text: page.sourceActive ? qsTr("Pump running") : qsTr("Pump stopped")
+            color: page.sourceActive ? "#8ee08e" : "#8fa3b5"
+            font.pixelSize: 18
+        }
+        HPipe {
+            x: pump.x + pump.width
+            y: plant.lineY - height / 2
+            width: Math.max(0, valve.x - x)
+            flowing: page.sourceActive
+        }
+        HValve {
+            id: valve
+            objectName: "valve"
+            x: plant.width * 0.42
+            y: plant.lineY - height * 0.7
+            open: !page.sourceActive
+        }
+        Text {
+            anchors.horizontalCenter: valve.horizontalCenter
+            anchors.top: valve.bottom
+            anchors.topMargin: 8
+            text: valve.open ? qsTr("Valve open") : qsTr("Valve closed")
+            color: valve.stateColor
+            font.pixelSize: 18
+        }
+        HPipe {
+            x: valve.x + valve.width
+            y: plant.lineY - height / 2
+            width: Math.max(0, tank.x - x)
+            flowing: page.sourceActive
+        }
+        Tank {
+            id: tank
+            objectName: "tank"
+            x: plant.width * 0.72
+            y: plant.height * 0.1
+            width: plant.width * 0.2
+            height: plant.height * 0.8
+            value: page.level
+            maxValue: page.levelMax
+            minValue: page.levelMin
+        }
+    }
+
+    RowLayout {
+        id: controls
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        spacing: 16
+
+        VeZEDControls.PressButton {
+            objectName: "backButton"
+            Layout.preferredWidth: 200
+            Layout.preferredHeight: 64
+            text: qsTr("Back")
+            onClicked: if (page.project) page.project.showPage("pages/mainPage.qml")
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Text {
+            text: qsTr("Source power:")
+            color: "#8fa3b5"
+            font.pixelSize: 22
+        }
+        VeZEDControls.EditBox {
+            id: sourcePowerField
+            objectName: "sourcePowerField"
+            Layout.preferredWidth: 160
+            Layout.preferredHeight: 64
+            text: String(page.sourcePower)
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: IntValidator {}
+            onEnterPressed: page.writeSourcePower(text)
+        }
+        VeZEDControls.PressButton {
+            objectName: "sourcePowerButton"
+            Layout.preferredWidth: 160
+            Layout.preferredHeight: 64
+            text: qsTr("Set")
+            onClicked: page.writeSourcePower(sourcePowerField.text)
+        }
+    }
+}
