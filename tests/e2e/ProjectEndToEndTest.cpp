@@ -33,8 +33,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using vezedtest::check;
 using vezeddemo::findItem;
@@ -172,27 +175,31 @@ int main(int argc, char **argv)
         system.getConfig()->setCurrentProfileName("plant");
         system.getConfig()->saveSettings();
 
-        QTimer::singleShot(0, &system, [&system, &simulator, &artifacts] {
+        // The plant's settings as the server has them before the project is loaded; the demo
+        // plant runs, so a project that wrote zeros would change most of them.
+        std::vector<std::pair<std::string, std::optional<std::string>>> settingsBeforeLoading;
+        for (const char *name : {"Simulation.Pump.enabled", "Simulation.Pump.out.max", "Simulation.Pump.out.min",
+                                 "Simulation.Pump.demand.out.value", "Simulation.Pump.hysteresis",
+                                 "Simulation.Pump.inertia", "Simulation.Pump.resistance", "Simulation.Pump.src.power"}) {
+            settingsBeforeLoading.emplace_back(name, simulator.variables().read(name));
+        }
+        check(settingsBeforeLoading.front().second == "1" && settingsBeforeLoading[1].second != "0",
+              "the plant runs before the project is loaded");
+
+        QTimer::singleShot(0, &system, [&system, &simulator, &artifacts, &settingsBeforeLoading] {
             check(waitUntil([&] { return projectPageShown(system, "demoMainPage"); }, 10000),
                   "the project's start page is shown");
             QQuickItem *main = projectMain(system);
             check(main && main->objectName() == "demoProjectMain", "the project's entry page is in the loader");
             check(system.getCurrentProfileConfig() != nullptr, "the profile is current");
 
-            // The project declares its variables with the initial value 0, and an initial value
-            // is a write: the first cycles send it to every writable variable. Once every
-            // variable of the entry page is back in step with the server, all were sent.
+            // Opening the panel must not change the plant: the project gives its variables no
+            // initial value (which would be a write), so once every variable of the entry page
+            // is in step with the server, the plant's settings are still the ones it had.
             check(waitUntil([&] { return allSynchronized(system); }, 10000), "the project's variables synchronised");
             vezudesim::VariableTable &variables = simulator.variables();
-            check(variables.read("Simulation.Pump.enabled") == "0" && variables.read("Simulation.Pump.src.power") == "0",
-                  "the project's initial values reached the server");
-            // The plant's operator sets it going again on the server.
-            for (const auto &[name, value] :
-                 {std::pair{"Simulation.Pump.out.max", "1000"}, std::pair{"Simulation.Pump.out.min", "0"},
-                  std::pair{"Simulation.Pump.demand.out.value", "600"}, std::pair{"Simulation.Pump.hysteresis", "50"},
-                  std::pair{"Simulation.Pump.resistance", "20"}, std::pair{"Simulation.Pump.src.power", "40"},
-                  std::pair{"Simulation.Pump.enabled", "1"}}) {
-                check(variables.write(name, value) == vezudesim::WriteResult::OK, qPrintable(QString("set ") + name));
+            for (const auto &[name, before] : settingsBeforeLoading) {
+                check(variables.read(name) == before, qPrintable("the project left " + QString::fromStdString(name) + " as it was"));
             }
 
             // The pump model fills the tank; the project shows each new level.

@@ -37,25 +37,33 @@ Rectangle {
         pageLoader.source = page
     }
 
-    // One sample of each history; the timer takes one per second.
-    function recordHistory() {
-        levelHistoryData.onNewValue(Number(outValueVariable.value))
-        activityHistoryData.onNewValue(Number(srcActiveVariable.value))
+    // A variable's value as a number, 0 until the server's first answer. The variables carry
+    // no initial value of their own: a page's initial value is a write, and this panel must
+    // not set the plant's enabling, limits and power to 0 each time it opens.
+    function number(variable) {
+        const value = Number(variable.value)
+        return variable.value === undefined || isNaN(value) ? 0 : value
     }
 
-    Variable { id: dtSecondVariable; objectName: "dtSecond"; name: "duvoroduv.dt.second"; value: 0 }
-    Variable { id: dtMinuteVariable; objectName: "dtMinute"; name: "duvoroduv.dt.minute"; value: 0 }
-    Variable { id: dtHourVariable; objectName: "dtHour"; name: "duvoroduv.dt.hour"; value: 0 }
-    Variable { id: demandVariable; objectName: "demand"; name: "Simulation.Pump.demand.out.value"; value: 0 }
-    Variable { id: pumpEnabledVariable; objectName: "enabled"; name: "Simulation.Pump.enabled"; value: 0 }
-    Variable { id: hysteresisVariable; objectName: "hysteresis"; name: "Simulation.Pump.hysteresis"; value: 0 }
-    Variable { id: inertiaVariable; objectName: "inertia"; name: "Simulation.Pump.inertia"; value: 0 }
-    Variable { id: outValueVariable; objectName: "outValue"; name: "Simulation.Pump.out.value"; value: 0 }
-    Variable { id: outMaxVariable; objectName: "outMax"; name: "Simulation.Pump.out.max"; value: 0 }
-    Variable { id: outMinVariable; objectName: "outMin"; name: "Simulation.Pump.out.min"; value: 0 }
-    Variable { id: resistanceVariable; objectName: "resistance"; name: "Simulation.Pump.resistance"; value: 0 }
-    Variable { id: srcActiveVariable; objectName: "srcActive"; name: "Simulation.Pump.src.active"; value: 0 }
-    Variable { id: srcPowerVariable; objectName: "srcPower"; name: "Simulation.Pump.src.power"; value: 0 }
+    // One sample of each history; the timer takes one per second.
+    function recordHistory() {
+        levelHistoryData.onNewValue(number(outValueVariable))
+        activityHistoryData.onNewValue(number(srcActiveVariable))
+    }
+
+    Variable { id: dtSecondVariable; objectName: "dtSecond"; name: "duvoroduv.dt.second" }
+    Variable { id: dtMinuteVariable; objectName: "dtMinute"; name: "duvoroduv.dt.minute" }
+    Variable { id: dtHourVariable; objectName: "dtHour"; name: "duvoroduv.dt.hour" }
+    Variable { id: demandVariable; objectName: "demand"; name: "Simulation.Pump.demand.out.value" }
+    Variable { id: pumpEnabledVariable; objectName: "enabled"; name: "Simulation.Pump.enabled" }
+    Variable { id: hysteresisVariable; objectName: "hysteresis"; name: "Simulation.Pump.hysteresis" }
+    Variable { id: inertiaVariable; objectName: "inertia"; name: "Simulation.Pump.inertia" }
+    Variable { id: outValueVariable; objectName: "outValue"; name: "Simulation.Pump.out.value" }
+    Variable { id: outMaxVariable; objectName: "outMax"; name: "Simulation.Pump.out.max" }
+    Variable { id: outMinVariable; objectName: "outMin"; name: "Simulation.Pump.out.min" }
+    Variable { id: resistanceVariable; objectName: "resistance"; name: "Simulation.Pump.resistance" }
+    Variable { id: srcActiveVariable; objectName: "srcActive"; name: "Simulation.Pump.src.active" }
+    Variable { id: srcPowerVariable; objectName: "srcPower"; name: "Simulation.Pump.src.power" }
 
     HistoryData {
         id: levelHistoryData

@@ -113,7 +113,7 @@ Item {
             verify(timer.running && timer.repeat)
             const recorded = levels.dataSeries.length
             tryVerify(() => levels.dataSeries.length > recorded, 5000)
-            compare(levels.dataSeries[levels.dataSeries.length - 1], Number(loader.item.outValue.value))
+            compare(levels.dataSeries[levels.dataSeries.length - 1], loader.item.number(loader.item.outValue))
             compare(activity.dataSeries.length, levels.dataSeries.length)
         }
 

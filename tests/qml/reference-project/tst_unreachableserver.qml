@@ -3,7 +3,7 @@ import QtTest
 import VeZED
 
 // The project loaded for a profile whose server does not answer (nothing listens on port 1
-// of this machine): the variables keep their initial 0 and the pages report the failures.
+// of this machine): the variables stay empty, shown as 0, and the pages report the failures.
 Item {
     id: host
     width: 1024
@@ -70,12 +70,14 @@ Item {
                     "outMax", "outMin", "resistance", "srcActive", "srcPower"].map(name => ({ tag: name, name: name }))
         }
 
+        // Nothing written, nothing received: the elements stay empty, and the pages show 0.
         function test_1_variables_keep_their_initial_value(data) {
             tryVerify(() => VeZED.numberOfCommunicationErrors > 0, 20000, "the connection reported failures")
             const variable = findChild(loader.item, data.name)
             verify(variable !== null)
-            compare(variable.value, 0)
-            compare(variable.state, Variable.STATE_DIRTY)
+            compare(variable.value, undefined)
+            compare(variable.state, Variable.STATE_EMPTY)
+            compare(loader.item.number(variable), 0)
         }
 
         function test_2_statistics_show_the_failures() {

@@ -62,8 +62,8 @@ Rectangle {
             objectName: "levelChart"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            minValue: page.project ? Number(page.project.outMin.value) : 0
-            maxValue: page.project ? Number(page.project.outMax.value) : 1
+            minValue: page.project ? page.project.number(page.project.outMin) : 0
+            maxValue: page.project ? page.project.number(page.project.outMax) : 1
         }
         Text {
             text: qsTr("Source pump activity")

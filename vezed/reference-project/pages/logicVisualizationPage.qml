@@ -13,11 +13,11 @@ Rectangle {
 
     property var project: null
 
-    readonly property real level: project ? Number(project.outValue.value) : 0
-    readonly property real levelMax: project ? Number(project.outMax.value) : 0
-    readonly property real levelMin: project ? Number(project.outMin.value) : 0
-    readonly property bool sourceActive: project ? Number(project.srcActive.value) > 0 : false
-    readonly property var sourcePower: project ? project.srcPower.value : 0
+    readonly property real level: project ? project.number(project.outValue) : 0
+    readonly property real levelMax: project ? project.number(project.outMax) : 0
+    readonly property real levelMin: project ? project.number(project.outMin) : 0
+    readonly property bool sourceActive: project ? project.number(project.srcActive) > 0 : false
+    readonly property var sourcePower: project ? project.number(project.srcPower) : 0
 
     // Sends the typed power to the server; text that is not a whole number sends nothing.
     function writeSourcePower(text) {
