@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
 
 // The project's start page: the project's own pages on the left, the settings wizard's pages
 // on the right. A wizard page opened from here returns here with "Cancel".
@@ -20,6 +19,35 @@ Rectangle {
 
     function openSettingsPage(url) {
         UndoManager.push(url, null, null)
+    }
+
+    // A plain touch tile rather than a styled Qt Quick Controls button: ten styled buttons
+    // cost this page about a third of the program's start-up, and this is the first page an
+    // operator sees.
+    component PanelButton: Rectangle {
+        id: tile
+        property alias text: caption.text
+        signal clicked()
+
+        radius: 6
+        color: tileArea.pressed ? "#3fa9f5" : "#24313d"
+        border.color: "#3a4b5a"
+
+        Text {
+            id: caption
+            anchors.fill: parent
+            anchors.margins: 6
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font.pixelSize: 18
+            color: "#e8eef3"
+        }
+        MouseArea {
+            id: tileArea
+            anchors.fill: parent
+            onClicked: tile.clicked()
+        }
     }
 
     Column {
@@ -68,7 +96,7 @@ Rectangle {
             font.bold: true
         }
 
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "profileButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -77,7 +105,7 @@ Rectangle {
             text: qsTr("Profile Informations")
             onClicked: page.openProjectPage("pages/profilePage.qml")
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "languageButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -86,7 +114,7 @@ Rectangle {
             text: qsTr("Language Management")
             onClicked: page.openSettingsPage(SettingsNavigator.languageSettingsPage)
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "statisticsButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -95,7 +123,7 @@ Rectangle {
             text: qsTr("Communication Statistics")
             onClicked: page.openProjectPage("pages/statisticsPage.qml")
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "profilesButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -104,7 +132,7 @@ Rectangle {
             text: qsTr("Profiles Management")
             onClicked: page.openSettingsPage(SettingsNavigator.profilesManagementPage)
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "visualizationButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -113,7 +141,7 @@ Rectangle {
             text: qsTr("Logic Visualization")
             onClicked: page.openProjectPage("pages/logicVisualizationPage.qml")
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "projectUpdateButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -122,7 +150,7 @@ Rectangle {
             text: qsTr("Project Update")
             onClicked: page.openSettingsPage(SettingsNavigator.currentProfileProjectUpdatePage)
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "chartsButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -131,7 +159,7 @@ Rectangle {
             text: qsTr("Logic Charts")
             onClicked: page.openProjectPage("pages/logicChartsPage.qml")
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "appSettingsButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -146,7 +174,7 @@ Rectangle {
             Layout.minimumHeight: 44
             Layout.maximumHeight: 64
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "authorizationButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -161,7 +189,7 @@ Rectangle {
             Layout.minimumHeight: 44
             Layout.maximumHeight: 64
         }
-        VeZEDControls.PressButton {
+        PanelButton {
             objectName: "manualConfigButton"
             Layout.fillWidth: true
             Layout.fillHeight: true
