@@ -31,9 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_VEZED_PACKAGE_NAME vezed)
 set(CPACK_DEBIAN_VEZED_PACKAGE_SECTION x11)
 set(CPACK_COMPONENT_VEZED_DESCRIPTION "operator client for ze-vezude automation servers
- VeZED finds ze-vezude server applications on the local network, keeps the
- variables of one server service in step with the operator's pages, and
- downloads and shows the operator's user project in a Qt Quick window.")
+VeZED finds ze-vezude server applications on the local network, keeps the
+variables of one server service in step with the operator's pages, and
+downloads and shows the operator's user project in a Qt Quick window.")
 # QML modules are loaded at run time, so dpkg-shlibdeps cannot see them: the ones the
 # program's pages and the user projects import (QtQuick, QtQuick.Controls) and the modules
 # those import in turn (QtQml with Models and WorkerScript; the Basic style's Templates).
@@ -43,9 +43,9 @@ set(CPACK_DEBIAN_VEZED_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_NAME vezude-sim)
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_VEZUDE-SIM_DESCRIPTION "simulated ze-vezude automation server for VeZED
- A stand-in for a ze-vezude server: the framed text protocol service with a
- pump-and-tank model, discovery answers, and an update server publishing the
- demo project and the VeZED language pack from
- /usr/share/vezude-sim/update-tree.")
+A stand-in for a ze-vezude server: the framed text protocol service with a
+pump-and-tank model, discovery answers, and an update server publishing the
+demo project and the VeZED language pack from
+/usr/share/vezude-sim/update-tree.")
 
 include(CPack)
