@@ -6,9 +6,11 @@ function(vezed_set_warnings target)
   if(VEZED_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC 12 reports uninitialised members and overlapping copies inside libstdc++ (std::regex,
-      # std::function, std::string) once inlining starts; these stay warnings.
-      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+      # GCC 12 reports uninitialised members, overlapping copies and null dereferences inside
+      # libstdc++ (std::regex, std::function, std::string, std::vector's copy inlined into
+      # Boost.Program_options) once inlining starts; these stay warnings.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict
+        -Wno-error=null-dereference)
     endif()
   endif()
 endfunction()

@@ -1,0 +1,51 @@
+# Debian packages made with CPack, one per program:
+#   vezed       the client, its desktop entry and icon
+#   vezude-sim  the simulator and the update tree it serves for the demo
+# `cmake --build --preset release --target package` writes both .deb files into the build
+# tree. Only these two programs have install rules; tests, benchmarks and tools stay out.
+include(GNUInstallDirs)
+
+install(TARGETS vezed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vezed)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vezed.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT vezed)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vezed.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT vezed)
+
+install(TARGETS vezude-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vezude-sim)
+# Whatever the build publishes for the demo (project packages, descriptors, the language
+# pack) goes along as it is.
+install(DIRECTORY ${VEZED_UPDATE_TREE}/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vezude-sim/update-tree COMPONENT vezude-sim)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VeZED")
+set(CPACK_PACKAGE_CONTACT "VeZED developers <dev@vezed.invalid>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL vezed vezude-sim)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The libraries the binaries link come from dpkg-shlibdeps (dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_VEZED_PACKAGE_NAME vezed)
+set(CPACK_DEBIAN_VEZED_PACKAGE_SECTION x11)
+set(CPACK_COMPONENT_VEZED_DESCRIPTION "operator client for ze-vezude automation servers
+VeZED finds ze-vezude server applications on the local network, keeps the
+variables of one server service in step with the operator's pages, and
+downloads and shows the operator's user project in a Qt Quick window.")
+# QML modules are loaded at run time, so dpkg-shlibdeps cannot see them: the ones the
+# program's pages and the user projects import (QtQuick, QtQuick.Controls) and the modules
+# those import in turn (QtQml with Models and WorkerScript; the Basic style's Templates).
+set(CPACK_DEBIAN_VEZED_PACKAGE_DEPENDS
+  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates")
+
+set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_NAME vezude-sim)
+set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_VEZUDE-SIM_DESCRIPTION "simulated ze-vezude automation server for VeZED
+A stand-in for a ze-vezude server: the framed text protocol service with a
+pump-and-tank model, discovery answers, and an update server publishing the
+demo project and the VeZED language pack from
+/usr/share/vezude-sim/update-tree.")
+
+include(CPack)
