@@ -35,10 +35,11 @@ VeZED finds ze-vezude server applications on the local network, keeps the
 variables of one server service in step with the operator's pages, and
 downloads and shows the operator's user project in a Qt Quick window.")
 # QML modules are loaded at run time, so dpkg-shlibdeps cannot see them: the ones the
-# program's pages and the user projects import (QtQuick, QtQuick.Controls) and the modules
-# those import in turn (QtQml with Models and WorkerScript; the Basic style's Templates).
+# program's pages and the user projects import (QtQuick, QtQuick.Controls, and QtQuick.Layouts
+# for the reference project's pages) and the modules those import in turn (QtQml with Models
+# and WorkerScript; the Basic style's Templates).
 set(CPACK_DEBIAN_VEZED_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates")
+  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates")
 
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_NAME vezude-sim)
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_SECTION net)
