@@ -27,7 +27,6 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,12 +60,10 @@ bool publishUpdateTree(const QString &from, const QString &to, std::uint16_t por
     return published.open(QIODevice::WriteOnly) && published.write(text) == text.size();
 }
 
-// The project's entry page (main.qml) in the root page's loader.
+// The project's entry page (main.qml) is the page the root page shows.
 QQuickItem *projectMain(vezed::System &system)
 {
-    const auto view = system.getMainView();
-    QQuickItem *loader = view && view->rootObject() ? findItem(view->rootObject(), "pageLoader") : nullptr;
-    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    return vezeddemo::WindowOperator(system).page();
 }
 
 // The project page the entry page shows.
@@ -103,13 +100,9 @@ bool allSynchronized(vezed::System &system)
 bool click(vezed::System &system, const char *name)
 {
     QQuickItem *target = nullptr;
-    if (!waitUntil([&] { return (target = findItem(projectPage(system), name)) != nullptr && target->width() > 0; },
-                   10000)) {
-        return false;
-    }
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(system.getMainView().get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
+    return waitUntil([&] { return (target = findItem(projectPage(system), name)) != nullptr && target->width() > 0; },
+                     10000) &&
+           vezeddemo::WindowOperator(system).click(target);
 }
 
 void screenshot(vezed::System &system, const QString &artifacts, const QString &name)
@@ -228,13 +221,8 @@ int main(int argc, char **argv)
             QQuickItem *tank = findItem(projectPage(system), "tank");
             check(tank && waitUntil([&] { return tank->property("fillPermille").toInt() == expectedLevel; }, 10000),
                   "the tank shows the held level in parts per thousand");
-            check(click(system, "sourcePowerField"), "source power field clicked");
-            QTest::keyClick(system.getMainView().get(), Qt::Key_A, Qt::ControlModifier);
-            for (const char digit : {'4', '2'}) {
-                QTest::keyClick(system.getMainView().get(), digit);
-            }
-            QQuickItem *field = findItem(projectPage(system), "sourcePowerField");
-            check(field && field->property("text").toString() == "42", "42 typed into the source power field");
+            check(vezeddemo::WindowOperator(system).type("sourcePowerField", "42"),
+                  "42 typed into the source power field");
             check(click(system, "sourcePowerButton"), "source power button clicked");
             check(waitUntil([&] { return variables.read("Simulation.Pump.src.power") == "42"; }, 10000),
                   "the typed source power reached the server");

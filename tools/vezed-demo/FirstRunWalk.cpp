@@ -14,7 +14,15 @@ constexpr int PAGE_WAIT_MS = 20000;
 // Discovery, the probe with credentials and the language pack each take a cycle or two.
 constexpr int SERVER_WAIT_MS = 40000;
 
+// Lets the window run for a while: bindings, animations and a few server cycles settle.
+void settle(int ms)
+{
+    vezedtest::waitUntil([] { return false; }, ms);
+}
+
 } // namespace
+
+using vezedtest::waitUntil;
 
 FirstRunWalk::FirstRunWalk(vezed::System &system, QString screenshots, Credentials credentials)
     : m_operator(system), m_screenshots(std::move(screenshots)), m_credentials(std::move(credentials))
@@ -28,25 +36,20 @@ bool FirstRunWalk::step(bool reached, const char *what)
     return reached;
 }
 
-bool FirstRunWalk::waitFor(const std::function<bool()> &condition, int limitMs)
-{
-    return vezedtest::waitUntil(condition, limitMs);
-}
-
 bool FirstRunWalk::waitForPage(const QString &file)
 {
-    return waitFor([&] { return m_operator.showsPage(file); }, PAGE_WAIT_MS);
+    return waitUntil([&] { return m_operator.showsPage(file); }, PAGE_WAIT_MS);
 }
 
 bool FirstRunWalk::waitForProjectPage(const QString &name)
 {
-    return waitFor([&] { return m_operator.item(name) != nullptr; }, PAGE_WAIT_MS);
+    return waitUntil([&] { return m_operator.item(name) != nullptr; }, PAGE_WAIT_MS);
 }
 
 void FirstRunWalk::screenshot(const QString &name)
 {
     // Let pending bindings and animations settle into the frame that is grabbed.
-    waitFor([] { return false; }, 300);
+    settle(300);
     const QString path = QStringLiteral("%1/%2-%3.png").arg(m_screenshots).arg(++m_shots, 2, 10, QChar('0')).arg(name);
     const QImage shot = m_operator.grab();
     if (!shot.isNull() && shot.save(path)) {
@@ -61,23 +64,33 @@ bool FirstRunWalk::run()
     return walkWizard() && walkProject();
 }
 
+bool FirstRunWalk::chooseAndConfirm(const QString &row, const char *what, const QString &shot)
+{
+    m_operator.click(row);
+    if (!step(waitUntil([&] { return m_operator.enabled("okButton"); }, PAGE_WAIT_MS), what)) {
+        return false;
+    }
+    screenshot(shot);
+    m_operator.click("okButton");
+    return true;
+}
+
 bool FirstRunWalk::walkWizard()
 {
     WindowOperator &op = m_operator;
     if (!step(waitForPage("LanguageSettingsWizardPage.qml"), "the language page") ||
-        !step(waitFor([&] { return op.count("languagesList") > 1; }, SERVER_WAIT_MS), "the language pack downloaded")) {
+        !step(waitUntil([&] { return op.count("languagesList") > 1; }, SERVER_WAIT_MS), "the language pack downloaded")) {
         return false;
     }
+    QString english;
     for (int row = 0; row < op.count("languagesList"); ++row) {
         if (textIn(op.item("languageRow" + QString::number(row))).contains("English")) {
-            op.click("languageRow" + QString::number(row));
+            english = "languageRow" + QString::number(row);
         }
     }
-    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "English chosen")) {
+    if (!chooseAndConfirm(english, "English chosen", "wizard-language")) {
         return false;
     }
-    screenshot("wizard-language");
-    op.click("okButton");
 
     if (!step(waitForPage("ProfilesManagementWizardPage.qml"), "the profiles page")) {
         return false;
@@ -86,7 +99,7 @@ bool FirstRunWalk::walkWizard()
     op.click("newButton");
 
     if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "the automatic configuration page") ||
-        !step(waitFor([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS), "the server found by discovery")) {
+        !step(waitUntil([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS), "the server found by discovery")) {
         return false;
     }
     screenshot("wizard-auto-config");
@@ -101,30 +114,24 @@ bool FirstRunWalk::walkWizard()
     op.pressEnter();
 
     if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the automatic configuration") ||
-        !step(waitFor([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, SERVER_WAIT_MS),
+        !step(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, SERVER_WAIT_MS),
               "access granted")) {
         return false;
     }
-    op.click("appRow0");
-    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "the server chosen")) {
+    if (!chooseAndConfirm("appRow0", "the server chosen", "wizard-auto-config-granted")) {
         return false;
     }
-    screenshot("wizard-auto-config-granted");
-    op.click("okButton");
 
     if (!step(waitForPage("CurrentProfileSummaryWizardPage.qml"), "the summary page") ||
-        !step(waitFor([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {
+        !step(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {
         return false;
     }
-    op.click("projectRow0");
-    if (!step(waitFor([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "the project chosen")) {
+    if (!chooseAndConfirm("projectRow0", "the project chosen", "wizard-summary")) {
         return false;
     }
-    screenshot("wizard-summary");
-    op.click("okButton");
 
     if (!step(waitForPage("CurrentProfileProjectUpdateWizardPage.qml"), "the project update page") ||
-        !step(waitFor([&] { return op.enabled("okButton") && op.text("statusLabel") == "OK"; }, SERVER_WAIT_MS),
+        !step(waitUntil([&] { return op.enabled("okButton") && op.text("statusLabel") == "OK"; }, SERVER_WAIT_MS),
               "the project downloaded")) {
         return false;
     }
@@ -141,7 +148,7 @@ bool FirstRunWalk::visitProjectPage(const QString &button, const QString &page, 
         return false;
     }
     // Live values (and the charts' histories) need a few communication cycles to show.
-    waitFor([] { return false; }, settleMs);
+    settle(settleMs);
     screenshot(shot);
     op.click("backButton");
     return step(waitForProjectPage("demoMainPage"), "back on the project's main page");
@@ -165,7 +172,7 @@ bool FirstRunWalk::walkProject()
         return false;
     }
     // The page shows live values once the first cycles have answered.
-    waitFor([] { return false; }, 3000);
+    settle(3000);
     screenshot("project-main");
     return visitProjectPage("profileButton", "demoProfilePage", "project-profile", 500) &&
            visitProjectPage("statisticsButton", "demoStatisticsPage", "project-statistics", 2000) &&

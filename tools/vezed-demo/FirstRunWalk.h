@@ -25,10 +25,11 @@ public:
 
 private:
     bool step(bool reached, const char *what);
-    bool waitFor(const std::function<bool()> &condition, int limitMs);
     bool waitForPage(const QString &file);
     bool waitForProjectPage(const QString &name);
     void screenshot(const QString &name);
+    // Picks a list row, waits until "OK" takes it, saves the page and confirms.
+    bool chooseAndConfirm(const QString &row, const char *what, const QString &shot);
     bool walkWizard();
     bool walkProject();
     bool visitProjectPage(const QString &button, const QString &page, const QString &shot, int settleMs);

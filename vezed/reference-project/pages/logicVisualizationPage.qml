@@ -144,6 +144,8 @@ Rectangle {
             Layout.preferredWidth: 160
             Layout.preferredHeight: 64
             text: qsTr("Set")
+            // Only a whole number can be sent; anything else leaves the button unavailable.
+            enabled: sourcePowerField.acceptableInput
             onClicked: page.writeSourcePower(sourcePowerField.text)
         }
     }
