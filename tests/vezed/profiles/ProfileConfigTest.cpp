@@ -166,6 +166,7 @@ private slots:
                                   "  vxServerAppServiceVersion: \"1.0\"\n"
                                   "  vxServerUserName: \"\"\n"
                                   "  vxServerEncryptedPassword: \"\"\n"
+                                  "  vxServerAppUid: \"\"\n"
                                   "  describeAndGetAllVariables: true\n"
                                   "}\n"));
 

@@ -136,7 +136,8 @@ private slots:
                                          "vxServerAppServiceName",
                                          "vxServerAppServiceVersion",
                                          "vxServerUserName",
-                                         "vxServerEncryptedPassword"};
+                                         "vxServerEncryptedPassword",
+                                         "vxServerAppUid"};
         QCOMPARE(roles.size(), expected.size());
         auto profile = named("Office");
         profile->setVxServerPortNumber("4000");

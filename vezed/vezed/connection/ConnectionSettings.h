@@ -22,6 +22,9 @@ struct ConnectionSettings {
     // Discovery looks for this service of this application when the server stops answering;
     // it is skipped while any of these is empty or the time-out is 0.
     QString appName;
+    // The application's discovery identifier: only an answer carrying it may move the
+    // connection. Empty: learnt from the answer at the configured address.
+    QString appUid;
     QString appServiceName = QString::fromLatin1(::api::SERVICE_VXPROTOCOL);
     QString appServiceVersion = QString::fromLatin1(::api::PROTOCOL_VERSION_1_0);
     QString discoveryQueryPort = QStringLiteral("2005");

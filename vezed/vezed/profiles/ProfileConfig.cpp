@@ -218,6 +218,7 @@ ConnectionSettings ProfileConfig::connectionSettings() const
     settings.communicationTimeoutMs = m_vxServerCommunicationTimeout;
     settings.communicationIntervalMs = m_vxServerCommunicationInterval;
     settings.appName = m_vxServerAppName;
+    settings.appUid = m_vxServerAppUid;
     settings.appServiceName = m_vxServerAppServiceName;
     settings.appServiceVersion = m_vxServerAppServiceVersion;
     settings.discoveryQueryPort = m_discoveryQueryPort;
@@ -410,6 +411,7 @@ VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceVersion, m_vxServerAp
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerUserName, m_vxServerUserName, vxServerUserNameChanged, const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEncryptedPassword,
                        vxServerPasswordChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppUid, m_vxServerAppUid, vxServerAppUidChanged, const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
                        describeAndGetAllVariablesChanged, bool)
 

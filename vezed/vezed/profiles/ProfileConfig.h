@@ -53,6 +53,9 @@ class ProfileConfig : public QObject {
         QString vxServerUserName READ getVxServerUserName WRITE setVxServerUserName NOTIFY vxServerUserNameChanged)
     Q_PROPERTY(QString vxServerEncryptedPassword READ getVxServerEncryptedPassword WRITE setVxServerEncryptedPassword
                    NOTIFY vxServerPasswordChanged)
+    // The discovery identifier of the application the profile was made for; empty in profiles
+    // written before it was kept, which learn it from the configured address.
+    Q_PROPERTY(QString vxServerAppUid READ getVxServerAppUid WRITE setVxServerAppUid NOTIFY vxServerAppUidChanged)
     Q_PROPERTY(QString projectDescFileLocalPath READ getProjectDescFileLocalPath NOTIFY projectDescFileLocalPathChanged)
     Q_PROPERTY(QString projectLocalDir READ getProjectLocalDir NOTIFY projectLocalDirChanged)
     Q_PROPERTY(bool gotMainProjectFile READ getGotMainProjectFile NOTIFY gotMainProjectFileChanged)
@@ -134,6 +137,7 @@ public:
     QString getVxServerAppServiceVersion() const { return m_vxServerAppServiceVersion; }
     QString getVxServerUserName() const { return m_vxServerUserName; }
     QString getVxServerEncryptedPassword() const { return m_vxServerEncryptedPassword; }
+    QString getVxServerAppUid() const { return m_vxServerAppUid; }
     bool getGotMainProjectFile() const { return m_gotMainProjectFile; }
     bool getDescribeAndGetAllVariables() const { return m_describeAndGetAllVariables; }
 
@@ -152,6 +156,7 @@ public:
     void setVxServerAppServiceVersion(const QString &value);
     void setVxServerUserName(const QString &value);
     void setVxServerEncryptedPassword(const QString &value);
+    void setVxServerAppUid(const QString &value);
     void setDescribeAndGetAllVariables(bool value);
 
 signals:
@@ -170,6 +175,7 @@ signals:
     void vxServerAppServiceVersionChanged(QString vxServerAppServiceVersion);
     void vxServerUserNameChanged(QString vxServerUserName);
     void vxServerPasswordChanged(QString vxServerEncryptedPassword);
+    void vxServerAppUidChanged(QString vxServerAppUid);
     void projectDescFileLocalPathChanged(QString projectDescFileLocalPath);
     void projectLocalDirChanged(QString projectLocalDir);
     void gotMainProjectFileChanged(bool gotMainProjectFile);
@@ -193,6 +199,7 @@ private:
     QString m_vxServerAppServiceVersion;
     QString m_vxServerUserName;
     QString m_vxServerEncryptedPassword;
+    QString m_vxServerAppUid;
     bool m_gotMainProjectFile = false;
     bool m_describeAndGetAllVariables = true;
     QSharedPointer<apps::UserProjectInfo> m_projectInfo;

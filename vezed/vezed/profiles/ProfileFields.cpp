@@ -17,9 +17,9 @@ const ConnectionSettings &connectionDefaults()
 
 } // namespace
 
-const std::array<ProfileField, 14> &serverFields()
+const std::array<ProfileField, 15> &serverFields()
 {
-    static const std::array<ProfileField, 14> fields{{
+    static const std::array<ProfileField, 15> fields{{
         {"vxServerHostName", [] { return QVariant(connectionDefaults().hostName); }},
         {"vxServerPortNumber", [] { return QVariant(connectionDefaults().portNumber); }},
         {"vxServerCommunicationInterval", [] { return QVariant(connectionDefaults().communicationIntervalMs); }},
@@ -34,6 +34,8 @@ const std::array<ProfileField, 14> &serverFields()
         {"vxServerAppServiceVersion", [] { return QVariant(connectionDefaults().appServiceVersion); }},
         {"vxServerUserName"},
         {"vxServerEncryptedPassword"},
+        // Last, so the roles of the older fields keep their numbers.
+        {"vxServerAppUid", [] { return QVariant(connectionDefaults().appUid); }},
     }};
     return fields;
 }
