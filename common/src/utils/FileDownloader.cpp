@@ -8,9 +8,11 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace common::utils {
@@ -24,7 +26,26 @@ namespace {
 
 constexpr std::uint64_t REFUSED_BLOCK = std::numeric_limits<std::uint64_t>::max();
 
+// Scheme names are case-insensitive (RFC 3986, 3.1).
+bool hasScheme(const std::string &url, std::string_view scheme)
+{
+    if (url.size() <= scheme.size() + 3) {
+        return false;
+    }
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) {
+            return false;
+        }
+    }
+    return url.compare(scheme.size(), 3, "://") == 0;
+}
+
 } // namespace
+
+bool isFetchableUrl(const std::string &url)
+{
+    return hasScheme(url, "http") || hasScheme(url, "https");
+}
 
 FileDownloader::FileDownloader(const std::string &url, FileDownloadDataCallback data,
                                FileDownloadProgressCallback progress, std::uint32_t timeout)
@@ -45,6 +66,9 @@ void FileDownloader::download()
     if (!curl) {
         COMMON_THROW(FileDownloadException, "can initialize curl context");
     }
+    if (!isFetchableUrl(m_url)) {
+        COMMON_THROW(FileDownloadException, "only http and https addresses are fetched, refused: ", m_url);
+    }
     CURL *const handle = curl.get();
     const auto check = [](CURLcode result, const char *prefix) {
         if (result != CURLE_OK) {
@@ -53,6 +77,16 @@ void FileDownloader::download()
     };
     check(curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str()), "curl_easy_setopt(CURLOPT_URL) failed: ");
     check(curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L), "curl_easy_setopt(CURLOPT_FAILONERROR) failed: ");
+    // The scheme check above, kept by the library too, redirects included should they ever be
+    // followed.
+    check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"),
+          "curl_easy_setopt(CURLOPT_PROTOCOLS_STR) failed: ");
+    check(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+          "curl_easy_setopt(CURLOPT_REDIR_PROTOCOLS_STR) failed: ");
+    if (m_limits.maxTotalMilliseconds != 0) {
+        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.maxTotalMilliseconds)),
+              "curl_easy_setopt(CURLOPT_TIMEOUT_MS) failed: ");
+    }
     if (m_timeout != 0) {
         check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout)),
               "curl_easy_setopt(CURLOPT_CONNECTTIMEOUT) failed: ");

@@ -26,12 +26,20 @@ struct FileDownloadLimits {
     // a trickle never looks stalled to a progress callback.
     std::uint32_t lowSpeedBytesPerSecond = 0;
     std::uint32_t lowSpeedSeconds = 0;
+    // The whole transfer, connecting included, in milliseconds.
+    std::uint32_t maxTotalMilliseconds = 0;
 };
+
+// Whether an address may be fetched at all: http and https only, whatever else the transfer
+// library was built with (a file:// or gopher:// address would read local files or talk to
+// arbitrary services on behalf of whoever wrote the address).
+bool isFetchableUrl(const std::string &url);
 
 // Fetches one URL with libcurl, blocking, and hands every block of the body to the data
 // callback. An HTTP status of 400 or more is a failure and delivers nothing of the error page.
-// Redirects are not followed and there is no overall time limit: only the progress callback
-// and the low-speed limit can end a transfer that has stalled or barely moves. Callbacks run on the calling thread,
+// Only http and https are spoken (FileDownloadException for any other scheme, before anything is
+// sent); redirects are not followed. The progress callback, the low-speed limit and the
+// overall limit end a transfer that has stalled or barely moves. Callbacks run on the calling thread,
 // inside libcurl, and report failure only through their results; one that throws anyway aborts the transfer.
 class FileDownloader {
 public:
