@@ -3,6 +3,7 @@
 #include "common/LogFormat.h"
 #include "common/LogRotation.h"
 #include "common/helpers/Process.h"
+#include "common/helpers/SecretMask.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -168,19 +169,23 @@ void Log::fileSinkHousekeepingLocked()
 
 namespace {
 
-void logBuffer(const void *data, std::size_t size, const std::string &prefix, LogLevel level, bool asText)
+void logBuffer(const void *data, std::size_t size, const std::string &prefix, LogLevel level, bool asText,
+               helpers::SecretMask &mask)
 {
     if (level < Log::getThreshold()) {
         return;
     }
     static constexpr char HEX[] = "0123456789abcdef";
     const auto *bytes = static_cast<const unsigned char *>(data);
+    const std::vector<bool> hidden = mask.mark(bytes, size);
     std::string text;
     text.reserve(prefix.size() + size * (asText ? 1 : 3));
     text.append(prefix);
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char byte = bytes[i];
-        if (asText && byte >= 0x20 && byte <= 0x7E) {
+        if (hidden[i]) {
+            text.append(asText ? "*" : "** ");
+        } else if (asText && byte >= 0x20 && byte <= 0x7E) {
             text.push_back(static_cast<char>(byte));
         } else if (asText) {
             text.append({'{', HEX[byte >> 4], HEX[byte & 0x0F], '}'});
@@ -195,12 +200,20 @@ void logBuffer(const void *data, std::size_t size, const std::string &prefix, Lo
 
 void logBinaryArray(const void *data, std::size_t size, const std::string &prefix, LogLevel level)
 {
-    logBuffer(data, size, prefix, level, false);
+    helpers::SecretMask mask;
+    logBuffer(data, size, prefix, level, false, mask);
+}
+
+void logBinaryArray(const void *data, std::size_t size, const std::string &prefix, LogLevel level,
+                    helpers::SecretMask &mask)
+{
+    logBuffer(data, size, prefix, level, false, mask);
 }
 
 void logAsText(const void *data, std::size_t size, const std::string &prefix, LogLevel level)
 {
-    logBuffer(data, size, prefix, level, true);
+    helpers::SecretMask mask;
+    logBuffer(data, size, prefix, level, true, mask);
 }
 
 } // namespace common

@@ -7,6 +7,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
+#include "common/helpers/SecretMask.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -113,7 +114,7 @@ void ProtocolServer::serve(int socket)
     }
 
     const std::string_view request = frame.getMessageView();
-    common::Log(common::LogLevel::Debug) << peer << " >> " << request;
+    common::Log(common::LogLevel::Debug) << peer << " >> " << common::helpers::SecretMask::masked(request);
     std::vector<std::uint8_t> bytes;
     switch (m_fault) {
     case Fault::CLOSE_EARLY:

@@ -2,6 +2,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
+#include "common/helpers/SecretMask.h"
 
 namespace vxprotocol {
 
@@ -79,7 +80,8 @@ void receiveFrameBy(common::ICommDev &dev, Frame &frame, const common::helpers::
 void logPayload(common::ICommDev &dev, const char *direction, std::string_view payload)
 {
     if (common::Log::getThreshold() <= common::LogLevel::Trace) {
-        common::Log(common::LogLevel::Trace) << dev.getDescription() << direction << payload;
+        common::Log(common::LogLevel::Trace) << dev.getDescription() << direction
+                                             << common::helpers::SecretMask::masked(payload);
     }
 }
 

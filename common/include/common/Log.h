@@ -59,10 +59,19 @@ private:
     std::ostringstream m_stream;
 };
 
-// One record of `prefix` followed by each byte as two lower-case hex digits and a space.
-void logBinaryArray(const void *data, std::size_t size, const std::string &prefix, LogLevel level);
+namespace helpers {
+class SecretMask;
+}
 
-// One record of `prefix` followed by printable bytes as they are and others as "{hh}".
+// One record of `prefix` followed by each byte as two lower-case hex digits and a space; login
+// proofs show as "**" per byte (see helpers::SecretMask). The form with a mask continues the
+// mask's stream, for data that arrives in pieces.
+void logBinaryArray(const void *data, std::size_t size, const std::string &prefix, LogLevel level);
+void logBinaryArray(const void *data, std::size_t size, const std::string &prefix, LogLevel level,
+                    helpers::SecretMask &mask);
+
+// One record of `prefix` followed by printable bytes as they are and others as "{hh}"; login
+// proofs show as '*' per byte.
 void logAsText(const void *data, std::size_t size, const std::string &prefix, LogLevel level);
 
 } // namespace common

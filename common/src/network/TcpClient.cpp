@@ -175,7 +175,8 @@ int TcpClient::sendData(const void *data, int size)
         Log(LogLevel::Warning) << getDescription() << " TcpClient::send(): nothing sent but required " << size;
     }
     if (traceLoEnabled()) {
-        logBinaryArray(data, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " >> ", LogLevel::TraceLo);
+        logBinaryArray(data, static_cast<std::size_t>(count), "SOCKET " + getDescription() + " >> ", LogLevel::TraceLo,
+                       m_sentMask);
     }
     return static_cast<int>(count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/network/ISocketClient.h"
+#include "common/helpers/SecretMask.h"
 #include "common/network/SocketFunctions.h"
 
 #include <string>
@@ -44,6 +45,8 @@ private:
     int m_maxMsgSize = 0; // -1: no limit
     std::string m_host;
     std::string m_port;
+    // What was sent, followed across pieces, so a proof split between two sends stays hidden.
+    helpers::SecretMask m_sentMask;
 };
 
 } // namespace common::network
