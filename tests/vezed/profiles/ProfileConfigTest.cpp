@@ -19,6 +19,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -143,7 +148,7 @@ private slots:
 
     void cleanup() { m_workingDirectory.reset(); }
 
-    void newProfileIsWrittenAsNineteenLinesWithoutItsName()
+    void newProfileIsWrittenAsTwentyLinesWithoutItsName()
     {
         ProfileConfig profile;
         QVERIFY(profile.save("Office"));
@@ -198,7 +203,7 @@ private slots:
         ProfileConfig profile;
         setEveryFileValue(profile, value);
         QVERIFY(profile.save("Site"));
-        QCOMPARE(readAll(profileFile("Site")).count('\n'), 19);
+        QCOMPARE(readAll(profileFile("Site")).count('\n'), 20);
 
         const QSharedPointer<ProfileConfig> loaded = ProfileConfig::load("Site");
         QVERIFY(loaded);
@@ -360,21 +365,69 @@ private slots:
         QVERIFY(m_log.contains(warning.toStdString()));
     }
 
-    // Root writes a read-only file anyway, so the file's mode after the save is what shows it
-    // was made writable: read and write for owner and group, nothing for others.
-    void readOnlyFileIsMadeWritableAndRewritten()
+    // The file carries the scrambled digest, which works as the password: read and write for
+    // owner and group, nothing for others, from the first save on, whatever the umask. Root
+    // writes a read-only file anyway, so the mode after a rewrite shows it was set again.
+    void savedFileIsForOwnerAndGroupOnly_data()
     {
+        QTest::addColumn<bool>("rewriteReadOnly");
+        QTest::addColumn<int>("umask");
+        QTest::newRow("first save") << false << 022;
+        QTest::newRow("first save, permissive umask") << false << 0;
+        QTest::newRow("rewrite of a read-only file") << true << 022;
+    }
+
+    void savedFileIsForOwnerAndGroupOnly()
+    {
+        QFETCH(bool, rewriteReadOnly);
+        QFETCH(int, umask);
+        const mode_t previousUmask = ::umask(static_cast<mode_t>(umask));
         ProfileConfig profile;
-        QVERIFY(profile.save("Locked"));
-        QVERIFY(QFile::setPermissions(profileFile("Locked"), QFileDevice::ReadOwner));
-        profile.setVxServerUserName("operator");
-        QVERIFY(profile.save("Locked"));
+        profile.setVxServerPassword("secret");
+        const bool firstSaved = profile.save("Locked");
+        if (rewriteReadOnly) {
+            QVERIFY(QFile::setPermissions(profileFile("Locked"), QFileDevice::ReadOwner));
+            profile.setVxServerUserName("operator");
+            QVERIFY(profile.save("Locked"));
+        }
+        ::umask(previousUmask);
+        QVERIFY(firstSaved);
         const QFileDevice::Permissions ownerAndGroup = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                        QFileDevice::ReadGroup | QFileDevice::WriteGroup;
         const QFileDevice::Permissions notWanted = QFileDevice::ReadOther | QFileDevice::WriteOther |
                                                 QFileDevice::ExeOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup;
         QCOMPARE(QFile::permissions(profileFile("Locked")) & (ownerAndGroup | notWanted), ownerAndGroup);
-        QCOMPARE(ProfileConfig::load("Locked")->getVxServerUserName(), QString("operator"));
+        QCOMPARE(ProfileConfig::load("Locked")->getVxServerUserName(), QString(rewriteReadOnly ? "operator" : ""));
+        // Nothing but the file itself is left in the profile's directory.
+        QCOMPARE(QDir(ProfileConfig::getProfileDirPath("Locked")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"profcfg.qml"});
+    }
+
+    // A save that breaks off half-way (here the file size limit stops the write, as a full disk
+    // would) leaves the old file as it was and no temporary file beside it.
+    void failedSaveLeavesTheOldFileWhole()
+    {
+        ProfileConfig profile;
+        profile.setVxServerUserName("operator");
+        QVERIFY(profile.save("Kept"));
+        const QString before = readAll(profileFile("Kept"));
+
+        profile.setVxServerUserName(QString(4096, QLatin1Char('x')));
+        rlimit previous{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 512;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved = profile.save("Kept");
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!saved);
+        QVERIFY(m_log.contains("can not write config file: "));
+        QCOMPARE(readAll(profileFile("Kept")), before);
+        QCOMPARE(QDir(ProfileConfig::getProfileDirPath("Kept")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"profcfg.qml"});
     }
 
     void loadFailuresNameTheDirectory_data()

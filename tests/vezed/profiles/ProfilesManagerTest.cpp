@@ -161,7 +161,7 @@ private slots:
         QTest::newRow("row past the end") << 1 << int(ProfileListModel::ROLE_NAME);
         QTest::newRow("display role") << 0 << int(Qt::DisplayRole);
         QTest::newRow("first user role") << 0 << int(Qt::UserRole);
-        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_VXSERVERENCRYPTEDPASSWORD) + 1;
+        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_VXSERVERAPPUID) + 1;
     }
 
     void dataOutsideTheListIsInvalid()

@@ -3,6 +3,12 @@
 #include "common/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vezed {
 
@@ -42,26 +48,75 @@ QString toQmlStringLiteral(const QString &value)
     return literal;
 }
 
+namespace {
+
+// Owner and group read and write, nothing for others: the file holds the scrambled password
+// digest, which works as the password itself.
+constexpr mode_t SETTINGS_FILE_MODE = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The directory entry of the renamed file reaches the disk too; where that cannot be asked
+// for, the file itself already has.
+void syncDirectoryOf(const QByteArray &path)
+{
+    const int fd = ::open(QFileInfo(QString::fromLocal8Bit(path)).absolutePath().toLocal8Bit().constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool writeQmlSettingsFile(const QString &path, const QString &document)
 {
-    QFile file(path);
-    if (file.exists() &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + ".XXXXXX";
+    // mkstemp makes the file for the owner alone; the wanted mode is set before any byte of
+    // the document is in it, and the old file is replaced only by a complete new one.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+        return false;
+    }
+    const auto discard = [&] {
+        ::close(fd);
+        ::unlink(temporary.constData());
+    };
+    if (::fchmod(fd, SETTINGS_FILE_MODE) != 0) {
         common::Log(common::LogLevel::Warning) << "set file " << path.toStdString() << " permissions failed";
+        discard();
         return false;
     }
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
+    if (!writeAll(fd, document.toUtf8()) || ::fsync(fd) != 0) {
         common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+        discard();
         return false;
     }
-    const QByteArray bytes = document.toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written) {
+    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
         common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
+        ::unlink(temporary.constData());
         return false;
     }
+    syncDirectoryOf(target);
     return true;
 }
 

@@ -14,9 +14,11 @@ namespace vezed {
 // backslashes, line ends and other control characters are escaped.
 QString toQmlStringLiteral(const QString &value);
 
-// Writes a settings document (UTF-8, text mode) over the file at `path`, making an existing
-// file writable first. Failures give the Warning records "set file <path> permissions failed"
-// or "can not write config file: <path>" and false; a short write counts as a failure.
+// Replaces the file at `path` with a settings document (UTF-8): the document goes to a new file
+// beside it, readable and writable by owner and group only, which is synced and then renamed
+// over the old one, so a crash leaves either the old file or the new one whole. Failures give
+// the Warning records "set file <path> permissions failed" or "can not write config file:
+// <path>" and false, with no temporary file left behind.
 bool writeQmlSettingsFile(const QString &path, const QString &document);
 
 // The root object of the QML document at `absolutePath`, made with `engine` and owned by the
