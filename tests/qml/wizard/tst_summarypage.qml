@@ -2,13 +2,14 @@ import QtQuick
 import QtTest
 import VeZED
 
-// The summary page: "OK" only once a user project is chosen.
+// The summary page: "OK" only once a user project is chosen and the profile name can be saved.
 Item {
     id: host
     width: 800
     height: 600
 
     readonly property string profileName: "wiz2 summary"
+    readonly property string otherProfileName: "wiz2 summary other"
 
     Loader {
         id: loader
@@ -37,6 +38,7 @@ Item {
             loader.active = false
             VeZED.profilesManager.selectProfile(-1)
             VeZED.profilesManager.removeProfile(host.profileName)
+            VeZED.profilesManager.removeProfile(host.otherProfileName)
             UndoManager.clearStack()
             UndoManager.source = savedSource
         }
@@ -61,6 +63,33 @@ Item {
             for (const row of data.rows)
                 VeZED.appManager.upiIdxChanged(row)
             compare(findChild(loader.item, "okButton").enabled, data.enabled)
+        }
+
+        // The save would write over another profile's file, its credentials included; a name
+        // that is no folder name would lead out of the profiles folder.
+        function test_name_must_be_usable_and_not_another_profiles_data() {
+            return [
+                { tag: "its own name", name: host.profileName, hint: "" },
+                { tag: "a new name", name: "wiz2 summary renamed", hint: "" },
+                { tag: "another profile's", name: host.otherProfileName,
+                  hint: "Another profile already has this name." },
+                { tag: "empty", name: "", hint: "The profile needs a name." },
+                { tag: "parent folder", name: "..", hint: "The profile name cannot be used as a folder name." },
+                { tag: "with a slash", name: "a/b", hint: "The profile name cannot be used as a folder name." },
+            ]
+        }
+
+        function test_name_must_be_usable_and_not_another_profiles(data) {
+            // Another profile on disk: the selected one saved under the other name, then back.
+            const profile = VeZED.profilesManager.selectedProfile
+            verify(profile.save(host.otherProfileName))
+            VeZED.profilesManager.addProfile(profile)
+            verify(profile.save(host.profileName))
+            findChild(loader.item, "profileNameField").editText = data.name
+            VeZED.appManager.upiIdxChanged(0)
+            compare(findChild(loader.item, "hintLabel").text, data.hint)
+            compare(findChild(loader.item, "hintLabel").visible, data.hint !== "")
+            compare(findChild(loader.item, "okButton").enabled, data.hint === "")
         }
 
         function test_cancel_goes_back() {

@@ -10,11 +10,15 @@ SettingsWizardPageBase {
     id: page
 
     readonly property var profile: VeZED.profilesManager.selectedProfile
-    readonly property string hint: validationHint(profileNameField.text, appNameField.editText,
-        serviceNameField.editText, serviceVersionField.editText, hostNameField.editText, tcpPortField.editText,
-        communicationTimeoutField.editText, communicationIntervalField.editText, queryPortField.editText,
-        responsePortField.editText, discoveryTimeoutField.editText, projectNameField.editText,
-        projectDescFileField.editText)
+    property bool saveFailed: false
+    readonly property string hint: {
+        const problem = validationHint(profileNameField.text, appNameField.editText,
+            serviceNameField.editText, serviceVersionField.editText, hostNameField.editText, tcpPortField.editText,
+            communicationTimeoutField.editText, communicationIntervalField.editText, queryPortField.editText,
+            responsePortField.editText, discoveryTimeoutField.editText, projectNameField.editText,
+            projectDescFileField.editText)
+        return problem !== "" ? problem : saveFailed ? qsTr("The profile could not be saved.") : ""
+    }
 
     function isPort(text) {
         return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 65535
@@ -25,16 +29,6 @@ SettingsWizardPageBase {
         return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 2147483647
     }
 
-    // The profile lives in a folder named after it, so the name must be one folder inside the
-    // profiles folder and not another profile's.
-    function profileNameProblem(name) {
-        if (name === "." || name === ".." || name.indexOf("/") >= 0 || name.indexOf("\\") >= 0)
-            return qsTr("The profile name cannot be used as a folder name.")
-        if (page.profile && name !== page.profile.name && page.profile.getUniqueName(name) !== name)
-            return qsTr("Another profile already has this name.")
-        return ""
-    }
-
     // The arguments are the texts of the thirteen fields in the order shown; the result is "" when they can be stored.
     function validationHint(name, appName, serviceName, serviceVersion, hostName, tcpPort, timeout, interval,
                             queryPort, responsePort, discoveryTimeout, projectName, projectDescFile) {
@@ -42,7 +36,7 @@ SettingsWizardPageBase {
             if (arguments[i] === "")
                 return qsTr("Every field must be filled in.")
         }
-        const nameProblem = profileNameProblem(name)
+        const nameProblem = profileNameProblem(page.profile, name)
         if (nameProblem !== "")
             return nameProblem
         if (!isPort(tcpPort) || !isPort(queryPort) || !isPort(responsePort))
@@ -95,7 +89,10 @@ SettingsWizardPageBase {
         p.discoveryCommunicationTimeout = parseInt(discoveryTimeoutField.editText, 10)
         p.selectedProjectName = projectNameField.editText
         p.projectDescFileUrl = projectDescFileField.editText
-        p.save(name)
+        if (!p.save(name)) {
+            page.saveFailed = true
+            return
+        }
         Config.currentProfileName = name
         Config.saveSettings()
         ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, p)
@@ -136,6 +133,7 @@ SettingsWizardPageBase {
                     id: profileNameField
                     objectName: "profileNameField"
                     width: parent.width
+                    onTextChanged: page.saveFailed = false
                 }
             }
 

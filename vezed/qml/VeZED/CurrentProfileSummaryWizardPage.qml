@@ -13,16 +13,28 @@ SettingsWizardPageBase {
     property var appManager: null
     readonly property var profile: VeZED.profilesManager.selectedProfile
 
+    // The row of the chosen project, -1 while none is chosen.
+    property int projectIdx: -1
+    // The same checks as the manual page: never another profile's name, whose file (and its
+    // credentials) the save would overwrite.
+    readonly property string nameProblem: profileNameProblem(page.profile, profileNameField.editText)
+    property bool saveFailed: false
+    readonly property string hint: nameProblem !== "" ? nameProblem
+                                   : saveFailed ? qsTr("The profile could not be saved.") : ""
+
     Component.onCompleted: appManager = VeZED.appManager
 
     function accept() {
         const upi = page.appManager.upi
-        if (!page.profile || !upi)
+        if (!page.profile || !upi || page.nameProblem !== "")
             return
         const name = profileNameField.editText
         page.profile.selectedProjectName = upi.name
         page.profile.projectDescFileUrl = upi.descFileUrl
-        page.profile.save(name)
+        if (!page.profile.save(name)) {
+            page.saveFailed = true
+            return
+        }
         Config.currentProfileName = name
         Config.saveSettings()
         ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, page.profile)
@@ -33,7 +45,7 @@ SettingsWizardPageBase {
         target: page.appManager
         function onUpiIdxChanged(idx) {
             projectsList.currentIndex = idx
-            okButton.enabled = idx >= 0
+            page.projectIdx = idx
             const upi = page.appManager.upi
             if (idx >= 0 && upi)
                 commentField.editText = upi.comment
@@ -52,7 +64,7 @@ SettingsWizardPageBase {
         id: content
         objectName: "contentArea"
         anchors {
-            left: parent.left; right: parent.right; top: title.bottom; bottom: buttons.top
+            left: parent.left; right: parent.right; top: title.bottom; bottom: hintLabel.top
             margins: VxQmlDefs.defaultMargins
         }
         clip: true
@@ -71,6 +83,7 @@ SettingsWizardPageBase {
                 width: column.width
                 titleText: qsTr("Profile Name")
                 editText: page.profile ? page.profile.name : ""
+                onEditTextChanged: page.saveFailed = false
             }
 
             ListView {
@@ -116,6 +129,18 @@ SettingsWizardPageBase {
         }
     }
 
+    VeZEDControls.Label {
+        id: hintLabel
+        objectName: "hintLabel"
+        anchors { left: parent.left; right: parent.right; bottom: buttons.top; margins: VxQmlDefs.defaultMargins }
+        color: "#ff0000"
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        text: page.hint
+        visible: text !== ""
+        height: visible ? implicitHeight : 0
+    }
+
     Grid {
         id: buttons
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
@@ -128,7 +153,7 @@ SettingsWizardPageBase {
             objectName: "okButton"
             width: buttons.buttonWidth
             text: qsTr("OK")
-            enabled: false
+            enabled: page.projectIdx >= 0 && page.hint === ""
             onClicked: page.accept()
         }
         VeZEDControls.PressButton {
