@@ -1,4 +1,4 @@
-// One cycle of the application manager (discovery, the credentials probe and project-variable
+// One cycle of the application manager (discovery, the credentials question and project-variable
 // exchange of every service, and the download of two project descriptors per service) with
 // 16 simulators answering, against a bare discovery with the same time-out: the probes and
 // downloads of a full network should add little to the time the discovery must wait anyway.
@@ -46,7 +46,9 @@ struct Plant {
             config.demo = false;
             config.discoveryPort = QUERY_PORT;
             config.uid = "bench-" + std::to_string(i);
-            config.users = {{"op", "secret", true, true}};
+            // Without a login: a proof goes only to the server the operator chose, and the
+            // other servers of a scan would stop at their salt, doing none of the work measured.
+            config.credentials = vezudesim::parseCredentialsMode("disabled");
             config.projectUrls = descriptor + "|" + descriptor;
             simulators.push_back(std::make_unique<vezudesim::Simulator>(config));
             simulators.back()->start();

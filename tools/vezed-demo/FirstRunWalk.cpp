@@ -113,14 +113,20 @@ bool FirstRunWalk::walkWizard()
     screenshot("wizard-authorization");
     op.pressEnter();
 
+    // Only the chosen server is sent the password's proof, so its row shows access granted
+    // once it is chosen, within one scan.
     if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the automatic configuration") ||
-        !step(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, SERVER_WAIT_MS),
-              "access granted")) {
+        !step(waitUntil([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS), "the server listed again")) {
         return false;
     }
-    if (!chooseAndConfirm("appRow0", "the server chosen", "wizard-auto-config-granted")) {
+    op.click("appRow0");
+    if (!step(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]") && op.enabled("okButton"); },
+                        SERVER_WAIT_MS),
+              "access granted to the chosen server")) {
         return false;
     }
+    screenshot("wizard-auto-config-granted");
+    op.click("okButton");
 
     if (!step(waitForPage("CurrentProfileSummaryWizardPage.qml"), "the summary page") ||
         !step(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {

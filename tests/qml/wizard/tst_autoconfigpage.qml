@@ -53,6 +53,8 @@ Item {
                   accept: true },
                 { tag: "denied", status: ServiceInfo.CS_DENIED, hasService: true, accept: false },
                 { tag: "unknown", status: ServiceInfo.CS_UNKNOWN, hasService: true, accept: false },
+                { tag: "not yet tried", status: ServiceInfo.CS_NOT_TRIED, hasService: true, accept: false },
+                { tag: "unreachable", status: ServiceInfo.CS_UNREACHABLE, hasService: true, accept: false },
                 { tag: "no best service", status: ServiceInfo.CS_GRANTED, hasService: false, accept: false },
             ]
         }
@@ -82,10 +84,11 @@ Item {
 
         function test_address(data) {
             target.reset()
-            loader.item.applyApplication(target, { name: "plant", ip: "192.0.2.7",
+            loader.item.applyApplication(target, { name: "plant", uid: "plant-uid-7", ip: "192.0.2.7",
                                                    bestService: service(ServiceInfo.CS_GRANTED, data.wanHost,
                                                                         data.wanPort) })
             compare(target.vxServerAppName, "plant")
+            compare(target.vxServerAppUid, "plant-uid-7")
             compare(target.vxServerHostName, data.host)
             compare(target.vxServerPortNumber, data.port)
             compare(target.vxServerAppServiceName, "vx")
@@ -96,20 +99,26 @@ Item {
             target.reset()
             const port = target.vxServerPortNumber
             const serviceName = target.vxServerAppServiceName
-            loader.item.applyApplication(target, { name: "plant", ip: "192.0.2.9", bestService: null })
+            loader.item.applyApplication(target, { name: "plant", uid: "plant-uid-9", ip: "192.0.2.9",
+                                                   bestService: null })
             compare(target.vxServerHostName, "192.0.2.9")
+            compare(target.vxServerAppUid, "plant-uid-9")
             compare(target.vxServerPortNumber, port)
             compare(target.vxServerAppServiceName, serviceName)
         }
 
         function test_mark_data() {
             return [
-                { tag: "granted", status: ServiceInfo.CS_GRANTED, mark: "v", color: "#00ff00" },
-                { tag: "not required", status: ServiceInfo.CS_NOT_REQUIRED, mark: "*", color: "#ffffff" },
+                { tag: "granted", status: ServiceInfo.CS_GRANTED, mark: "v", color: "#00ff00", note: "" },
+                { tag: "not required", status: ServiceInfo.CS_NOT_REQUIRED, mark: "*", color: "#ffffff", note: "" },
                 { tag: "no read permissions", status: ServiceInfo.CS_NO_READ_PERMISSIONS, mark: "!",
-                  color: "#ffff00" },
-                { tag: "denied", status: ServiceInfo.CS_DENIED, mark: "x", color: "#ff0000" },
-                { tag: "unknown", status: ServiceInfo.CS_UNKNOWN, mark: "?", color: "#888888" },
+                  color: "#ffff00", note: "" },
+                { tag: "denied", status: ServiceInfo.CS_DENIED, mark: "x", color: "#ff0000", note: "" },
+                { tag: "unknown", status: ServiceInfo.CS_UNKNOWN, mark: "?", color: "#888888", note: "" },
+                { tag: "not yet tried", status: ServiceInfo.CS_NOT_TRIED, mark: "-", color: "#8fb8ff",
+                  note: " (not yet tried)" },
+                { tag: "unreachable", status: ServiceInfo.CS_UNREACHABLE, mark: "#", color: "#ff8800",
+                  note: " (unreachable)" },
             ]
         }
 
@@ -118,7 +127,7 @@ Item {
             compare(page.markFor(data.status), data.mark)
             verify(Qt.colorEqual(page.colorFor(data.status), data.color))
             compare(page.rowText({ name: "plant", ip: "127.0.0.1", bestService: service(data.status, "", "") }),
-                    "[" + data.mark + "]plant - 127.0.0.1")
+                    "[" + data.mark + "]plant - 127.0.0.1" + data.note)
         }
 
         function test_row_text_of_nameless_server_without_service() {

@@ -1,5 +1,6 @@
 // The application manager against simulators answering discovery: probes, credentials
-// outcomes, descriptor downloads and the filtering of what answered. Broadcasts, so only
+// outcomes, descriptor downloads and the filtering of what answered; where the login proof
+// goes, how a broken or slow peer is contained and how a cycle is bounded. Broadcasts, so only
 // run through run-in-netns.
 #include "AppManagerTestSupport.h"
 
@@ -10,12 +11,15 @@
 
 #include "vezed/settings/Config.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,12 +71,70 @@ std::size_t count(const vezedtest::LogCapture &log, const std::string &text)
     }));
 }
 
+// A server application of its own: answers discovery from `address` under the name and uid
+// given, and answers every request of its protocol service with one fixed salt, noting what it
+// was sent. What a stranger on the plant network could set up.
+class RogueResponder {
+public:
+    static constexpr const char *FIXED_SALT_ANSWER =
+        "credentials_resp(salt=0123456789abcdef0123456789abcdef01234567;);";
+
+    RogueResponder(const std::string &address, const std::string &uid, const std::string &name)
+        : m_handler(m_variables, m_credentials, vezudesim::CredentialsMode::REQUIRED)
+    {
+        m_handler.setTap([this](std::string_view request, std::string &response) {
+            std::lock_guard lock(m_mutex);
+            m_requests.emplace_back(request);
+            response = FIXED_SALT_ANSWER;
+        });
+        m_server = std::make_unique<vezudesim::ProtocolServer>(m_handler, address, 0);
+        m_server->start();
+        vxprotocol::v2::DiscoveryAnswer answer{uid, name, "rogue", "1.0", {{m_server->port(), "vxprotocol", "1.0", 0}}};
+        m_discovery = std::make_unique<vezudesim::DiscoveryResponder>(address, QUERY_PORT, answer);
+        m_discovery->start();
+    }
+
+    std::vector<std::string> requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    vezudesim::VariableTable m_variables;
+    vezudesim::CredentialsBook m_credentials;
+    vezudesim::RequestHandler m_handler;
+    std::unique_ptr<vezudesim::ProtocolServer> m_server;
+    std::unique_ptr<vezudesim::DiscoveryResponder> m_discovery;
+};
+
+bool anyCarriesAPassword(const std::vector<std::string> &requests)
+{
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const std::string &request) { return request.find("password=") != std::string::npos; });
+}
+
 // The manager of one test with the profile it runs with.
 struct Fixture {
     explicit Fixture(const QString &user = "op", const QString &password = "secret")
     {
         vezedtest::fillProfile(profile, user, password, QString::number(QUERY_PORT), "2306");
     }
+
+    // A stopped worker ends on its own; it must have ended before the test's log capture and
+    // servers go.
+    ~Fixture()
+    {
+        manager.stop();
+        if (!QTest::qWaitFor([this] { return !manager.isWorkerRunning(); }, CYCLE_WAIT_MS)) {
+            std::fputs("the discovery worker did not end after stop\n", stderr);
+        }
+    }
+
+    Fixture(const Fixture &) = delete;
+    Fixture &operator=(const Fixture &) = delete;
 
     // Starts with the profile and waits for the first published list.
     vezed::apps::AppInfosPtr firstCycle()
@@ -89,6 +151,17 @@ struct Fixture {
     AppManager manager;
     vezedtest::PublishedLists published{manager};
 };
+
+int rowOf(AppManager &manager, const QString &uid)
+{
+    const auto &apps = manager.getApps()->getAppInfos();
+    for (int row = 0; row < apps.size(); ++row) {
+        if (apps.at(row)->getUid() == uid) {
+            return row;
+        }
+    }
+    return -1;
+}
 
 const ServiceInfo *vxService(const QSharedPointer<AppInfo> &app)
 {
@@ -117,11 +190,17 @@ class AppManagerNetnsTest : public QObject {
 private slots:
     void initTestCase();
     void withoutAProfileNoQueryIsSent();
-    void everyCredentialsOutcomeAtOnce_data();
-    void everyCredentialsOutcomeAtOnce();
+    void everyCredentialsOutcome();
+    void projectCommentsFollowTheLanguage_data();
+    void projectCommentsFollowTheLanguage();
     void emptyUserNameIsGrantedUntilTheServerRefuses();
     void projectAddressesWanAddressAndOtherProtocols();
-    void unreachableServiceFailsTheCycleAndTheListStays();
+    void noProofReachesAnUnchosenResponder_data();
+    void noProofReachesAnUnchosenResponder();
+    void unreachableServiceIsMarkedAndTheCycleGoesOn();
+    void leavingWhileADescriptorTricklesKeepsTheWindowAlive_data();
+    void leavingWhileADescriptorTricklesKeepsTheWindowAlive();
+    void cycleBoundsCutWithOneWarning();
     void loopbackAnswerWinsWithinOneUid();
 
 private:
@@ -162,47 +241,46 @@ void AppManagerNetnsTest::withoutAProfileNoQueryIsSent()
     fixture.manager.stop();
 }
 
-void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce_data()
+void AppManagerNetnsTest::everyCredentialsOutcome()
 {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("comment");
-    QTest::newRow("pl") << "pl" << "Projekt demonstracyjny: pompa i zbiornik, statystyki komunikacji, wykresy";
-    QTest::newRow("de") << "de" << "Demoprojekt: Pumpe und Behälter, Kommunikationsstatistik, Diagramme";
-    QTest::newRow("fr falls back") << "fr" << "Demo Project: pump and tank, communication statistics, charts";
-}
-
-void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, comment);
     vezedtest::LogCapture quiet(common::LogLevel::Critical);
     struct Outcome {
         SimSpec spec;
-        Status status;
+        // Before the operator picks the application, and once it is picked.
+        Status unchosen;
+        Status chosen;
         bool listsProjects;
     };
-    // The profile is op/secret; each simulator treats it differently.
+    // The profile is op/secret; each simulator treats it differently. Only a picked
+    // application is given the proof, so the others stay not tried.
     const std::vector<Outcome> outcomes = {
         {{.uid = "granted", .credentials = "required", .users = {{"op", "secret", true, true}}},
-         ServiceInfo::CS_GRANTED, true},
+         ServiceInfo::CS_NOT_TRIED,
+         ServiceInfo::CS_GRANTED,
+         true},
         {{.uid = "disabled", .credentials = "disabled", .users = {{"op", "other", true, true}}},
-         ServiceInfo::CS_NOT_REQUIRED, true},
+         ServiceInfo::CS_NOT_REQUIRED,
+         ServiceInfo::CS_NOT_REQUIRED,
+         true},
         {{.uid = "wrong-password", .credentials = "required", .users = {{"op", "other", true, true}}},
-         ServiceInfo::CS_DENIED, false},
+         ServiceInfo::CS_NOT_TRIED,
+         ServiceInfo::CS_DENIED,
+         false},
         {{.uid = "unknown-user", .credentials = "required", .users = {{"someone", "secret", true, true}}},
-         ServiceInfo::CS_DENIED, false},
+         ServiceInfo::CS_NOT_TRIED,
+         ServiceInfo::CS_DENIED,
+         false},
         {{.uid = "no-read", .credentials = "required", .users = {{"op", "secret", false, true}}},
-         ServiceInfo::CS_NO_READ_PERMISSIONS, false},
+         ServiceInfo::CS_NOT_TRIED,
+         ServiceInfo::CS_NO_READ_PERMISSIONS,
+         false},
     };
     std::vector<std::unique_ptr<vezudesim::Simulator>> simulators;
     for (Outcome outcome : outcomes) {
         outcome.spec.projectUrls = m_descriptorUrl;
         simulators.push_back(startSimulator(outcome.spec));
     }
-    vezed::Config config;
-    config.setCurrentLanguage(language);
     Fixture fixture;
-    fixture.manager.configChanged(&config);
     const auto apps = fixture.firstCycle();
     QVERIFY(apps);
     for (const Outcome &outcome : outcomes) {
@@ -212,15 +290,9 @@ void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce()
         QCOMPARE(app->getIp(), QString("127.0.0.1"));
         const ServiceInfo *service = vxService(app);
         QVERIFY(service != nullptr);
-        QCOMPARE(service->getCredentialsStatus(), outcome.status);
+        QCOMPARE(service->getCredentialsStatus(), outcome.unchosen);
         QCOMPARE(app->getBestService(), service);
-        if (!outcome.listsProjects) {
-            QVERIFY2(service->getRawUserProjectInfos().isEmpty(), qPrintable(uid));
-            continue;
-        }
-        QCOMPARE(projectsOf(*service), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
-        QCOMPARE(service->getRawUserProjectInfos().last()->getComment(), comment);
-        QCOMPARE(service->getRawUserProjectInfos().last()->getDescFileUrl(), QString::fromStdString(m_descriptorUrl));
+        QCOMPARE(service->getRawUserProjectInfos().isEmpty(), outcome.unchosen != ServiceInfo::CS_NOT_REQUIRED);
     }
     // Every simulator heard the one query of the cycle, though all share the query port.
     for (const auto &simulator : simulators) {
@@ -228,7 +300,57 @@ void AppManagerNetnsTest::everyCredentialsOutcomeAtOnce()
     }
     // The list the page shows is the merged one.
     QTRY_COMPARE(fixture.manager.getApps()->rowCount(), static_cast<int>(outcomes.size()));
-    fixture.manager.stop();
+
+    // Picking one gets it probed with the proof: the choice follows its new record.
+    for (const Outcome &outcome : outcomes) {
+        const QString uid = QString::fromStdString(outcome.spec.uid);
+        fixture.manager.selectApplication(rowOf(fixture.manager, uid));
+        QVERIFY2(fixture.manager.getApp() != nullptr, qPrintable(uid));
+        QTRY_VERIFY2_WITH_TIMEOUT(fixture.manager.getApp()->getBestCredentialsStatus() == outcome.chosen,
+                                  qPrintable(uid), CYCLE_WAIT_MS);
+        QCOMPARE(fixture.manager.getApp()->getUid(), uid);
+        QCOMPARE(fixture.manager.getSvc(), fixture.manager.getApp()->getBestService());
+        QCOMPARE(fixture.manager.getApps()->getAppInfos().at(rowOf(fixture.manager, uid)).data(),
+                 fixture.manager.getApp());
+        if (outcome.listsProjects) {
+            QCOMPARE(projectsOf(*fixture.manager.getSvc()), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
+            QCOMPARE(fixture.manager.getSrvcUpis()->rowCount(), 2);
+        } else {
+            QVERIFY2(fixture.manager.getSvc()->getRawUserProjectInfos().isEmpty(), qPrintable(uid));
+        }
+    }
+}
+
+void AppManagerNetnsTest::projectCommentsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("pl") << "pl"
+                        << "Projekt demonstracyjny: pompa i zbiornik, statystyki komunikacji, wykresy";
+    QTest::newRow("de") << "de"
+                        << "Demoprojekt: Pumpe und Behälter, Kommunikationsstatistik, Diagramme";
+    QTest::newRow("fr falls back") << "fr"
+                                   << "Demo Project: pump and tank, communication statistics, charts";
+}
+
+void AppManagerNetnsTest::projectCommentsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, comment);
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    const auto simulator = startSimulator({.uid = "open", .projectUrls = m_descriptorUrl});
+    vezed::Config config;
+    config.setCurrentLanguage(language);
+    Fixture fixture;
+    fixture.manager.configChanged(&config);
+    const auto apps = fixture.firstCycle();
+    QVERIFY(apps);
+    const auto app = vezedtest::findByUid(apps, "open");
+    QVERIFY(app);
+    const ServiceInfo *service = vxService(app);
+    QCOMPARE(projectsOf(*service), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
+    QCOMPARE(service->getRawUserProjectInfos().last()->getComment(), comment);
+    QCOMPARE(service->getRawUserProjectInfos().last()->getDescFileUrl(), QString::fromStdString(m_descriptorUrl));
 }
 
 void AppManagerNetnsTest::emptyUserNameIsGrantedUntilTheServerRefuses()
@@ -304,31 +426,181 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
             }
         }
     }
-    fixture.manager.stop();
-    // One cycle or more ran; each failed download is logged on its own, once per cycle.
-    const std::size_t cycles = count(log, "AppManager downloadUserProjectConfig exception: ") / 2;
-    QVERIFY(cycles >= 1);
-    QCOMPARE(count(log, "AppManager downloadUserProjectConfig exception: "), 2 * cycles);
+    // Each failed download is logged on its own, and ends only itself.
+    QVERIFY(count(log, "AppManager downloadUserProjectConfig exception: ") >= 2);
     QVERIFY(!log.contains("AppManager thread exception"));
+    QVERIFY(!log.contains("AppManager probe of"));
 }
 
-void AppManagerNetnsTest::unreachableServiceFailsTheCycleAndTheListStays()
+void AppManagerNetnsTest::noProofReachesAnUnchosenResponder_data()
+{
+    QTest::addColumn<bool>("profileKnowsTheServer");
+    QTest::newRow("picked on the page") << false;
+    QTest::newRow("the profile's application") << true;
+}
+
+void AppManagerNetnsTest::noProofReachesAnUnchosenResponder()
+{
+    QFETCH(bool, profileKnowsTheServer);
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    const auto real = startSimulator({.uid = "plant",
+                                      .credentials = "required",
+                                      .users = {{"op", "secret", true, true}},
+                                      .projectUrls = m_descriptorUrl,
+                                      .listen = "127.0.0.2"});
+    const RogueResponder rogue("127.0.0.3", "rogue", "totally-unrelated");
+    Fixture fixture;
+    if (profileKnowsTheServer) {
+        fixture.profile.setVxServerAppUid("plant");
+    }
+    const auto apps = fixture.firstCycle();
+    QVERIFY(apps);
+    const auto rogueApp = vezedtest::findByUid(apps, "rogue");
+    QVERIFY(rogueApp);
+    QCOMPARE(rogueApp->getIp(), QString("127.0.0.3"));
+    QCOMPARE(rogueApp->getBestCredentialsStatus(), ServiceInfo::CS_NOT_TRIED);
+    const auto realApp = vezedtest::findByUid(apps, "plant");
+    QVERIFY(realApp);
+    QCOMPARE(realApp->getIp(), QString("127.0.0.2"));
+    QCOMPARE(realApp->getBestCredentialsStatus(),
+             profileKnowsTheServer ? ServiceInfo::CS_GRANTED : ServiceInfo::CS_NOT_TRIED);
+
+    if (!profileKnowsTheServer) {
+        QTRY_VERIFY(rowOf(fixture.manager, "plant") >= 0);
+        fixture.manager.selectApplication(rowOf(fixture.manager, "plant"));
+        const auto cyclesBefore = fixture.published.count();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.manager.getApp()->getBestCredentialsStatus() == ServiceInfo::CS_GRANTED,
+                                 CYCLE_WAIT_MS);
+        // The cycle under way may have passed the server already; the next one proves.
+        QVERIFY(fixture.published.count() - cyclesBefore <= 2);
+        QCOMPARE(fixture.manager.getApp()->getIp(), QString("127.0.0.2"));
+        QCOMPARE(fixture.manager.getSrvcUpis()->rowCount(), 2);
+    }
+    // A few more cycles with the real server chosen: the rogue keeps getting salt requests only.
+    const auto cycles = fixture.published.count();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.published.count() >= cycles + 2, CYCLE_WAIT_MS);
+    QCOMPARE(vxService(vezedtest::findByUid(fixture.published.last(), "rogue"))->getCredentialsStatus(),
+             ServiceInfo::CS_NOT_TRIED);
+    const auto requests = rogue.requests();
+    QVERIFY(!requests.empty());
+    QVERIFY(!anyCarriesAPassword(requests));
+    QVERIFY(real->server().exchanges() > 0);
+}
+
+void AppManagerNetnsTest::unreachableServiceIsMarkedAndTheCycleGoesOn()
 {
     vezedtest::LogCapture log(common::LogLevel::Warning);
     const auto reachable = startSimulator({.uid = "reachable"});
+    // An application with a second protocol service where nothing listens ...
+    const auto halfBroken = startSimulator({.uid = "half-broken", .extraServices = {{"vxprotocol", "1.0", 9}}});
+    // ... and one whose only service is such.
+    vezudesim::DiscoveryResponder dead("127.0.0.1", QUERY_PORT,
+                                       {"dead", "ze-vezude", "vezude-sim", "5.1.2", {{9, "vxprotocol", "1.0", 0}}});
+    dead.start();
     Fixture fixture;
-    QVERIFY(fixture.firstCycle());
-    QTRY_COMPARE(fixture.manager.getApps()->rowCount(), 1);
+    const auto apps = fixture.firstCycle();
+    QVERIFY(apps);
+    QVERIFY(!log.contains("AppManager thread exception"));
+    QVERIFY(log.contains("AppManager probe of 127.0.0.1:9 failed"));
 
-    // A second application announces a protocol service where nothing listens.
-    const auto broken = startSimulator({.uid = "broken", .extraServices = {{"vxprotocol", "1.0", 9}}});
-    QTRY_VERIFY_WITH_TIMEOUT(count(log, "AppManager thread exception: ") >= 1, CYCLE_WAIT_MS);
-    const auto publishedBefore = fixture.published.count();
-    QTRY_VERIFY_WITH_TIMEOUT(count(log, "AppManager thread exception: ") >= 3, CYCLE_WAIT_MS);
-    QCOMPARE(fixture.published.count(), publishedBefore);
-    QCOMPARE(fixture.manager.getApps()->rowCount(), 1);
-    QCOMPARE(fixture.manager.getApps()->getAppInfos().first()->getUid(), QString("reachable"));
+    QCOMPARE(vezedtest::findByUid(apps, "reachable")->getBestCredentialsStatus(), ServiceInfo::CS_NOT_REQUIRED);
+    const auto half = vezedtest::findByUid(apps, "half-broken");
+    QVERIFY(half);
+    QCOMPARE(half->getRawServiceInfos().size(), 2);
+    QCOMPARE(half->getRawServiceInfos().at(1)->getCredentialsStatus(), ServiceInfo::CS_UNREACHABLE);
+    QCOMPARE(half->getBestService(), half->getRawServiceInfos().at(0).data());
+    QCOMPARE(half->getBestCredentialsStatus(), ServiceInfo::CS_NOT_REQUIRED);
+    const auto deadApp = vezedtest::findByUid(apps, "dead");
+    QVERIFY(deadApp);
+    QCOMPARE(deadApp->getBestCredentialsStatus(), ServiceInfo::CS_UNREACHABLE);
+    QTRY_COMPARE(fixture.manager.getApps()->rowCount(), 3);
+    dead.stop();
+}
+
+void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("page closed: stop") << false;
+    QTest::newRow("program closed: destruction") << true;
+}
+
+void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive()
+{
+    QFETCH(bool, destroy);
+    vezedtest::LogCapture log(common::LogLevel::Debug);
+    vezudesim::UpdateFaults faults;
+    faults.trickleEvery = std::chrono::milliseconds(1000);
+    vezudesim::UpdateServer trickling(VEZED_UPDATE_TREE, "127.0.0.1", 0, faults);
+    trickling.start();
+    const auto simulator =
+        startSimulator({.uid = "trickled", .projectUrls = trickling.url("/projects/demo-5.1.2.xml")});
+
+    vezed::profiles::ProfileConfig profile;
+    vezedtest::fillProfile(profile, "op", "secret", QString::number(QUERY_PORT), "2306");
+    // Long enough that neither the stall check nor the download's own limits end the trickle
+    // before the page is left.
+    profile.setVxServerCommunicationTimeout(10000);
+    auto manager = std::make_unique<AppManager>();
+    manager->profileConfigChanged(&profile);
+    manager->start();
+    QTRY_VERIFY_WITH_TIMEOUT(trickling.responses() >= 1, CYCLE_WAIT_MS);
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer leaving;
+    leaving.start();
+    if (destroy) {
+        manager.reset();
+    } else {
+        manager->stop();
+    }
+    QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
+    // The GUI thread is free at once: its timer ticks while the worker gives up.
+    QTRY_VERIFY(ticks >= 5);
+    // The download under way gives up on the stop, and the worker ends without publishing.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("AppManager::thread() finished"), 5000);
+    if (manager) {
+        QVERIFY(!manager->isWorkerRunning());
+        QCOMPARE(manager->getApps()->rowCount(), 0);
+    }
+}
+
+void AppManagerNetnsTest::cycleBoundsCutWithOneWarning()
+{
+    vezedtest::LogCapture log(common::LogLevel::Warning);
+    std::vector<std::unique_ptr<vezudesim::Simulator>> simulators;
+    for (const char *uid : {"b1", "b2", "b3"}) {
+        simulators.push_back(
+            startSimulator({.uid = uid,
+                            .projectUrls = m_descriptorUrl + "|" + m_descriptorUrl + "|" + m_descriptorUrl,
+                            .extraServices = {{"opcua", "1.0", 4840}, {"mqtt", "3.1", 1883}}}));
+    }
+    Fixture fixture;
+    vezed::apps::CycleLimits limits;
+    limits.applications = 2;
+    limits.servicesPerApplication = 2;
+    limits.descriptorsPerService = 1;
+    limits.downloadThreads = 2;
+    fixture.manager.setCycleLimits(limits);
+    const auto apps = fixture.firstCycle();
+    QVERIFY(apps);
+    QCOMPARE(apps->size(), 2);
+    for (const auto &app : *apps) {
+        QCOMPARE(app->getRawServiceInfos().size(), 2);
+        QCOMPARE(projectsOf(*vxService(app)), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.published.count() >= 2, CYCLE_WAIT_MS);
     fixture.manager.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.manager.isWorkerRunning(), CYCLE_WAIT_MS);
+    // One record per cycle, naming what each bound cut; a stopped cycle may have logged
+    // without publishing.
+    const auto published = static_cast<std::size_t>(fixture.published.count());
+    const std::size_t warnings = count(log, "AppManager: cycle bounds reached, left out 1 applications, 2 services "
+                                            "and 4 project descriptor addresses");
+    QVERIFY2(warnings >= published && warnings <= published + 1, qPrintable(QString::number(warnings)));
+    QCOMPARE(count(log, "cycle bounds reached"), warnings);
 }
 
 void AppManagerNetnsTest::loopbackAnswerWinsWithinOneUid()

@@ -4,6 +4,9 @@
 
 #include "LogCapture.h"
 
+#include "vezed/discovery/ScanRun.h"
+#include "vezed/discovery/ScanSettings.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,7 +19,8 @@ using vezed::apps::ServiceInfo;
 
 namespace {
 
-QSharedPointer<AppInfo> application(const std::string &uid, const std::string &ip, const std::string &protocol = "vxprotocol")
+QSharedPointer<AppInfo> application(const std::string &uid, const std::string &ip,
+                                    const std::string &protocol = "vxprotocol")
 {
     vxprotocol::v2::DiscoveryInfo info;
     info.name = "ze-vezude";
@@ -26,6 +30,16 @@ QSharedPointer<AppInfo> application(const std::string &uid, const std::string &i
     info.ip = ip;
     info.services.push_back({"3001", protocol, "1.0", false});
     return QSharedPointer<AppInfo>::create(info);
+}
+
+// An application as a finished cycle hands it over: probed, with its best service, stamped.
+QSharedPointer<AppInfo> probed(const std::string &uid, ServiceInfo::CredentialsStatus status)
+{
+    auto app = application(uid, "192.0.2.1");
+    app->getRawServiceInfos().first()->updateCredentialsStatus(status);
+    app->updateBestService();
+    app->updateTimeStamp();
+    return app;
 }
 
 std::size_t count(const vezedtest::LogCapture &log, const std::string &text)
@@ -46,6 +60,10 @@ private slots:
     void selectionFollowsTheIndex();
     void filteringPrefersLoopbackWithinOneUid_data();
     void filteringPrefersLoopbackWithinOneUid();
+    void selectionFollowsTheReplacedRecord();
+    void proofOnlyToTheChosenApplication_data();
+    void proofOnlyToTheChosenApplication();
+    void nothingIsPublishedAfterStop();
     void startTwiceRunsOneWorker();
     void stopOnAStoppedManagerReturnsAtOnce();
     void constructorTakesTheCurrentProfileButWaitsForOne();
@@ -137,6 +155,106 @@ void AppManagerTest::filteringPrefersLoopbackWithinOneUid()
     QCOMPARE(result, kept);
 }
 
+void AppManagerTest::selectionFollowsTheReplacedRecord()
+{
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    AppManager manager;
+    // Running without a profile: the worker sends nothing, the manager follows its lists.
+    manager.start();
+    auto first = AppInfosPtr::create();
+    first->append(probed("chosen", ServiceInfo::CS_NOT_TRIED));
+    first->append(probed("other", ServiceInfo::CS_NOT_TRIED));
+    emit manager.updatedModel(first);
+    QTRY_COMPARE(manager.getApps()->rowCount(), 2);
+    manager.selectApplication(0);
+    QCOMPARE(manager.getApp(), first->at(0).data());
+
+    // The next cycle proved the chosen one: its record is replaced and moves to the end.
+    QSignalSpy appIdx(&manager, &AppManager::appIdxChanged);
+    auto second = AppInfosPtr::create();
+    second->append(probed("chosen", ServiceInfo::CS_GRANTED));
+    second->append(probed("other", ServiceInfo::CS_NOT_TRIED));
+    emit manager.updatedModel(second);
+    QTRY_COMPARE(appIdx.count(), 1);
+    QCOMPARE(appIdx.last().at(0).toInt(), 1);
+    QCOMPARE(manager.getApps()->getAppInfos().at(1), second->at(0));
+    QCOMPARE(manager.getApp(), second->at(0).data());
+    QCOMPARE(manager.getSvc(), second->at(0)->getBestService());
+    QCOMPARE(manager.getApp()->getBestCredentialsStatus(), ServiceInfo::CS_GRANTED);
+
+    // An unchanged list keeps the record and so the choice, without a word.
+    auto third = AppInfosPtr::create();
+    third->append(probed("chosen", ServiceInfo::CS_GRANTED));
+    third->append(probed("other", ServiceInfo::CS_NOT_TRIED));
+    emit manager.updatedModel(third);
+    QTRY_VERIFY(
+        manager.getApps()->getAppInfos().at(0)->isValid(ServiceInfo::Clock::now() - std::chrono::milliseconds(50)));
+    QCOMPARE(appIdx.count(), 1);
+    QCOMPARE(manager.getApp(), second->at(0).data());
+    manager.stop();
+}
+
+void AppManagerTest::proofOnlyToTheChosenApplication_data()
+{
+    QTest::addColumn<QString>("selected"); // uid@ip, empty for none
+    QTest::addColumn<QString>("profileUid");
+    QTest::addColumn<QString>("asking"); // uid@ip
+    QTest::addColumn<bool>("mayProve");
+    QTest::newRow("the chosen one") << "u@192.0.2.1"
+                                    << ""
+                                    << "u@192.0.2.1" << true;
+    QTest::newRow("its uid from another address") << "u@192.0.2.1"
+                                                  << ""
+                                                  << "u@192.0.2.9" << false;
+    QTest::newRow("another uid from its address") << "u@192.0.2.1"
+                                                  << ""
+                                                  << "x@192.0.2.1" << false;
+    QTest::newRow("nothing chosen") << ""
+                                    << ""
+                                    << "u@192.0.2.1" << false;
+    QTest::newRow("nothing chosen, nameless") << ""
+                                              << ""
+                                              << "@192.0.2.1" << false;
+    QTest::newRow("the profile's application") << ""
+                                               << "u"
+                                               << "u@192.0.2.5" << true;
+    QTest::newRow("another than the profile's") << ""
+                                                << "u"
+                                                << "x@192.0.2.5" << false;
+}
+
+void AppManagerTest::proofOnlyToTheChosenApplication()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, profileUid);
+    QFETCH(QString, asking);
+    QFETCH(bool, mayProve);
+    vezed::profiles::ProfileConfig profile;
+    profile.setVxServerAppUid(profileUid);
+    vezed::apps::ScanSettings settings;
+    settings.setProfile(&profile);
+    if (!selected.isEmpty()) {
+        const QStringList parts = selected.split('@');
+        settings.select(std::pair(parts[0].toStdString(), parts[1].toStdString()));
+    }
+    const QStringList parts = asking.split('@');
+    QCOMPARE(settings.mayProve(parts[0].toStdString(), parts[1].toStdString()), mayProve);
+}
+
+void AppManagerTest::nothingIsPublishedAfterStop()
+{
+    AppManager manager;
+    QSignalSpy published(&manager, &AppManager::updatedModel);
+    vezed::apps::ScanRun run(&manager);
+    auto apps = AppInfosPtr::create();
+    apps->append(probed("a", ServiceInfo::CS_GRANTED));
+    run.publish(apps);
+    QCOMPARE(published.count(), 1);
+    run.stop();
+    run.publish(apps);
+    QCOMPARE(published.count(), 1);
+}
+
 void AppManagerTest::startTwiceRunsOneWorker()
 {
     vezedtest::LogCapture log(common::LogLevel::Debug);
@@ -146,12 +264,13 @@ void AppManagerTest::startTwiceRunsOneWorker()
         manager.start();
         QTRY_VERIFY(log.contains("AppManager::thread() started"));
         manager.stop();
-        QCOMPARE(count(log, "AppManager::thread() finished"), 1u);
+        QTRY_COMPARE(count(log, "AppManager::thread() finished"), 1u);
         manager.start();
         QTRY_COMPARE(count(log, "AppManager::thread() started"), 2u);
     }
-    // The destructor stopped the second worker.
-    QCOMPARE(count(log, "AppManager::thread() finished"), 2u);
+    // The destructor stopped the second worker, and an idle one ends while it waits.
+    QTRY_COMPARE(count(log, "AppManager::thread() finished"), 2u);
+    QCOMPARE(count(log, "AppManager::thread() started"), 2u);
     QVERIFY(!log.contains("start disocvery"));
 }
 
@@ -174,8 +293,9 @@ void AppManagerTest::constructorTakesTheCurrentProfileButWaitsForOne()
         AppManager manager;
         manager.start();
         QTRY_VERIFY(log.contains("AppManager::thread() started"));
-        // Stopping waits for any cycle under way, so none can have begun unseen.
         manager.stop();
+        // Once the worker has ended no cycle can have begun unseen.
+        QTRY_VERIFY(log.contains("AppManager::thread() finished"));
     }
     vezedtest::contextApplication().setCurrentProfile(nullptr);
     QVERIFY(log.contains("AppManager::AppManager()"));

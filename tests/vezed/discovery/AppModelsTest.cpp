@@ -116,6 +116,12 @@ private slots:
                                      << 2;
         QTest::newRow("only unknown: the first") << QList<int>{ServiceInfo::CS_UNKNOWN, ServiceInfo::CS_UNKNOWN} << 0;
         QTest::newRow("not required") << QList<int>{ServiceInfo::CS_DENIED, ServiceInfo::CS_NOT_REQUIRED} << 1;
+        QTest::newRow("not tried and unreachable count as unknown")
+            << QList<int>{ServiceInfo::CS_NOT_TRIED, ServiceInfo::CS_UNREACHABLE, ServiceInfo::CS_NOT_TRIED} << 0;
+        QTest::newRow("a denial beats not tried and unreachable")
+            << QList<int>{ServiceInfo::CS_UNREACHABLE, ServiceInfo::CS_DENIED, ServiceInfo::CS_NOT_TRIED} << 1;
+        QTest::newRow("granted after unreachable")
+            << QList<int>{ServiceInfo::CS_UNREACHABLE, ServiceInfo::CS_GRANTED} << 1;
         QTest::newRow("no services") << QList<int>{} << -1;
     }
 

@@ -14,12 +14,15 @@ SettingsWizardPageBase {
     readonly property var profile: VeZED.profilesManager.selectedProfile
 
     // Only an application whose best service lets us in (or needs no credentials) can become
-    // the profile; a refused or not yet probed one would give a profile that cannot connect.
+    // the profile; a refused, unreachable or not yet probed one would give a profile that cannot
+    // connect. The password is tried only on the application picked here, so a picked row
+    // becomes acceptable once the next probe has its answer.
     function canAccept(app) {
         if (!app || !app.bestService)
             return false
         const status = app.bestService.credentialsStatus
-        return status !== ServiceInfo.CS_DENIED && status !== ServiceInfo.CS_UNKNOWN
+        return status === ServiceInfo.CS_GRANTED || status === ServiceInfo.CS_NOT_REQUIRED
+                || status === ServiceInfo.CS_NO_READ_PERMISSIONS
     }
 
     function markFor(status) {
@@ -28,6 +31,8 @@ SettingsWizardPageBase {
         case ServiceInfo.CS_NOT_REQUIRED: return "*"
         case ServiceInfo.CS_NO_READ_PERMISSIONS: return "!"
         case ServiceInfo.CS_DENIED: return "x"
+        case ServiceInfo.CS_NOT_TRIED: return "-"
+        case ServiceInfo.CS_UNREACHABLE: return "#"
         default: return "?"
         }
     }
@@ -38,13 +43,25 @@ SettingsWizardPageBase {
         case ServiceInfo.CS_NOT_REQUIRED: return "#ffffff"
         case ServiceInfo.CS_NO_READ_PERMISSIONS: return "#ffff00"
         case ServiceInfo.CS_DENIED: return "#ff0000"
+        case ServiceInfo.CS_NOT_TRIED: return "#8fb8ff"
+        case ServiceInfo.CS_UNREACHABLE: return "#ff8800"
         default: return "#888888"
+        }
+    }
+
+    // The two states a bare mark would not explain are spelled out after the address.
+    function noteFor(status) {
+        switch (status) {
+        case ServiceInfo.CS_NOT_TRIED: return " (" + qsTr("not yet tried") + ")"
+        case ServiceInfo.CS_UNREACHABLE: return " (" + qsTr("unreachable") + ")"
+        default: return ""
         }
     }
 
     function rowText(app) {
         const status = app.bestService ? app.bestService.credentialsStatus : ServiceInfo.CS_UNKNOWN
         return "[" + markFor(status) + "]" + (app.name === "" ? qsTr("unknown") : app.name) + " - " + app.ip
+                + noteFor(status)
     }
 
     // A server reachable from outside its own network announces a WAN address; only a complete
@@ -53,6 +70,8 @@ SettingsWizardPageBase {
         if (!target || !app)
             return
         target.vxServerAppName = app.name
+        // Later discovery answers move the connection only to this very application.
+        target.vxServerAppUid = app.uid
         target.vxServerHostName = app.ip
         const service = app.bestService
         if (!service)

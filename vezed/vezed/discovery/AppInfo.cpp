@@ -52,6 +52,8 @@ void AppInfo::updateBestService()
             }
             break;
         case ServiceInfo::CS_UNKNOWN:
+        case ServiceInfo::CS_NOT_TRIED:
+        case ServiceInfo::CS_UNREACHABLE:
             break;
         }
     }

@@ -1,20 +1,21 @@
 #include "vezed/discovery/AppManager.h"
 
-#include "vezed/discovery/ServiceProbe.h"
+#include "vezed/discovery/AppScanner.h"
+#include "vezed/discovery/ScanRun.h"
+#include "vezed/discovery/ScanSettings.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/settings/Config.h"
 #include "vezed/support/ApplicationContext.h"
 
 #include "common/Log.h"
-#include "common/helpers/PasswordScrambler.h"
-#include "vxprotocol/api/Services.h"
-#include "vxprotocol/v2/DiscoveryClient.h"
 
 #include <QQmlEngine>
 
-#include <chrono>
-#include <exception>
+#include <algorithm>
 #include <map>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vezed::apps {
 
@@ -23,11 +24,6 @@ namespace {
 using common::Log;
 using common::LogLevel;
 
-// Ask every local network, and stop listening once the time-out counted from the start is
-// over, however many answers keep coming.
-constexpr unsigned int DISCOVERY_FLAGS =
-    vxprotocol::v2::DCF_SHRINK_TIMEOUT | vxprotocol::v2::DCF_PER_INTERFACE;
-constexpr std::chrono::seconds PAUSE{1};
 const QString LOOPBACK_ADDRESS = QStringLiteral("127.0.0.1");
 
 std::string utf8(const QString &text)
@@ -37,7 +33,7 @@ std::string utf8(const QString &text)
 
 } // namespace
 
-AppManager::AppManager(QObject *parent) : QObject(parent)
+AppManager::AppManager(QObject *parent) : QObject(parent), m_settings(std::make_shared<ScanSettings>())
 {
     Log(LogLevel::Debug) << "AppManager::AppManager()";
     qRegisterMetaType<AppInfosPtr>();
@@ -47,8 +43,7 @@ AppManager::AppManager(QObject *parent) : QObject(parent)
     connect(this, &AppManager::updatedModel, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
     if (ApplicationContext *context = ApplicationContext::current()) {
         if (const profiles::ProfileConfig *profile = context->currentProfile()) {
-            std::lock_guard lock(m_mutex);
-            copyProfile(*profile);
+            m_settings->copyProfile(*profile);
         }
     }
 }
@@ -56,29 +51,20 @@ AppManager::AppManager(QObject *parent) : QObject(parent)
 AppManager::~AppManager()
 {
     Log(LogLevel::Debug) << "AppManager::~AppManager()";
-    stop();
+    if (m_run) {
+        m_run->stop();
+        // A worker that ends soon is waited for, so that a closing program does not leave it
+        // behind; one stuck in an exchange is left to end alone.
+        m_run->waitFinished(DESTRUCTION_WAIT);
+    }
     m_upi.reset();
     m_svc.reset();
     m_app.reset();
 }
 
-void AppManager::copyProfile(const profiles::ProfileConfig &profile)
-{
-    m_serverTimeout = profile.getVxServerCommunicationTimeout();
-    m_discoveryTimeout = profile.getDiscoveryCommunicationTimeout();
-    m_userName = utf8(profile.getVxServerUserName());
-    m_encryptedPassword = utf8(profile.getVxServerEncryptedPassword());
-    m_queryPort = utf8(profile.getDiscoveryQueryPort());
-    m_responsePort = utf8(profile.getDiscoveryResponsePort());
-}
-
 void AppManager::profileConfigChanged(const profiles::ProfileConfig *profile)
 {
-    std::lock_guard lock(m_mutex);
-    if (profile != nullptr) {
-        copyProfile(*profile);
-    }
-    m_hasProfile = profile != nullptr;
+    m_settings->setProfile(profile);
 }
 
 void AppManager::configChanged(Config *config)
@@ -86,26 +72,42 @@ void AppManager::configChanged(Config *config)
     if (config == nullptr) {
         return;
     }
-    std::lock_guard lock(m_mutex);
-    m_language = utf8(config->getCurrentLanguage());
+    m_settings->setLanguage(utf8(config->getCurrentLanguage()));
+}
+
+bool AppManager::isWorkerRunning() const
+{
+    return m_run && !m_run->finished();
+}
+
+void AppManager::setCycleLimits(const CycleLimits &limits)
+{
+    m_settings->setLimits(limits);
 }
 
 void AppManager::start()
 {
-    if (!m_stop.load()) {
+    if (m_run && !m_run->stopped()) {
         return;
     }
-    m_stop = false;
-    m_thread = std::thread([this] { thread(); });
+    std::shared_ptr<ScanRun> previous = std::exchange(m_run, std::make_shared<ScanRun>(this));
+    try {
+        // Detached: stopping must never wait for a probe or a download under way. The worker
+        // holds only what it shares with this object through the run and the settings.
+        std::thread([scanner = AppScanner(m_settings, m_run, std::move(previous))]() mutable {
+            scanner.run();
+        }).detach();
+    } catch (const std::system_error &e) {
+        Log(LogLevel::Error) << "AppManager: cannot start the discovery worker: " << e.what();
+        m_run->stop();
+        m_run->finish();
+    }
 }
 
 void AppManager::stop()
 {
-    if (m_stop.exchange(true)) {
-        return;
-    }
-    if (m_thread.joinable()) {
-        m_thread.join();
+    if (m_run) {
+        m_run->stop();
     }
 }
 
@@ -116,6 +118,7 @@ void AppManager::selectApplication(int idx)
     const auto &apps = m_apps.getAppInfos();
     const bool inRange = idx >= 0 && idx < apps.size();
     m_app = inRange ? apps.at(idx) : QSharedPointer<AppInfo>();
+    announceSelectedApplication();
     m_srvcUpis.updateModel(m_svc);
     m_appSrvcs.updateModel(m_app);
     emit appChanged(m_app.data());
@@ -157,6 +160,7 @@ void AppManager::clearApplications()
     selectUserProject(-1);
     selectService(-1);
     m_app.reset();
+    announceSelectedApplication();
     m_appSrvcs.updateModel(QSharedPointer<AppInfo>());
     m_srvcUpis.updateModel(QSharedPointer<ServiceInfo>());
     m_apps.updateModel(AppInfosPtr(), true);
@@ -165,68 +169,33 @@ void AppManager::clearApplications()
 void AppManager::onUpdatedModel(AppInfosPtr appInfo)
 {
     m_apps.updateModel(appInfo, false);
+    // A list that arrives after stopping changes the list but not the choice: the pages that
+    // follow may have built on it by then.
+    if (m_run && !m_run->stopped()) {
+        followSelectedApplication();
+    }
 }
 
-void AppManager::thread()
+void AppManager::announceSelectedApplication()
 {
-    Log(LogLevel::Debug) << "AppManager::thread() started";
-    while (!m_stop.load()) {
-        if (m_hasProfile.load()) {
-            try {
-                runCycle();
-            } catch (const std::exception &e) {
-                Log(LogLevel::Warning) << "AppManager thread exception: " << e.what();
-            } catch (...) {
-                Log(LogLevel::Warning) << "AppManager thread unknown exception";
-            }
-        }
-        std::this_thread::sleep_for(PAUSE);
-    }
-    Log(LogLevel::Debug) << "AppManager::thread() finished";
+    m_settings->select(m_app ? std::optional(std::pair(utf8(m_app->getUid()), utf8(m_app->getIp()))) : std::nullopt);
 }
 
-void AppManager::runCycle()
+void AppManager::followSelectedApplication()
 {
-    auto appInfos = AppInfosPtr::create();
-    ServiceProbe::Settings probeSettings;
-    std::string queryPort;
-    std::string responsePort;
-    int discoveryTimeout = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        probeSettings.serverTimeoutMs = m_serverTimeout;
-        queryPort = m_queryPort;
-        responsePort = m_responsePort;
-        discoveryTimeout = m_discoveryTimeout;
-        probeSettings.userName = m_userName;
-        probeSettings.passwordDigest = common::helpers::decrypt(m_encryptedPassword);
-        probeSettings.language = m_language;
+    if (!m_app) {
+        return;
     }
-
-    vxprotocol::v2::DiscoveryClient discovery(queryPort, responsePort,
-                                              static_cast<unsigned long long>(std::max(discoveryTimeout, 0)),
-                                              DISCOVERY_FLAGS);
-    Log(LogLevel::DebugLo) << "AppManager::thread() start disocvery";
-    discovery.doDiscovery([&appInfos](vxprotocol::v2::DiscoveryInfo &&info) {
-        Log(LogLevel::DebugLo) << "AppManager::thread() discovered: " << info.ip << " " << info.name << " "
-                               << info.type << " " << info.version << " " << info.uid
-                               << " services: " << info.services.size();
-        appInfos->append(QSharedPointer<AppInfo>::create(info));
-        return true;
+    const auto &apps = m_apps.getAppInfos();
+    if (apps.contains(m_app)) {
+        return;
+    }
+    const auto same = std::find_if(apps.cbegin(), apps.cend(), [this](const QSharedPointer<AppInfo> &app) {
+        return app->getUid() == m_app->getUid() && app->getIp() == m_app->getIp();
     });
-    Log(LogLevel::DebugLo) << "AppManager::thread() disocvery finished";
-
-    const ServiceProbe probe(std::move(probeSettings));
-    for (const QSharedPointer<AppInfo> &app : std::as_const(*appInfos)) {
-        const std::string host = utf8(app->getIp());
-        for (const QSharedPointer<ServiceInfo> &service : app->getRawServiceInfos()) {
-            if (service->protocol() == QLatin1String(::api::SERVICE_VXPROTOCOL)) {
-                probe.probe(host, *service);
-            }
-        }
+    if (same != apps.cend()) {
+        selectApplication(static_cast<int>(same - apps.cbegin()));
     }
-    filterApplications(*appInfos);
-    emit updatedModel(appInfos);
 }
 
 void filterApplications(QList<QSharedPointer<AppInfo>> &appInfos)

@@ -2,16 +2,15 @@
 
 #include "vezed/discovery/AppInfo.h"
 #include "vezed/discovery/AppListModel.h"
+#include "vezed/discovery/CycleLimits.h"
 #include "vezed/discovery/ServicesListModel.h"
 #include "vezed/discovery/UserProjectListModel.h"
 
 #include <QObject>
 #include <QSharedPointer>
 
-#include <atomic>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <chrono>
+#include <memory>
 
 namespace vezed {
 class Config;
@@ -22,11 +21,15 @@ class ProfileConfig;
 
 namespace vezed::apps {
 
+class ScanRun;
+class ScanSettings;
+
 // The engine of the automatic configuration page: while started, a worker thread discovers
 // the server applications again and again, probes every service that speaks our protocol
-// with the profile's credentials, fetches the descriptors of the projects each offers and
-// hands the result to the user-interface thread, where it is merged into the application
-// list. The operator's selection (application, service, project) lives on that thread only.
+// (the login proof only to the application the operator picked or the profile was made for),
+// fetches the descriptors of the projects each offers and hands the result to the
+// user-interface thread, where it is merged into the application list. The operator's
+// selection (application, service, project) lives on that thread only.
 class AppManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::apps::AppListModel *apps READ getApps NOTIFY appsChanged)
@@ -54,9 +57,16 @@ public:
     Q_INVOKABLE void selectService(int idx);
     Q_INVOKABLE void selectUserProject(int idx);
     Q_INVOKABLE void clearApplications();
-    // Blocks until the cycle under way (discovery, probes, downloads and the pause) is over.
+    // Returns at once: the worker gives up what it is doing and ends on its own, and nothing
+    // it still finds is published.
     Q_INVOKABLE void stop();
     Q_INVOKABLE void start();
+
+    // Whether the last worker started has not ended yet, stopped or not.
+    bool isWorkerRunning() const;
+
+    // Taken from the next cycle on.
+    void setCycleLimits(const CycleLimits &limits);
 
 public slots:
     // Null switches discovery off from the next cycle on; a profile switches it on.
@@ -72,7 +82,8 @@ signals:
     void srvcUpisChanged(vezed::apps::UserProjectListModel *srvcUpis);
     void appIdxChanged(int idx);
     void upiIdxChanged(int idx);
-    // From the worker thread, once per successful cycle; the list is not touched afterwards.
+    // From the worker thread, once per cycle and never after stop(); the list is not touched
+    // afterwards.
     void updatedModel(vezed::apps::AppInfosPtr appInfos);
     void clearModel();
 
@@ -80,24 +91,21 @@ private slots:
     void onUpdatedModel(vezed::apps::AppInfosPtr appInfo);
 
 private:
-    void copyProfile(const profiles::ProfileConfig &profile);
-    void thread();
-    void runCycle();
+    // How long the destructor waits for a worker to end before leaving it to end alone.
+    static constexpr std::chrono::milliseconds DESTRUCTION_WAIT{500};
 
-    int m_serverTimeout = 0;
-    int m_discoveryTimeout = 0;
-    std::atomic<bool> m_hasProfile{false};
-    std::mutex m_mutex;
-    std::string m_userName;
-    std::string m_encryptedPassword;
-    std::string m_queryPort;
-    std::string m_responsePort;
-    std::string m_language;
+    void announceSelectedApplication();
+    // The merge replaces the record of an application whose probe outcome changed; the
+    // selection moves to the new record of the same application.
+    void followSelectedApplication();
+
+    // Shared with the workers, which may outlive this object.
+    std::shared_ptr<ScanSettings> m_settings;
     AppListModel m_apps;
     ServicesListModel m_appSrvcs;
     UserProjectListModel m_srvcUpis;
-    std::atomic<bool> m_stop{true};
-    std::thread m_thread;
+    // The running worker's run; null while stopped.
+    std::shared_ptr<ScanRun> m_run;
     QSharedPointer<AppInfo> m_app;
     QSharedPointer<ServiceInfo> m_svc;
     QSharedPointer<UserProjectInfo> m_upi;

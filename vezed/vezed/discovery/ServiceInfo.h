@@ -33,6 +33,10 @@ public:
         CS_GRANTED = 2,
         CS_NO_READ_PERMISSIONS = 3,
         CS_UNKNOWN = 4,
+        // Wants a password and was only asked for a salt: the proof goes to the chosen server alone.
+        CS_NOT_TRIED = 5,
+        // The probe failed (no connection, no answer in time, a malformed answer).
+        CS_UNREACHABLE = 6,
     };
     Q_ENUM(CredentialsStatus)
 

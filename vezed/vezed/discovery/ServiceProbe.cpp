@@ -21,9 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <ios>
 #include <system_error>
+#include <thread>
 
 namespace vezed::apps {
 
@@ -68,11 +68,30 @@ std::uint32_t connectTimeoutSeconds(int serverTimeoutMs)
     return static_cast<std::uint32_t>(std::max(1, (serverTimeoutMs + 999) / 1000));
 }
 
+// A server that sends a byte now and then never looks stalled to the progress check; below this
+// rate for as long as the server time-out it is given up.
+constexpr std::uint32_t DESCRIPTOR_LOW_SPEED_BYTES_PER_SECOND = 64;
+// A whole descriptor download, connecting included, may take this many server time-outs.
+constexpr std::uint32_t DESCRIPTOR_TOTAL_TIMEOUTS = 4;
+constexpr std::uint32_t DESCRIPTOR_MIN_TOTAL_MS = 1000;
+
+common::utils::FileDownloadLimits descriptorLimits(int serverTimeoutMs, std::uint64_t maxBytes)
+{
+    common::utils::FileDownloadLimits limits;
+    limits.maxBodyBytes = maxBytes;
+    limits.lowSpeedBytesPerSecond = DESCRIPTOR_LOW_SPEED_BYTES_PER_SECOND;
+    limits.lowSpeedSeconds = connectTimeoutSeconds(serverTimeoutMs);
+    const auto timeout = static_cast<std::uint64_t>(std::max(serverTimeoutMs, 0));
+    limits.maxTotalMilliseconds = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(timeout * DESCRIPTOR_TOTAL_TIMEOUTS, DESCRIPTOR_MIN_TOTAL_MS, UINT32_MAX));
+    return limits;
+}
+
 } // namespace
 
 ServiceProbe::ServiceProbe(Settings settings) : m_settings(std::move(settings)) {}
 
-void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
+std::size_t ServiceProbe::probe(const std::string &host, ServiceInfo &service, bool mayProve) const
 {
     using namespace vxprotocol::utils;
     const std::string port = service.getTcpPort().toStdString();
@@ -85,6 +104,12 @@ void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
         exchange(host, port, saltRequest, response);
         CrResponseAnalyzer analyzer;
         const unsigned flags = analyzer.analyze(saltRequest, response);
+        if ((flags & CRF_SALT_RECEIVED) != 0 && !mayProve) {
+            // The salt alone says nothing about the password: whether it is good here is
+            // learnt once the operator picks this application.
+            service.updateCredentialsStatus(ServiceInfo::CS_NOT_TRIED);
+            return 0;
+        }
         if ((flags & CRF_SALT_RECEIVED) != 0) {
             query.push_back(
                 credentialsCommand(m_settings.userName, Cr::pps(m_settings.passwordDigest, analyzer.getSalt())));
@@ -92,7 +117,7 @@ void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
         } else if ((flags & CRF_AUTHORIZED_ACCESS) == 0) {
             Log(LogLevel::Debug) << "AppManager::thread() credentials access denied: " << std::hex << flags;
             service.updateCredentialsStatus(ServiceInfo::CS_DENIED);
-            return;
+            return 0;
         } else {
             service.updateCredentialsStatus(ServiceInfo::CS_NOT_REQUIRED);
         }
@@ -106,16 +131,16 @@ void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
     const unsigned flags = CrResponseAnalyzer().analyze(query, response);
     if ((flags & CRF_UNAUTHORIZED_ACCESS) != 0) {
         service.updateCredentialsStatus(ServiceInfo::CS_DENIED);
-        return;
+        return 0;
     }
     if ((flags & CRF_AUTHORIZED_ACCESS) != 0 && (flags & CRF_READ_ACCESS_DENIED) != 0) {
         service.updateCredentialsStatus(ServiceInfo::CS_NO_READ_PERMISSIONS);
-        return;
+        return 0;
     }
     const auto answer = std::find_if(response.begin(), response.end(),
                                      [](const Command &command) { return command.name() == vxprotocol::CMD_NAME_GET_RESP; });
     if (answer == response.end()) {
-        return;
+        return 0;
     }
 
     std::string projectUrls;
@@ -140,9 +165,7 @@ void ServiceProbe::probe(const std::string &host, ServiceInfo &service) const
         service.setWanHostName(QString::fromStdString(wanHostName));
         service.setWanTcpPort(QString::fromStdString(wanTcpPort));
     }
-    if (!projectUrls.empty()) {
-        loadUserProjects(projectUrls, service);
-    }
+    return projectUrls.empty() ? 0 : loadUserProjects(projectUrls, service);
 }
 
 void ServiceProbe::exchange(const std::string &host, const std::string &port, const Commands &query,
@@ -164,23 +187,38 @@ void ServiceProbe::exchange(const std::string &host, const std::string &port, co
     });
 }
 
-void ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const
+std::size_t ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const
 {
+    std::vector<std::string> addresses = splitUrls(urls);
+    const std::size_t bound = m_settings.limits.descriptorsPerService;
+    const std::size_t dropped = addresses.size() > bound ? addresses.size() - bound : 0;
+    addresses.resize(std::min(addresses.size(), bound));
+
+    // A few threads take the addresses in turn, this one among them, so a long list costs
+    // time rather than threads.
     const auto loader = std::make_shared<UserProjectConfigLoader>(m_settings.language);
-    std::vector<std::future<void>> downloads;
-    for (const std::string &url : splitUrls(urls)) {
-        const auto download = [this, url, loader] { downloadUserProjectConfig(url, loader); };
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < addresses.size() && !stopped(); i = next++) {
+            downloadUserProjectConfig(addresses[i], loader);
+        }
+    };
+    const std::size_t threads = std::min(std::max<std::size_t>(m_settings.limits.downloadThreads, 1), addresses.size());
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) {
         try {
-            downloads.push_back(std::async(std::launch::async, download));
+            helpers.emplace_back(work);
         } catch (const std::system_error &) {
-            // No thread to be had: this one runs when it is waited for.
-            downloads.push_back(std::async(std::launch::deferred, download));
+            // No more threads to be had: the ones there are share the work.
+            break;
         }
     }
-    for (std::future<void> &download : downloads) {
-        download.get();
+    work();
+    for (std::thread &helper : helpers) {
+        helper.join();
     }
     service.updateUserProjects(loader->takeInfos());
+    return dropped;
 }
 
 void ServiceProbe::downloadUserProjectConfig(const std::string &url,
@@ -195,15 +233,15 @@ void ServiceProbe::downloadUserProjectConfig(const std::string &url,
                 text.append(data, size);
                 return size;
             },
-            [&detector](std::int64_t, std::int64_t now) { return detector.isProgress(now); },
+            [this, &detector](std::int64_t, std::int64_t now) { return !stopped() && detector.isProgress(now); },
             connectTimeoutSeconds(m_settings.serverTimeoutMs));
-        common::utils::FileDownloadLimits limits;
-        limits.maxBodyBytes = common::utils::MEMORY_BODY_LIMIT;
-        downloader.setLimits(limits);
+        downloader.setLimits(descriptorLimits(m_settings.serverTimeoutMs, m_settings.limits.descriptorBytes));
         downloader.download();
         loader->push(text, url);
     } catch (const std::exception &e) {
-        Log(LogLevel::Warning) << "AppManager downloadUserProjectConfig exception: " << e.what();
+        // A download cut short by a stop is no fault of the server's.
+        Log(stopped() ? LogLevel::Debug : LogLevel::Warning)
+            << "AppManager downloadUserProjectConfig exception: " << e.what();
     } catch (...) {
         Log(LogLevel::Warning) << "AppManager downloadUserProjectConfig unknown exception";
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "vezed/discovery/CycleLimits.h"
+
 #include "vxprotocol/Command.h"
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +22,8 @@ class ServiceInfo;
 // it: whether the profile's credentials are good there, where it is reached from outside its
 // network, and which user projects it offers (their descriptors are downloaded side by side).
 // Every exchange opens a connection of its own and is bounded as a whole by the server
-// time-out. Runs on the application manager's worker thread.
+// time-out. The login proof goes only where the caller allows it: elsewhere the probe asks for
+// a salt and stops there. Runs on the application manager's worker thread.
 class ServiceProbe {
 public:
     struct Settings {
@@ -28,13 +33,18 @@ public:
         std::string passwordDigest;
         // Picks the comment of each project in the descriptors.
         std::string language;
+        CycleLimits limits;
+        // Raised when the probe's results are no longer wanted: downloads under way give up.
+        const std::atomic<bool> *stop = nullptr;
     };
 
     explicit ServiceProbe(Settings settings);
 
     // Fills `service` (credentials status, WAN address, user projects) from the service at
-    // `host` and the service's port. Throws when an exchange fails or its answer is malformed.
-    void probe(const std::string &host, ServiceInfo &service) const;
+    // `host` and the service's port. Without `mayProve` a service that wants a password is
+    // marked CS_NOT_TRIED and asked nothing more. Returns how many descriptor addresses were
+    // left out for the bound. Throws when an exchange fails or its answer is malformed.
+    std::size_t probe(const std::string &host, ServiceInfo &service, bool mayProve) const;
 
     // Fetches one descriptor into `loader`. Never throws: a failed download is logged and
     // ends only itself.
@@ -44,7 +54,8 @@ private:
     using Commands = std::vector<vxprotocol::Command>;
 
     void exchange(const std::string &host, const std::string &port, const Commands &query, Commands &response) const;
-    void loadUserProjects(const std::string &urls, ServiceInfo &service) const;
+    std::size_t loadUserProjects(const std::string &urls, ServiceInfo &service) const;
+    bool stopped() const { return m_settings.stop != nullptr && m_settings.stop->load(); }
 
     Settings m_settings;
 };

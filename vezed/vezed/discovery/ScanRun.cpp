@@ -1,0 +1,46 @@
+#include "vezed/discovery/ScanRun.h"
+
+#include "vezed/discovery/AppManager.h"
+
+namespace vezed::apps {
+
+void ScanRun::stop()
+{
+    m_stop = true;
+    std::lock_guard lock(m_mutex);
+    m_owner = nullptr;
+}
+
+void ScanRun::publish(const AppInfosPtr &appInfos)
+{
+    // Held while emitting: the manager cannot forget this run (and so cannot be destroyed)
+    // half-way through; the queued connection only posts an event, which Qt discards should
+    // the manager go before it is delivered.
+    std::lock_guard lock(m_mutex);
+    if (m_owner != nullptr && !m_stop.load()) {
+        emit m_owner->updatedModel(appInfos);
+    }
+}
+
+void ScanRun::finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_finishedChanged.notify_all();
+}
+
+bool ScanRun::finished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+bool ScanRun::waitFinished(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_finishedChanged.wait_for(lock, limit, [this] { return m_finished; });
+}
+
+} // namespace vezed::apps

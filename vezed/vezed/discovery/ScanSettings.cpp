@@ -1,0 +1,75 @@
+#include "vezed/discovery/ScanSettings.h"
+
+#include "vezed/profiles/ProfileConfig.h"
+
+namespace vezed::apps {
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+void ScanSettings::copyLocked(const profiles::ProfileConfig &profile)
+{
+    m_values.serverTimeoutMs = profile.getVxServerCommunicationTimeout();
+    m_values.discoveryTimeoutMs = profile.getDiscoveryCommunicationTimeout();
+    m_values.userName = utf8(profile.getVxServerUserName());
+    m_values.encryptedPassword = utf8(profile.getVxServerEncryptedPassword());
+    m_values.queryPort = utf8(profile.getDiscoveryQueryPort());
+    m_values.responsePort = utf8(profile.getDiscoveryResponsePort());
+    m_values.profileAppUid = utf8(profile.getVxServerAppUid());
+}
+
+void ScanSettings::copyProfile(const profiles::ProfileConfig &profile)
+{
+    std::lock_guard lock(m_mutex);
+    copyLocked(profile);
+}
+
+void ScanSettings::setProfile(const profiles::ProfileConfig *profile)
+{
+    std::lock_guard lock(m_mutex);
+    if (profile != nullptr) {
+        copyLocked(*profile);
+    }
+    m_hasProfile = profile != nullptr;
+}
+
+void ScanSettings::setLanguage(std::string language)
+{
+    std::lock_guard lock(m_mutex);
+    m_values.language = std::move(language);
+}
+
+void ScanSettings::setLimits(const CycleLimits &limits)
+{
+    std::lock_guard lock(m_mutex);
+    m_values.limits = limits;
+}
+
+ScanSettings::Values ScanSettings::values() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_values;
+}
+
+void ScanSettings::select(std::optional<std::pair<std::string, std::string>> uidAndIp)
+{
+    std::lock_guard lock(m_mutex);
+    m_selected = std::move(uidAndIp);
+}
+
+bool ScanSettings::mayProve(const std::string &uid, const std::string &ip) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_selected && m_selected->first == uid && m_selected->second == ip) {
+        return true;
+    }
+    return !m_values.profileAppUid.empty() && m_values.profileAppUid == uid;
+}
+
+} // namespace vezed::apps

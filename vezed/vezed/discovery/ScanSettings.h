@@ -1,0 +1,61 @@
+#pragma once
+
+#include "vezed/discovery/CycleLimits.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vezed::profiles {
+class ProfileConfig;
+}
+
+namespace vezed::apps {
+
+// What the discovery workers work with, written on the user-interface thread and read by the
+// workers once per cycle. Shared by the manager and every worker it started, so a worker that
+// outlives its manager still reads valid memory.
+class ScanSettings {
+public:
+    struct Values {
+        int serverTimeoutMs = 0;
+        int discoveryTimeoutMs = 0;
+        std::string userName;
+        // Kept scrambled; the worker unscrambles its own copy.
+        std::string encryptedPassword;
+        std::string queryPort;
+        std::string responsePort;
+        std::string language;
+        // The application the profile was made for: it may be given the login proof.
+        std::string profileAppUid;
+        CycleLimits limits;
+    };
+
+    // Copies the profile's values without switching discovery on.
+    void copyProfile(const profiles::ProfileConfig &profile);
+    // Copies the profile's values and switches discovery on; null switches it off.
+    void setProfile(const profiles::ProfileConfig *profile);
+    bool hasProfile() const { return m_hasProfile.load(); }
+
+    void setLanguage(std::string language);
+    void setLimits(const CycleLimits &limits);
+    Values values() const;
+
+    // The application the operator picked, by uid and address; none when not given.
+    void select(std::optional<std::pair<std::string, std::string>> uidAndIp);
+    // Whether the login proof may go to the application with `uid` answering from `ip`: only
+    // the operator's choice and the application the profile was made for get it, since a proof
+    // handed to anyone else can be guessed from offline.
+    bool mayProve(const std::string &uid, const std::string &ip) const;
+
+private:
+    void copyLocked(const profiles::ProfileConfig &profile);
+
+    mutable std::mutex m_mutex;
+    Values m_values;
+    std::optional<std::pair<std::string, std::string>> m_selected;
+    std::atomic<bool> m_hasProfile{false};
+};
+
+} // namespace vezed::apps
