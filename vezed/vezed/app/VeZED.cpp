@@ -120,7 +120,7 @@ void VeZED::applyLogLines(const QStringList &lines)
 void VeZED::clear()
 {
     // The application manager goes first: it listens to the profiles manager, and its
-    // destructor waits for its worker's cycle to end.
+    // destructor gives a stopped worker a moment to end before the rest goes.
     if (m_appManager) {
         m_appManager.reset();
         emit appMangerChanged(nullptr);
