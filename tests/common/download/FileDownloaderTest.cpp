@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vezedtest {
@@ -427,6 +429,180 @@ TEST(FileDownloader, TheDataTrampolineRefusesEmptyBlocksAndPassesOthersWhole)
     EXPECT_TRUE(sizes.empty());
     EXPECT_EQ(downloader.onData(block, 2, 3), 3u); // the callback's answer, unchanged
     EXPECT_EQ(sizes, std::vector<std::uint64_t>{6});
+}
+
+// A listening socket on a loopback port of its own: what the port would be for a gopher, ftp or
+// dict service. It never accepts, so a connection attempt shows as a pending one.
+class LoopbackListener {
+public:
+    LoopbackListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+            ::listen(m_socket, 4) == 0) {
+            socklen_t length = sizeof(address);
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~LoopbackListener()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+    LoopbackListener(const LoopbackListener &) = delete;
+    LoopbackListener &operator=(const LoopbackListener &) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    // Takes one connection if one came (and closes it): a refused address must leave none.
+    bool wasReached() const
+    {
+        const int accepted = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted < 0) {
+            return false;
+        }
+        ::close(accepted);
+        return true;
+    }
+
+private:
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+};
+
+// Answers one request on a listening socket with a redirect to `location`, on a thread of its
+// own that gives up after a few seconds.
+std::thread answerOnceWithRedirect(int listenerSocket, std::string location)
+{
+    return std::thread([listenerSocket, location] {
+        pollfd waiting{listenerSocket, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) != 1) {
+            return;
+        }
+        const int client = ::accept4(listenerSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            return;
+        }
+        std::string head;
+        char buffer[1024];
+        pollfd reading{client, POLLIN, 0};
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 8192 && ::poll(&reading, 1, 5000) == 1) {
+            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0) {
+                break;
+            }
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::string answer =
+            "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        static_cast<void>(::send(client, answer.data(), answer.size(), MSG_NOSIGNAL));
+        ::close(client);
+    });
+}
+
+TEST(FileDownloader, OnlyHttpAndHttpsAddressesAreFetchable)
+{
+    struct AddressCase {
+        std::string url;
+        bool fetchable;
+    };
+    const std::vector<AddressCase> cases = {
+        {"http://127.0.0.1:8080/projdesc.xml", true},
+        {"https://updates.example/p.zip", true},
+        {"HTTP://127.0.0.1/x", true},
+        {"hTtPs://127.0.0.1/x", true},
+        {"file:///etc/hostname", false},
+        {"gopher://127.0.0.1:70/_x", false},
+        {"ftp://127.0.0.1/x", false},
+        {"dict://127.0.0.1/d:x", false},
+        {"ldap://127.0.0.1/x", false},
+        {"data:text/plain,x", false},
+        {"httpx://127.0.0.1/x", false},
+        {"http:/127.0.0.1/x", false},
+        {"http://", false},
+        {" http://127.0.0.1/x", false},
+        {"projdesc.xml", false},
+        {"", false},
+    };
+    for (const AddressCase &test : cases) {
+        EXPECT_EQ(common::utils::isFetchableUrl(test.url), test.fetchable) << test.url;
+    }
+}
+
+// Refused before anything is sent: the address's service never sees a connection and the
+// data callback gets nothing.
+TEST(FileDownloader, OtherSchemesAreRefusedBeforeAnyConnection)
+{
+    const LoopbackListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const std::string service = "127.0.0.1:" + std::to_string(listener.port());
+    const std::vector<std::string> refused = {
+        "gopher://" + service + "/_set%20Pump.enabled=0%0D%0A",
+        "file:///etc/hostname",
+        "FILE:///etc/hostname",
+        "ftp://" + service + "/lang.zip",
+        "dict://" + service + "/d:pump",
+        "telnet://" + service,
+        "data:text/plain,hello",
+        "projdesc.xml",
+    };
+    for (const std::string &url : refused) {
+        SCOPED_TRACE(url);
+        Received received;
+        FileDownloader downloader(url, received.collector(), received.recorder(), 2);
+        try {
+            downloader.download();
+            ADD_FAILURE() << "no exception";
+        } catch (const FileDownloadException &e) {
+            EXPECT_EQ(textOf(e), "only http and https addresses are fetched, refused: " + url);
+        }
+        EXPECT_TRUE(received.body.empty());
+        EXPECT_EQ(received.blocks, 0);
+        EXPECT_FALSE(listener.wasReached());
+    }
+}
+
+// Redirects are not followed at all, so one to a local file or another service reads nothing
+// of it: the body is the redirect's own, empty one.
+TEST(FileDownloader, ARedirectToAnotherSchemeReadsNothingOfIt)
+{
+    const LoopbackListener service;
+    ASSERT_NE(service.port(), 0);
+    const std::vector<std::string> locations = {
+        "file:///etc/hostname",
+        "gopher://127.0.0.1:" + std::to_string(service.port()) + "/_x",
+    };
+    for (const std::string &location : locations) {
+        SCOPED_TRACE(location);
+        // A listener that answers, through the one-shot thread.
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(socket, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::listen(socket, 4), 0);
+        socklen_t length = sizeof(address);
+        ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
+        std::thread answering = answerOnceWithRedirect(socket, location);
+        const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/projdesc.xml";
+
+        Received received;
+        FileDownloader downloader(url, received.collector(), nullptr, 2);
+        try {
+            downloader.download();
+        } catch (const FileDownloadException &e) {
+            ADD_FAILURE() << e.what();
+        }
+        answering.join();
+        ::close(socket);
+        EXPECT_TRUE(received.body.empty());
+        EXPECT_FALSE(service.wasReached());
+    }
 }
 
 } // namespace

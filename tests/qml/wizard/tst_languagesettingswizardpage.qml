@@ -5,7 +5,8 @@ import "SavedSettings.js" as SavedSettings
 
 // The language page: nothing to accept until a language is picked; the picked tag is stored
 // and saved; "OK" returns to a project shown before or goes on to the profiles otherwise.
-// The pack's address leads nowhere, so only English is offered.
+// The pack's address leads nowhere, so only English is offered; an address that is not http
+// or https is refused, and shown as such, right when it is set.
 Item {
     id: host
     width: 800
@@ -16,6 +17,12 @@ Item {
         anchors.fill: parent
         active: false
         source: "qrc:/VeZED/LanguageSettingsWizardPage.qml"
+    }
+
+    SignalSpy {
+        id: runningSpy
+        target: VeZED.langManager
+        signalName: "runningChanged"
     }
 
     TestCase {
@@ -115,9 +122,37 @@ Item {
             verify(field.visible)
             field.editText = "http://127.0.0.1:9/other.zip"
             waitForItemPolished(update.parent)
+            runningSpy.clear()
             mouseClick(update)
             compare(Config.languagesPackageRemoteUrl, "http://127.0.0.1:9/other.zip")
             verify(SavedSettings.read("languagesPackageRemoteUrl") !== "http://127.0.0.1:9/other.zip")
+            // The new address is tried at once, well before the pause after the first cycle ends.
+            tryVerify(() => runningSpy.count >= 2, 2000)
+        }
+
+        // The new address is looked at once set, not after the pause: a refused one shows at once.
+        function test_refused_address_is_shown_data() {
+            return [
+                { tag: "file", url: "file:///etc/hostname" },
+                { tag: "gopher", url: "gopher://127.0.0.1:9/_x" },
+                { tag: "ftp", url: "ftp://127.0.0.1:9/lang.zip" },
+            ]
+        }
+
+        function test_refused_address_is_shown(data) {
+            openPage()
+            const refused = item("refusedLabel")
+            verify(!refused.visible)
+            item("advancedSwitch").checked = true
+            const update = item("updateUrlButton")
+            item("languagesPackageUrlField").editText = data.url
+            waitForItemPolished(update.parent)
+            mouseClick(update)
+            const status = item("statusLabel")
+            tryCompare(status, "text", "Refused", 10000)
+            verify(Qt.colorEqual(status.color, "#ff0000"))
+            verify(refused.visible)
+            verify(refused.text.indexOf(data.url) >= 0, refused.text)
         }
     }
 }

@@ -3,7 +3,8 @@ import QtTest
 import VeZED
 
 // The project update page: what the status line says, which buttons a running download leaves
-// usable, and a download that cannot reach its descriptor.
+// usable, a download that cannot reach its descriptor, the package's host, and descriptor
+// addresses refused for their scheme.
 Item {
     id: host
     width: 800
@@ -69,6 +70,8 @@ Item {
                   color: "#ff0000" },
                 { tag: "too slow", status: DownloadManager.DOWNLOADSTATUS_TOO_SLOW, text: "Error",
                   color: "#ff0000" },
+                { tag: "refused", status: DownloadManager.DOWNLOADSTATUS_REFUSED, text: "Refused",
+                  color: "#ff0000" },
             ]
         }
 
@@ -94,6 +97,49 @@ Item {
             compare(findChild(loader.item, "cancelButton").enabled, !data.running)
             compare(findChild(loader.item, "stopButton").enabled, data.running)
             loader.item.downloader.running = false
+        }
+
+        function test_package_host_data() {
+            return [
+                { tag: "not known yet", url: "", text: "Package host: not known yet" },
+                { tag: "http with port", url: "http://updates.plant.example:8080/p/line-1.zip",
+                  text: "Package host: updates.plant.example" },
+                { tag: "https", url: "https://127.0.0.7/line.zip", text: "Package host: 127.0.0.7" },
+                { tag: "without host", url: "file:///etc/hostname", text: "Package host: none" },
+            ]
+        }
+
+        function test_package_host(data) {
+            loadPage("", false)
+            loader.item.downloader.projectUrl = data.url
+            compare(findChild(loader.item, "packageHostLabel").text, data.text)
+        }
+
+        // Refused at once, before any request: the status says so and the address is shown.
+        function test_refused_descriptor_address_data() {
+            return [
+                { tag: "file", url: "file:///etc/hostname" },
+                { tag: "gopher", url: "gopher://127.0.0.1:1/_x" },
+                { tag: "ftp", url: "ftp://127.0.0.1:1/line.xml" },
+                { tag: "dict", url: "dict://127.0.0.1:1/d:x" },
+            ]
+        }
+
+        function test_refused_descriptor_address(data) {
+            const refused = function () { return findChild(loader.item, "refusedLabel") }
+            loadPage(data.url, true)
+            const status = findChild(loader.item, "statusLabel")
+            tryCompare(status, "text", "Refused")
+            tryCompare(loader.item.downloader, "running", false)
+            verify(Qt.colorEqual(status.color, "#ff0000"))
+            verify(refused().visible)
+            verify(refused().text.indexOf(data.url) >= 0, refused().text)
+            compare(VeZED.profilesManager.selectedProfile.gotMainProjectFile, false)
+        }
+
+        function test_refusal_note_hidden_otherwise() {
+            loadPage("", false)
+            verify(!findChild(loader.item, "refusedLabel").visible)
         }
 
         // Nothing listens on port 1 of the loopback address.

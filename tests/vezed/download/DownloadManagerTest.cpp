@@ -1,7 +1,9 @@
 // The download manager against the simulator's update server on loopback: the three modes,
 // failures of the server and of the package, the inactivity time-out, bodies that never end
-// or barely move, and cancels at both stages of a run.
+// or barely move, cancels at both stages of a run, addresses and redirects it refuses, and
+// archives it need not unpack again.
 #include "DownloadTestSupport.h"
+#include "RefusedAddresses.h"
 
 #include "vezed/download/DownloadManager.h"
 
@@ -42,6 +44,11 @@ constexpr std::uint64_t STALL_AFTER = 64 * 1024;
 // What a run may add to the process beyond the body limit: Qt's buffers, the log, the heap's slack.
 constexpr qint64 MEMORY_SLACK = 8 * 1024 * 1024;
 const std::string ENDLESS_PATH = "/projects/endless.bin";
+
+const char *nameOf(Mode mode)
+{
+    return mode == Mode::File ? "file" : mode == Mode::Archive ? "archive" : "memory";
+}
 
 QString targetOf(Mode mode)
 {
@@ -130,10 +137,16 @@ private slots:
 
         m_server = std::make_unique<vezudesim::UpdateServer>(root.string(), "127.0.0.1", 0);
         m_server->start();
+        m_listener = std::make_unique<vezedtest::RedirectServer>();
+        m_redirector = std::make_unique<vezedtest::RedirectServer>();
+        QVERIFY(m_listener->isListening());
+        QVERIFY(m_redirector->isListening());
     }
 
     void cleanupTestCase()
     {
+        m_redirector.reset();
+        m_listener.reset();
         m_server->stop();
         m_work.reset();
     }
@@ -289,6 +302,8 @@ private slots:
         QVERIFY(log.contains("archive extraction \"temp/damaged.zip\" error: "));
         // The extractor and its thread are gone before the run is declared over.
         QVERIFY(log.contains("PackageExtractor::~PackageExtractor()"));
+        // Neither the failed archive nor a partial unpack stays behind.
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
     }
 
     // A package that expands beyond the room on the disk is refused before anything is
@@ -308,6 +323,7 @@ private slots:
                                                       DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR}));
         verifyOldTargetsKept();
         QVERIFY(log.contains("bytes must stay free: not unpacked"));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
     }
 
     void unknownLengthShowsHalfwayUntilTheEnd()
@@ -605,6 +621,153 @@ private slots:
         deliverQueuedEvents();
         QVERIFY(log.contains("DownloadManager::~DownloadManager()"));
         QVERIFY(!log.contains("DownloadManager::cleanup()"));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    // Every mode refuses every address that is not http or https, and every redirect that
+    // leads to one, with an Error record and the refused status: the address's service sees
+    // no connection, and neither the target nor the temporary directory gets anything.
+    void refusedAddressFetchesAndWritesNothing_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("location");
+        for (Mode mode : {Mode::Memory, Mode::File, Mode::Archive}) {
+            for (const vezedtest::RefusedAddress &row : vezedtest::refusedAddresses(*m_listener, *m_redirector)) {
+                QTest::addRow("%s, %s", nameOf(mode), row.tag.constData()) << mode << row.address << row.location;
+            }
+            QTest::addRow("%s, empty", nameOf(mode)) << mode << QString() << QByteArray();
+        }
+    }
+
+    void refusedAddressFetchesAndWritesNothing()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QString, address);
+        QFETCH(QByteArray, location);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        m_redirector->setLocation(location);
+        const int reachedBefore = m_listener->connections();
+        const int redirectsBefore = m_redirector->connections();
+        DownloadManager manager;
+        manager.setUrl(address);
+        manager.setLocalPath(targetOf(mode));
+        manager.setArchive(mode == Mode::Archive);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_REFUSED}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        QCOMPARE(manager.getProgress(), 0.0);
+        QVERIFY(vezedtest::hasRefusalError(log));
+        verifyOldTargetsKept();
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+        QCOMPARE(m_listener->connections(), reachedBefore);
+        QCOMPARE(m_redirector->connections() - redirectsBefore, location.isEmpty() ? 0 : 1);
+        // A refused run is over like any other: the manager takes the next one.
+        manager.setUrl(url("/projects/projdesc.xml"));
+        manager.setArchive(false);
+        vezedtest::RunRecorder next(manager);
+        manager.download();
+        QVERIFY(next.waitForEnd());
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+    }
+
+    // The records name the address, but not a password written into it.
+    void recordsKeepAPasswordOfTheAddressOut_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("refused") << QStringLiteral("ftp://operator:s3cr3t@127.0.0.1:1/lang.zip");
+        QTest::newRow("fetched") << url("/projects/projdesc.xml").replace("http://", "http://operator:s3cr3t@");
+    }
+
+    void recordsKeepAPasswordOfTheAddressOut()
+    {
+        QFETCH(QString, address);
+        vezedtest::LogCapture log(common::LogLevel::TraceLo);
+        DownloadManager manager;
+        manager.setUrl(address);
+        vezedtest::RunRecorder run(manager);
+        manager.download();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(log.contains("operator@127.0.0.1"));
+        QVERIFY(!log.contains("s3cr3t"));
+    }
+
+    // The manager looks at every redirect itself; one to another http address is followed.
+    void redirectToHttpIsFollowed()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        m_redirector->setLocation(url("/projects/projdesc.xml").toUtf8());
+        DownloadManager manager;
+        manager.setUrl(m_redirector->url(QStringLiteral("http"), QStringLiteral("/descriptor")));
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(run.data.count(), 1);
+        QCOMPARE(run.data.first().at(0).toByteArray(), QByteArray::fromStdString(DESCRIPTOR));
+        QVERIFY(log.contains("DownloadManager, following redirect of "));
+    }
+
+    // An archive that comes back byte for byte as last unpacked into a target that is still
+    // there is not unpacked again, when the caller asks for that; the target stays untouched.
+    void unchangedArchiveIsNotUnpackedAgain_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("skipping") << true;
+        QTest::newRow("not skipping") << false;
+    }
+
+    void unchangedArchiveIsNotUnpackedAgain()
+    {
+        QFETCH(bool, skip);
+        DownloadManager manager;
+        configure(manager, Mode::Archive, "/projects/demo.zip");
+        manager.setSkipUnchangedArchive(skip);
+        {
+            vezedtest::RunRecorder run(manager);
+            manager.download();
+            QVERIFY(run.waitForEnd());
+            QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+            QVERIFY(!manager.getLastRunUnchanged());
+        }
+        // Only an unpack replaces the target and so takes this file away.
+        const QString marker = ARCHIVE_TARGET + "/marker";
+        vezedtest::writeText(marker, "here\n");
+
+        vezedtest::RunRecorder run(manager);
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(manager.getLastRunUnchanged(), skip);
+        QCOMPARE(QFileInfo::exists(marker), skip);
+        QVERIFY(QFileInfo::exists(ARCHIVE_TARGET + "/pages/Page1.qml"));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    // A target that went away since is unpacked again, whatever the archive.
+    void unchangedArchiveIsUnpackedWhenTheTargetIsGone()
+    {
+        DownloadManager manager;
+        configure(manager, Mode::Archive, "/projects/demo.zip");
+        manager.setSkipUnchangedArchive(true);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QDir(ARCHIVE_TARGET).removeRecursively());
+            vezedtest::RunRecorder run(manager);
+            manager.download();
+            QVERIFY(run.waitForEnd());
+            QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+            QVERIFY(!manager.getLastRunUnchanged());
+            QVERIFY(QFileInfo::exists(ARCHIVE_TARGET + "/pages/Page1.qml"));
+        }
     }
 
 private:
@@ -613,6 +776,8 @@ private:
     vezedtest::TempDir m_site;
     std::string m_big;
     std::unique_ptr<vezudesim::UpdateServer> m_server;
+    std::unique_ptr<vezedtest::RedirectServer> m_listener;
+    std::unique_ptr<vezedtest::RedirectServer> m_redirector;
 };
 
 QTEST_GUILESS_MAIN(DownloadManagerTest)

@@ -1,7 +1,9 @@
 // The language manager's cycles against the simulator's update server on loopback: the list
 // it builds from the language directory, files it cannot place, the selection across cycles,
-// stops during a download and during the pause, and one real cycle that fetches the language
-// pack the build packs into the update tree. Runs inside an application that provides the
+// stops during a download and during the pause, one real cycle that fetches the language
+// pack the build packs into the update tree, the pause each outcome leads to, and packs that
+// are refused for their address or size or fail to unpack, which leave the language directory
+// and the temporary directory as they were. Runs inside an application that provides the
 // settings the way the program's does, each test in a fresh working directory.
 #include "vezed/i18n/LangManager.h"
 #include "vezed/i18n/LangInfo.h"
@@ -13,6 +15,7 @@
 #include "vezed/support/ApplicationContext.h"
 #include "vezed/support/Paths.h"
 
+#include "RefusedAddresses.h"
 #include "UpdateServer.h"
 
 #include "LogCapture.h"
@@ -153,9 +156,18 @@ private slots:
         QVERIFY2(QFileInfo(UPDATE_TREE).isDir(), qPrintable(UPDATE_TREE));
         m_server = std::make_unique<vezudesim::UpdateServer>(UPDATE_TREE.toStdString(), "127.0.0.1", 0);
         m_server->start();
+        m_listener = std::make_unique<vezedtest::RedirectServer>();
+        m_redirector = std::make_unique<vezedtest::RedirectServer>();
+        QVERIFY(m_listener->isListening());
+        QVERIFY(m_redirector->isListening());
     }
 
-    void cleanupTestCase() { m_server->stop(); }
+    void cleanupTestCase()
+    {
+        m_redirector.reset();
+        m_listener.reset();
+        m_server->stop();
+    }
 
     void init()
     {
@@ -313,6 +325,7 @@ private slots:
         QVERIFY(manager.getDownloadManager()->getStatus() != DownloadManager::DOWNLOADSTATUS_OK);
         // Nothing of the canceled pack replaced the directory; the list was still rebuilt.
         QCOMPARE(tagsOf(manager), (QStringList{"en", "de"}));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
     }
 
     void stopDuringThePauseStartsNoCycle()
@@ -372,10 +385,152 @@ private slots:
         }
         // The downloaded archive does not stay behind.
         QVERIFY(!QFileInfo::exists(vezed::makeTempPath(QStringLiteral("lang.zip"))));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    void pauseFollowsTheOutcome_data()
+    {
+        QTest::addColumn<DownloadManager::DownloadStatus>("status");
+        QTest::addColumn<bool>("unchanged");
+        QTest::addColumn<int>("pause");
+
+        QTest::newRow("new pack") << DownloadManager::DOWNLOADSTATUS_OK << false << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("unchanged pack") << DownloadManager::DOWNLOADSTATUS_OK << true
+                                        << LangManager::UNCHANGED_PACK_PAUSE_MS;
+        QTest::newRow("refused address") << DownloadManager::DOWNLOADSTATUS_REFUSED << false
+                                         << LangManager::REFUSED_PACK_PAUSE_MS;
+        QTest::newRow("too large") << DownloadManager::DOWNLOADSTATUS_TOO_LARGE << false
+                                   << LangManager::REFUSED_PACK_PAUSE_MS;
+        QTest::newRow("network error") << DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR << false
+                                       << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("too slow") << DownloadManager::DOWNLOADSTATUS_TOO_SLOW << false << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("not an archive") << DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR << false
+                                        << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("canceled") << DownloadManager::DOWNLOADSTATUS_CANCELED << false << LangManager::CYCLE_PAUSE_MS;
+    }
+
+    void pauseFollowsTheOutcome()
+    {
+        QFETCH(DownloadManager::DownloadStatus, status);
+        QFETCH(bool, unchanged);
+        QTEST(LangManager::pauseAfter(status, unchanged), "pause");
+        QVERIFY(LangManager::UNCHANGED_PACK_PAUSE_MS > LangManager::CYCLE_PAUSE_MS);
+    }
+
+    // The second look at the same pack finds it unchanged: the directory is not unpacked
+    // again (a file placed in it stays) and the next look is the longer pause away.
+    void unchangedPackIsNotUnpackedAndWaitsLonger()
+    {
+        const vezedtest::LogCapture log;
+        pointAtThePack();
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        QCOMPARE(manager.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QVERIFY(!manager.getDownloadManager()->getLastRunUnchanged());
+        QCOMPARE(manager.getNextCyclePauseMs(), LangManager::CYCLE_PAUSE_MS);
+        placeLanguageFiles({"marker.txt"});
+
+        // Rather than waiting for the pause: the operator's refresh starts the next cycle now.
+        manager.refresh();
+        QVERIFY(cycles.waitForEnds(2));
+        manager.stop();
+
+        QCOMPARE(manager.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QVERIFY(manager.getDownloadManager()->getLastRunUnchanged());
+        QCOMPARE(manager.getNextCyclePauseMs(), LangManager::UNCHANGED_PACK_PAUSE_MS);
+        QVERIFY(QFileInfo::exists(langDirectory() + "/marker.txt"));
+        QCOMPARE(sortedTagsAfterEnglish(manager), (QStringList{"de", "pl"}));
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    // Refused before any request, or at the redirect: an Error record, the refused status, no
+    // connection to the address's service, the language directory and temp/ as they were,
+    // and the longer pause.
+    void refusedPackAddressFetchesAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("location");
+        for (const vezedtest::RefusedAddress &row : vezedtest::refusedAddresses(*m_listener, *m_redirector)) {
+            QTest::newRow(row.tag.constData()) << row.address << row.location;
+        }
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void refusedPackAddressFetchesAndWritesNothing()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, location);
+        placeLanguageFiles({"de.qm"});
+        m_redirector->setLocation(location);
+        theSettings().setLanguagesPackageRemoteUrl(address);
+        const int reachedBefore = m_listener->connections();
+        const vezedtest::LogCapture log(common::LogLevel::Debug);
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+
+        QCOMPARE(manager.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_REFUSED);
+        QVERIFY(vezedtest::hasRefusalError(log));
+        QCOMPARE(m_listener->connections(), reachedBefore);
+        QCOMPARE(vezedtest::entriesUnder(langDirectory()), QStringList{"de.qm"});
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+        QCOMPARE(tagsOf(manager), (QStringList{"en", "de"}));
+        QCOMPARE(manager.getNextCyclePauseMs(), LangManager::REFUSED_PACK_PAUSE_MS);
+    }
+
+    // A pack without end is cut at the cap; one that is no zip fails to unpack. Either way
+    // nothing of it stays in temp/ and the language directory keeps what it had.
+    void failedPackLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<DownloadManager::DownloadStatus>("status");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("pause");
+
+        QTest::newRow("beyond the size cap")
+            << true << vezed::getLangPackageRemotePath() << DownloadManager::DOWNLOADSTATUS_TOO_LARGE
+            << QByteArray("body goes beyond the limit of ") + QByteArray::number(LangManager::PACK_BODY_LIMIT)
+            << LangManager::REFUSED_PACK_PAUSE_MS;
+        QTest::newRow("no archive") << false << QStringLiteral("projects/demo-5.1.2.xml")
+                                    << DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR
+                                    << QByteArray("archive extraction ") << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("not there") << false << QStringLiteral("vezed/0.0.0/lang.zip")
+                                   << DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR
+                                   << QByteArray("DownloadManager, an error occurred: ") << LangManager::CYCLE_PAUSE_MS;
+    }
+
+    void failedPackLeavesNothingBehind()
+    {
+        QFETCH(bool, endless);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, record);
+        placeLanguageFiles({"de.qm"});
+        if (endless) {
+            vezudesim::UpdateFaults faults;
+            faults.endlessPaths = {"/" + path.toStdString()};
+            m_server->setFaults(faults);
+        }
+        theSettings().setLanguagesPackageRemoteUrl(url(path));
+        const vezedtest::LogCapture log(common::LogLevel::Debug);
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+
+        QTEST(manager.getDownloadManager()->getStatus(), "status");
+        QVERIFY2(log.contains(record.toStdString()), record.constData());
+        QCOMPARE(vezedtest::entriesUnder(langDirectory()), QStringList{"de.qm"});
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+        QTEST(manager.getNextCyclePauseMs(), "pause");
     }
 
 private:
     std::unique_ptr<vezudesim::UpdateServer> m_server;
+    std::unique_ptr<vezedtest::RedirectServer> m_listener;
+    std::unique_ptr<vezedtest::RedirectServer> m_redirector;
     std::optional<vezedtest::WorkingDirectory> m_work;
 };
 

@@ -1,16 +1,21 @@
 // The two-stage project download against the simulator's update server: the descriptor goes
 // to the profile's stored copy, the newest version of the named project is picked from it,
-// and that package is unpacked into the project directory.
+// and that package is unpacked into the project directory. Descriptor and package addresses
+// that are not http or https are refused, and packages beyond the cap are cut, without
+// touching the stored descriptor, the installed project or temp/.
 #include "vezed/projects/UserProjectDownloader.h"
 
 #include "DownloadTestSupport.h"
 #include "LogCapture.h"
+#include "RefusedAddresses.h"
 #include "UpdateServer.h"
+#include "WorkingDirectory.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using vezed::DownloadManager;
 using vezed::UserProjectDownloader;
@@ -29,6 +34,16 @@ QByteArray descriptor(const QString &base, const QStringList &versions, const QS
     return xml + "</VeZedProjects>\n";
 }
 
+// One version of "demo" whose package is at `packageUrl`, whatever that is.
+QByteArray descriptorNaming(const QString &packageUrl)
+{
+    return "<?xml version=\"1.0\"?>\n<VeZedProjects Version=\"1.0\">\n"
+           "  <VeZedProject Name=\"demo\" PackageUrl=\"" +
+           packageUrl.toHtmlEscaped().toUtf8() +
+           "\" Version=\"5.1.2.0\" Author=\"t\" CreationDT=\"now\"><Comment Lang=\"en\">x</Comment></VeZedProject>\n"
+           "</VeZedProjects>\n";
+}
+
 } // namespace
 
 class UserProjectDownloaderTest : public QObject {
@@ -37,6 +52,10 @@ class UserProjectDownloaderTest : public QObject {
 private:
     std::unique_ptr<vezedtest::TempDir> m_dir;
     std::unique_ptr<vezudesim::UpdateServer> m_server;
+    std::unique_ptr<vezedtest::RedirectServer> m_listener;
+    std::unique_ptr<vezedtest::RedirectServer> m_redirector;
+    // temp/ is the working directory's, so each test gets its own to look into.
+    std::optional<vezedtest::WorkingDirectory> m_work;
     QString m_root;
     QString m_profile;
     QString m_base;
@@ -61,9 +80,27 @@ private:
         return QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000);
     }
 
+    static QStringList leftInTemp() { return vezedtest::entriesUnder(QStringLiteral("temp")); }
+
 private slots:
+    void initTestCase()
+    {
+        m_listener = std::make_unique<vezedtest::RedirectServer>();
+        m_redirector = std::make_unique<vezedtest::RedirectServer>();
+        QVERIFY(m_listener->isListening());
+        QVERIFY(m_redirector->isListening());
+    }
+
+    void cleanupTestCase()
+    {
+        m_redirector.reset();
+        m_listener.reset();
+    }
+
     void init()
     {
+        m_work.emplace();
+        QVERIFY(m_work->isValid());
         m_dir = std::make_unique<vezedtest::TempDir>();
         m_root = QString::fromStdString(m_dir->path().string()) + "/www";
         m_profile = QString::fromStdString(m_dir->path().string()) + "/profiles/plant";
@@ -78,6 +115,7 @@ private slots:
     {
         m_server.reset();
         m_dir.reset();
+        m_work.reset();
     }
 
     void newestVersionIsDownloadedAndUnpacked()
@@ -92,6 +130,7 @@ private slots:
 
         QVERIFY(runToEnd(downloader));
         QCOMPARE(downloader.getProjectUrl(), m_base + "/projects/demo-5.1.10.0.zip");
+        QCOMPARE(downloader.getProjectHost(), QStringLiteral("127.0.0.1"));
         QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
         QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// newest\n"));
         QVERIFY(QFile::exists(m_profile + "/projdesc.xml"));
@@ -204,6 +243,110 @@ private slots:
                  qPrintable(QString::number(growth)));
         QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
         QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+    }
+
+    // A refused descriptor address ends the run with the refusal on show: the stored copy,
+    // which names a package that could be fetched, is neither replaced nor used.
+    void refusedDescriptorAddressEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("location");
+        for (const vezedtest::RefusedAddress &row : vezedtest::refusedAddresses(*m_listener, *m_redirector)) {
+            QTest::newRow(row.tag.constData()) << row.address << row.location;
+        }
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void refusedDescriptorAddressEndsTheRun()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, location);
+        const QByteArray stored = descriptor(m_base, {"5.1.2.0"});
+        vezedtest::writeText(m_profile + "/projdesc.xml", stored);
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        publishPackage("5.1.2.0", "// must not come\n");
+        m_redirector->setLocation(location);
+        const int reachedBefore = m_listener->connections();
+        const auto responsesBefore = m_server->responses();
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        downloader.setDescriptorUrl(address);
+
+        QVERIFY(runToEnd(downloader));
+
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_REFUSED);
+        QVERIFY(vezedtest::hasRefusalError(log));
+        QVERIFY(downloader.getProjectUrl().isEmpty());
+        QCOMPARE(m_server->responses(), responsesBefore);
+        QCOMPARE(m_listener->connections(), reachedBefore);
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
+        QCOMPARE(vezedtest::entriesUnder(m_profile + "/qml"), QStringList{"main.qml"});
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+        QCOMPARE(leftInTemp(), QStringList());
+    }
+
+    // The descriptor comes from the right server, but names a package at an address that is
+    // refused: the descriptor is stored, the installed project stays, nothing is fetched.
+    void refusedPackageAddressKeepsTheProject_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QString>("host");
+        for (const vezedtest::RefusedAddress &row : vezedtest::refusedAddresses(*m_listener, *m_redirector)) {
+            QTest::newRow(row.tag.constData())
+                << row.address << row.location << QUrl(row.address, QUrl::TolerantMode).host();
+        }
+    }
+
+    void refusedPackageAddressKeepsTheProject()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, location);
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptorNaming(address));
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        m_redirector->setLocation(location);
+        const int reachedBefore = m_listener->connections();
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy hosts(&downloader, &UserProjectDownloader::projectHostChanged);
+
+        QVERIFY(runToEnd(downloader));
+
+        QCOMPARE(downloader.getProjectUrl(), address);
+        QTEST(downloader.getProjectHost(), "host");
+        QCOMPARE(hosts.count(), downloader.getProjectHost().isEmpty() ? 0 : 1);
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_REFUSED);
+        QVERIFY(vezedtest::hasRefusalError(log));
+        QCOMPARE(m_listener->connections(), reachedBefore);
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), descriptorNaming(address));
+        QCOMPARE(vezedtest::entriesUnder(m_profile + "/qml"), QStringList{"main.qml"});
+        QCOMPARE(leftInTemp(), QStringList());
+    }
+
+    // A package declared beyond the cap is refused before a byte of it is stored. The file on
+    // the server is sparse: it takes no room, yet its length is what the server declares.
+    void packageBeyondTheCapKeepsTheProject()
+    {
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        QFile huge(m_root + "/projects/demo-5.1.2.0.zip");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(UserProjectDownloader::PACKAGE_BODY_LIMIT + 1));
+        huge.close();
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        UserProjectDownloader downloader;
+        configure(downloader);
+
+        QVERIFY(runToEnd(downloader));
+
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_TOO_LARGE);
+        QVERIFY(log.contains(std::to_string(UserProjectDownloader::PACKAGE_BODY_LIMIT + 1) +
+                             " bytes declared, the limit is " +
+                             std::to_string(UserProjectDownloader::PACKAGE_BODY_LIMIT)));
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+        QCOMPARE(leftInTemp(), QStringList());
     }
 
     void missingPackageKeepsTheInstalledProject()

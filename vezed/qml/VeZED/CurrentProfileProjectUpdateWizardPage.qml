@@ -4,7 +4,8 @@ import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
 
 // Fetches the newest version of the profile's user project and installs it. A failed download
-// leaves the installed project as it was.
+// leaves the installed project as it was. The package's host is on show, and so is an address
+// that was refused for not being http or https.
 SettingsWizardPageBase {
     id: page
 
@@ -16,8 +17,16 @@ SettingsWizardPageBase {
         case DownloadManager.DOWNLOADSTATUS_OK: return qsTr("OK")
         case DownloadManager.DOWNLOADSTATUS_INPROGRESS: return qsTr("In Progress")
         case DownloadManager.DOWNLOADSTATUS_CANCELED: return qsTr("Canceled")
+        case DownloadManager.DOWNLOADSTATUS_REFUSED: return qsTr("Refused")
         default: return qsTr("Error")
         }
+    }
+
+    // The operator sees where the project comes from before trusting it.
+    function packageHostText(projectUrl, projectHost) {
+        if (projectUrl === "")
+            return qsTr("Package host: not known yet")
+        return qsTr("Package host: %1").arg(projectHost !== "" ? projectHost : qsTr("none"))
     }
 
     function statusColor(status) {
@@ -92,11 +101,28 @@ SettingsWizardPageBase {
                 value: downloader.progress
             }
             VeZEDControls.Label {
+                objectName: "packageHostLabel"
+                width: column.width
+                wrapMode: Text.WrapAnywhere
+                horizontalAlignment: Text.AlignHCenter
+                text: page.packageHostText(downloader.projectUrl, downloader.projectHost)
+            }
+            VeZEDControls.Label {
                 objectName: "statusLabel"
                 width: column.width
                 horizontalAlignment: Text.AlignHCenter
                 text: page.statusText(downloader.downloadManager.status)
                 color: page.statusColor(downloader.downloadManager.status)
+            }
+            VeZEDControls.Label {
+                objectName: "refusedLabel"
+                width: column.width
+                wrapMode: Text.WrapAnywhere
+                horizontalAlignment: Text.AlignHCenter
+                visible: downloader.downloadManager.status === DownloadManager.DOWNLOADSTATUS_REFUSED
+                color: "#ff0000"
+                text: qsTr("Only http and https addresses are downloaded. Refused: %1")
+                      .arg(downloader.downloadManager.url)
             }
             BusyIndicator {
                 id: busyIndicator

@@ -22,6 +22,8 @@ SettingsWizardPageBase {
             return qsTr("In Progress")
         case DownloadManager.DOWNLOADSTATUS_CANCELED:
             return qsTr("Canceled")
+        case DownloadManager.DOWNLOADSTATUS_REFUSED:
+            return qsTr("Refused")
         default:
             return qsTr("Error")
         }
@@ -143,6 +145,16 @@ SettingsWizardPageBase {
                 }
             }
 
+            VeZEDControls.Label {
+                objectName: "refusedLabel"
+                width: parent.width
+                wrapMode: Text.WrapAnywhere
+                visible: page.langManager.downloadManager.status === DownloadManager.DOWNLOADSTATUS_REFUSED
+                color: "#ff0000"
+                text: qsTr("Only http and https addresses are downloaded. Refused: %1")
+                      .arg(page.langManager.downloadManager.url)
+            }
+
             VeZEDControls.LabeledSwitch {
                 id: advancedSwitch
                 objectName: "advancedSwitch"
@@ -165,8 +177,11 @@ SettingsWizardPageBase {
                 width: parent.width
                 visible: advancedSwitch.checked
                 text: qsTr("Update URL")
-                // Takes effect with the next cycle; saved with the next save of the settings.
-                onClicked: Config.languagesPackageRemoteUrl = urlBox.editText
+                // Looked at right away; saved with the next save of the settings.
+                onClicked: {
+                    Config.languagesPackageRemoteUrl = urlBox.editText
+                    page.langManager.refresh()
+                }
             }
         }
     }

@@ -21,8 +21,19 @@ namespace fs = boost::filesystem;
 namespace {
 
 constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+const char *const ONLY_HTTP = "only http and https addresses are fetched";
 
 } // namespace
+
+bool DownloadManager::isFetchableUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme();
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
 
 DownloadManager::DownloadManager(QObject *parent)
     : QObject(parent), m_networkAccessManager(new QNetworkAccessManager, &QObject::deleteLater)
@@ -36,12 +47,18 @@ DownloadManager::DownloadManager(QObject *parent)
 DownloadManager::~DownloadManager()
 {
     common::Log(common::LogLevel::Debug) << "DownloadManager::~DownloadManager()";
-    if (m_reply != nullptr) {
+    const bool runOpen = m_reply != nullptr;
+    if (runOpen) {
         // The reply outlives this object (its manager goes with deleteLater); nothing it
         // reports from now on may reach these slots.
         disconnect(m_reply, nullptr, this, nullptr);
     }
     stopExtraction();
+    // Nobody is left to finish the run: what it put into the temporary directory goes now.
+    if (runOpen && !isMemoryMode()) {
+        m_file.close();
+        discardTemporaryFile();
+    }
 }
 
 void DownloadManager::setUrl(const QString &url)
@@ -99,7 +116,7 @@ void DownloadManager::setLowSpeedLimit(qint64 bytesPerSecond, int windowMs)
 
 void DownloadManager::download()
 {
-    if (m_reply != nullptr) {
+    if (m_reply != nullptr || m_refusedRunOpen) {
         return;
     }
     trySetStatus(DOWNLOADSTATUS_INPROGRESS);
@@ -108,6 +125,15 @@ void DownloadManager::download()
     m_data.clear();
     m_received = 0;
     m_receivedInWindow = 0;
+    m_lastRunUnchanged = false;
+    m_bodyHash.reset();
+    m_bodyDigest.clear();
+
+    // Before any file is touched or any name looked up.
+    if (!isFetchableUrl(m_url)) {
+        refuse(std::string("refused address \"") + loggedUrl(m_url) + "\": " + ONLY_HTTP);
+        return;
+    }
 
     if (!isMemoryMode()) {
         if (m_tmpLocalPath.isEmpty() && m_archive) {
@@ -116,17 +142,20 @@ void DownloadManager::download()
         if (m_tmpLocalFilePath.isEmpty()) {
             setTmpLocalFilePath(makeTempPath(m_url.fileName(QUrl::FullyDecoded)));
         }
-        common::Log(common::LogLevel::Debug) << "download download " << m_url.toString().toStdString()
-                                             << " to tmp path: " << m_tmpLocalFilePath.toStdString();
+        common::Log(common::LogLevel::Debug)
+            << "download download " << loggedUrl(m_url) << " to tmp path: " << m_tmpLocalFilePath.toStdString();
         QDir().mkpath(QFileInfo(m_tmpLocalFilePath).absolutePath());
         m_file.setFileName(m_tmpLocalFilePath);
         static_cast<void>(m_file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     } else {
-        common::Log(common::LogLevel::Debug) << "download download " << m_url.toString().toStdString() << " to memory";
+        common::Log(common::LogLevel::Debug) << "download download " << loggedUrl(m_url) << " to memory";
     }
 
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Every hop of a redirect is looked at here (onRedirected) before it is followed: the
+    // address rules hold for where a server sends us as much as for where we started.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_reply = m_networkAccessManager->get(request);
     // Unbounded by default: Qt's network thread would take in a fast body far ahead of the
     // limit checks here, so an endless one could fill memory before the first of them.
@@ -137,6 +166,7 @@ void DownloadManager::download()
     connect(m_reply, &QNetworkReply::errorOccurred, this, &DownloadManager::networkError);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadManager::dataReady);
     connect(m_reply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, &DownloadManager::onRedirected);
     connect(m_reply, &QObject::destroyed, this, &DownloadManager::cleanup);
 
     restartInactivityTimer();
@@ -152,7 +182,11 @@ void DownloadManager::cancel()
     trySetStatus(DOWNLOADSTATUS_CANCELED);
     if (m_reply != nullptr) {
         m_canceled = true;
-        m_reply->abort();
+        // A reply that has already failed is ending anyway, and Qt takes a second error for
+        // that reply (the abort's) as an internal fault.
+        if (m_reply->error() == QNetworkReply::NoError) {
+            m_reply->abort();
+        }
         setProgress(0);
     }
 }
@@ -175,10 +209,85 @@ void DownloadManager::onSpeedWindowEnd()
     }
 }
 
+void DownloadManager::refuse(const std::string &reason)
+{
+    common::Log(common::LogLevel::Error) << "DownloadManager, " << reason;
+    trySetStatus(DOWNLOADSTATUS_REFUSED);
+    setProgress(0);
+    m_refusedRunOpen = true;
+    QMetaObject::invokeMethod(this, &DownloadManager::endRefusedRun, Qt::QueuedConnection);
+}
+
+void DownloadManager::endRefusedRun()
+{
+    m_refusedRunOpen = false;
+    emit allFinished();
+}
+
+std::string DownloadManager::loggedUrl(const QUrl &url) const
+{
+    // Fully encoded, so that no line break or other control character of an address reaches
+    // the log as such.
+    return url.toEncoded(QUrl::RemovePassword).toStdString();
+}
+
+void DownloadManager::onRedirected(const QUrl &target)
+{
+    if (m_reply == nullptr) {
+        return;
+    }
+    const QUrl from = m_reply->url();
+    std::string refusal;
+    if (!isFetchableUrl(target)) {
+        refusal = ONLY_HTTP;
+    } else if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+               target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        // What an encrypted address asked for is not handed over in the clear.
+        refusal = "an https address is not followed to plain http";
+    }
+    if (refusal.empty()) {
+        common::Log(common::LogLevel::Debug)
+            << "DownloadManager, following redirect of " << loggedUrl(from) << " to " << loggedUrl(target);
+        emit m_reply->redirectAllowed();
+        return;
+    }
+    logRefusedRedirect(from, target, refusal);
+    // Before the abort, which reports itself as a network error and ends the transfer at once;
+    // the end of the transfer discards whatever the temporary file holds.
+    trySetStatus(DOWNLOADSTATUS_REFUSED);
+    m_speedTimer.stop();
+    m_inactivityTimer.stop();
+    m_reply->abort();
+}
+
+void DownloadManager::refuseUnfollowedRedirect()
+{
+    // Qt itself follows no redirect to a scheme it does not speak over http (file, ftp,
+    // gopher...): it ends the reply with an error before onRedirected sees the hop. The answer
+    // is still a refused address, and is reported as one.
+    const int httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (httpStatus < 300 || httpStatus > 399 || location.isEmpty()) {
+        return;
+    }
+    const QUrl from = m_reply->url();
+    const QUrl target = from.resolved(QUrl::fromEncoded(location));
+    if (isFetchableUrl(target)) {
+        return;
+    }
+    logRefusedRedirect(from, target, ONLY_HTTP);
+    trySetStatus(DOWNLOADSTATUS_REFUSED);
+}
+
+void DownloadManager::logRefusedRedirect(const QUrl &from, const QUrl &target, const std::string &reason) const
+{
+    common::Log(common::LogLevel::Error) << "DownloadManager, refused redirect of " << loggedUrl(from) << " to \""
+                                         << loggedUrl(target) << "\": " << reason;
+}
+
 void DownloadManager::giveUp(DownloadStatus status, const std::string &reason)
 {
-    common::Log(common::LogLevel::Warning)
-        << "DownloadManager, giving up " << m_url.toString().toStdString() << ": " << reason;
+    common::Log(common::LogLevel::Warning) << "DownloadManager, giving up " << loggedUrl(m_url) << ": " << reason;
     // Before the abort, which reports itself as a network error and ends the transfer at once.
     trySetStatus(status);
     m_speedTimer.stop();
@@ -226,6 +335,9 @@ void DownloadManager::dataReady()
     if (!isMemoryMode() && m_file.isOpen()) {
         // A short write leaves its error on the file, where the end of the transfer finds it.
         static_cast<void>(m_file.write(bytes));
+        if (m_archive) {
+            m_bodyHash.addData(bytes);
+        }
     } else if (isMemoryMode()) {
         m_data.append(bytes);
     }
@@ -236,6 +348,9 @@ void DownloadManager::dataReady()
 
 void DownloadManager::networkError(QNetworkReply::NetworkError code)
 {
+    if (m_reply != nullptr) {
+        refuseUnfollowedRedirect();
+    }
     common::Log(common::LogLevel::Warning) << "DownloadManager, an error occurred: " << static_cast<int>(code);
     if (m_reply != nullptr) {
         common::Log(common::LogLevel::Warning) << "network error: " << m_reply->errorString().toStdString();
@@ -288,6 +403,15 @@ void DownloadManager::downloadFinished()
         return;
     }
     if (m_archive) {
+        m_bodyDigest = m_bodyHash.result();
+        if (isArchiveUnchanged()) {
+            common::Log(common::LogLevel::Debug)
+                << "DownloadManager, archive unchanged, not unpacked again: " << loggedUrl(m_url);
+            m_lastRunUnchanged = true;
+            discardTemporaryFile();
+            workFinished();
+            return;
+        }
         startExtraction();
         return;
     }
@@ -329,6 +453,12 @@ void DownloadManager::replaceTargetWithFile()
     }
 }
 
+bool DownloadManager::isArchiveUnchanged() const
+{
+    return m_skipUnchangedArchive && !m_unpackedDigest.isEmpty() && m_unpackedDigest == m_bodyDigest &&
+           m_unpackedTarget == m_localPath && QFileInfo::exists(m_localPath);
+}
+
 void DownloadManager::discardTemporaryFile()
 {
     if (!m_tmpLocalFilePath.isEmpty() && QFileInfo(m_tmpLocalFilePath).isFile()) {
@@ -347,6 +477,16 @@ void DownloadManager::workFinished()
 
 void DownloadManager::extracted(PackageExtractor::ExtractStatus status)
 {
+    if (status == PackageExtractor::EXTRACTSTATUS_OK) {
+        m_unpackedDigest = m_bodyDigest;
+        m_unpackedTarget = m_localPath;
+    } else {
+        m_unpackedDigest.clear();
+        // The extractor uses the archive up only when it succeeds; a failed one is of no use
+        // to anybody and must not pile up in the temporary directory. The extractor is done
+        // with the file by the time its result arrives here.
+        discardTemporaryFile();
+    }
     if (m_status == DOWNLOADSTATUS_INPROGRESS) {
         switch (status) {
         case PackageExtractor::EXTRACTSTATUS_OK:

@@ -3,6 +3,7 @@
 #include "vezed/download/PackageExtractor.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,7 +43,9 @@ public:
         DOWNLOADSTATUS_NETWORK_ERROR = 5,
         DOWNLOADSTATUS_UNKNOWN_ERROR = 6,
         DOWNLOADSTATUS_TOO_LARGE = 7,
-        DOWNLOADSTATUS_TOO_SLOW = 8
+        DOWNLOADSTATUS_TOO_SLOW = 8,
+        // The address (or a redirect it led to) is no http or https address: nothing was fetched.
+        DOWNLOADSTATUS_REFUSED = 9
     };
     Q_ENUM(DownloadStatus)
 
@@ -53,6 +56,11 @@ public:
     // averaged over a window, it still shows for what it is. Slow links stay far above this.
     static constexpr qint64 DEFAULT_LOW_SPEED_BYTES_PER_SECOND = 1024;
     static constexpr int DEFAULT_LOW_SPEED_WINDOW_MS = 60 * 1000;
+
+    // Whether an address may be fetched at all: an absolute http or https address with a host.
+    // Anything else (file, ftp, gopher, data, qrc, a relative or empty address) would read
+    // local files or reach other services on behalf of whoever wrote the address.
+    static bool isFetchableUrl(const QUrl &url);
 
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
@@ -89,6 +97,13 @@ public:
     // in a small disk here.
     void setFreeSpaceSource(common::utils::FreeSpaceSource source) { m_freeSpace = std::move(source); }
 
+    // With this on, an archive whose body is byte for byte the one this manager last unpacked
+    // into the same, still existing target is not unpacked again: the run ends OK at once
+    // and reports itself unchanged.
+    void setSkipUnchangedArchive(bool skip) { m_skipUnchangedArchive = skip; }
+    // Whether the last run found its archive unchanged (see setSkipUnchangedArchive).
+    bool getLastRunUnchanged() const { return m_lastRunUnchanged; }
+
     // In progress is taken from any other status; a final status only while in progress, so
     // the first final status of a run is the one that stays.
     void trySetStatus(DownloadStatus status);
@@ -117,6 +132,7 @@ private slots:
     void extracted(vezed::PackageExtractor::ExtractStatus status);
     void onTimeout();
     void onSpeedWindowEnd();
+    void onRedirected(const QUrl &target);
     void cleanup();
 
 private:
@@ -126,9 +142,20 @@ private:
     void startExtraction();
     void replaceTargetWithFile();
     void discardTemporaryFile();
+    bool isArchiveUnchanged() const;
     void stopExtraction();
     // Ends the transfer with a final status of its own; what came so far is discarded.
     void giveUp(DownloadStatus status, const std::string &reason);
+    // A run whose address is refused ends without a request and without touching a file;
+    // its end is still reported the usual way, after the caller's download() has returned.
+    void refuse(const std::string &reason);
+    void endRefusedRun();
+    // A redirect Qt would not follow by itself, to an address we refuse anyway: the run ends
+    // refused rather than with a bare network error.
+    void refuseUnfollowedRedirect();
+    void logRefusedRedirect(const QUrl &from, const QUrl &target, const std::string &reason) const;
+    // The address as records show it: a password in it stays out of the log.
+    std::string loggedUrl(const QUrl &url) const;
 
     QSharedPointer<QNetworkAccessManager> m_networkAccessManager;
     QNetworkReply *m_reply = nullptr;
@@ -156,6 +183,15 @@ private:
     qint64 m_receivedInWindow = 0;
     QTimer m_speedTimer;
     common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
+    // A refused run has no reply; this stands in for it until the run's end is reported.
+    bool m_refusedRunOpen = false;
+    bool m_skipUnchangedArchive = false;
+    bool m_lastRunUnchanged = false;
+    QCryptographicHash m_bodyHash{QCryptographicHash::Sha256};
+    QByteArray m_bodyDigest;
+    // What the last complete unpack of this manager put where.
+    QByteArray m_unpackedDigest;
+    QString m_unpackedTarget;
 };
 
 } // namespace vezed

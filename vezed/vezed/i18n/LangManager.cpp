@@ -45,6 +45,22 @@ LangManager::LangManager(QObject *parent) : QObject(parent)
     connect(&m_downloadManager, &DownloadManager::allFinished, this, &LangManager::onCycleFinished);
     connect(&m_downloadManager, &DownloadManager::progressChanged, this, &LangManager::onProgress);
     m_downloadManager.setTimeout(DOWNLOAD_TIMEOUT_SECONDS);
+    m_downloadManager.setBodyLimit(PACK_BODY_LIMIT);
+    m_downloadManager.setSkipUnchangedArchive(true);
+}
+
+int LangManager::pauseAfter(DownloadManager::DownloadStatus status, bool unchanged)
+{
+    switch (status) {
+    case DownloadManager::DOWNLOADSTATUS_OK:
+        return unchanged ? UNCHANGED_PACK_PAUSE_MS : CYCLE_PAUSE_MS;
+    case DownloadManager::DOWNLOADSTATUS_REFUSED:
+    case DownloadManager::DOWNLOADSTATUS_TOO_LARGE:
+        return REFUSED_PACK_PAUSE_MS;
+    default:
+        // A server that is down or slow now may well answer in a moment.
+        return CYCLE_PAUSE_MS;
+    }
 }
 
 LangManager::~LangManager()
@@ -60,6 +76,7 @@ void LangManager::start()
 {
     common::Log(common::LogLevel::Debug) << "LangManager::start()";
     m_started = true;
+    m_refreshRequested = false;
     onTimeout();
 }
 
@@ -69,6 +86,19 @@ void LangManager::stop()
     m_started = false;
     // A pending cycle timer is left to fire: it sees the flag and starts nothing.
     m_downloadManager.cancel();
+}
+
+void LangManager::refresh()
+{
+    common::Log(common::LogLevel::Debug) << "LangManager::refresh()";
+    if (!m_started) {
+        return;
+    }
+    if (m_idle) {
+        onTimeout();
+    } else {
+        m_refreshRequested = true;
+    }
 }
 
 void LangManager::onTimeout()
@@ -94,8 +124,12 @@ void LangManager::onCycleFinished()
 {
     m_idle = true;
     emit runningChanged(false);
+    m_nextCyclePauseMs = m_refreshRequested
+                             ? CYCLE_PAUSE_MS
+                             : pauseAfter(m_downloadManager.getStatus(), m_downloadManager.getLastRunUnchanged());
+    m_refreshRequested = false;
     if (m_started) {
-        m_cycleTimer.start(CYCLE_PAUSE_MS);
+        m_cycleTimer.start(m_nextCyclePauseMs);
     } else {
         common::Log(common::LogLevel::Debug) << "LangManager::onCycleFinished(): timer disabled";
     }

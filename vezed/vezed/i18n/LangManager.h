@@ -15,8 +15,11 @@ namespace vezed::lang {
 
 // Keeps the language directory in step with the language pack on the update server while the
 // language page is open: each cycle downloads and unpacks the pack, then lists the ".qm"
-// files found (English always first); a new cycle begins 3 seconds after one ends. The page
-// selects an entry and stores its tag as the current language itself.
+// files found (English always first). A new cycle begins 3 seconds after one that brought a
+// new pack or failed on the way; after a pack that came back unchanged (not unpacked again),
+// or one refused for its address or its size, the next look is a minute away, since asking
+// sooner would only bring the same answer. The page selects an entry and stores its tag as
+// the current language itself.
 class LangManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::lang::LangListModel *languages READ getLanguages NOTIFY languagesChanged)
@@ -28,8 +31,20 @@ class LangManager : public QObject {
 public:
     // Seconds without progress after which a pack download is given up.
     static constexpr int DOWNLOAD_TIMEOUT_SECONDS = 6;
-    // Pause between the end of one cycle and the start of the next.
+    // Pause after a cycle that brought a new pack or failed on the way (a server down now may
+    // answer in a moment).
     static constexpr int CYCLE_PAUSE_MS = 3000;
+    // Pause after a pack that came back as last unpacked.
+    static constexpr int UNCHANGED_PACK_PAUSE_MS = 60 * 1000;
+    // Pause after a pack refused for its address or its size: only a new address helps, and
+    // refresh() tries that at once.
+    static constexpr int REFUSED_PACK_PAUSE_MS = 60 * 1000;
+    // A pack holds a few translation files of some hundred KiB each; far more is no pack.
+    static constexpr qint64 PACK_BODY_LIMIT = 16 * 1024 * 1024;
+
+    // The pause before the next cycle, after one that ended with `status`; `unchanged` when
+    // the pack was the one already unpacked.
+    static int pauseAfter(DownloadManager::DownloadStatus status, bool unchanged);
 
     explicit LangManager(QObject *parent = nullptr);
     ~LangManager() override;
@@ -39,6 +54,9 @@ public:
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
+    // Looks at the pack again at once, for a new address: a cycle starts now when none is
+    // running, and the one running is followed after the short pause.
+    Q_INVOKABLE void refresh();
     // Selects row `idx` of the languages; any index outside the rows clears the selection.
     Q_INVOKABLE void selectLanguage(int idx);
 
@@ -47,6 +65,8 @@ public:
     double getProgress() const { return m_downloadManager.getProgress(); }
     bool getRunning() const { return !m_idle; }
     DownloadManager *getDownloadManager() { return &m_downloadManager; }
+    // The pause chosen at the end of the last cycle, 0 before the first one ended.
+    int getNextCyclePauseMs() const { return m_nextCyclePauseMs; }
 
 signals:
     void languagesChanged();
@@ -71,6 +91,8 @@ private:
     LangListModel m_languages;
     QString m_langDir;
     QSharedPointer<LangInfo> m_language;
+    int m_nextCyclePauseMs = 0;
+    bool m_refreshRequested = false;
 };
 
 } // namespace vezed::lang

@@ -5,6 +5,8 @@
 
 #include "common/Log.h"
 
+#include <QUrl>
+
 #include <exception>
 
 namespace vezed {
@@ -73,8 +75,12 @@ void UserProjectDownloader::onDownloaded()
 
 void UserProjectDownloader::onFinished()
 {
-    // A canceled descriptor download ends the run: the operator asked for nothing more.
-    if (!m_packageStage && m_downloadManager.getStatus() != DownloadManager::DOWNLOADSTATUS_CANCELED) {
+    // A canceled descriptor download ends the run: the operator asked for nothing more. So
+    // does a refused descriptor address: the operator has to see that refusal on the page,
+    // not the outcome of a package named by an older copy of the descriptor.
+    const DownloadManager::DownloadStatus status = m_downloadManager.getStatus();
+    if (!m_packageStage && status != DownloadManager::DOWNLOADSTATUS_CANCELED &&
+        status != DownloadManager::DOWNLOADSTATUS_REFUSED) {
         // The stored descriptor is read whatever the download's outcome: a failed download
         // leaves the previous copy, which may still name the project.
         try {
@@ -82,7 +88,7 @@ void UserProjectDownloader::onFinished()
             if (!m_projectUrl.isEmpty()) {
                 m_packageStage = true;
                 m_downloadManager.setArchive(true);
-                m_downloadManager.setBodyLimit(0);
+                m_downloadManager.setBodyLimit(PACKAGE_BODY_LIMIT);
                 m_downloadManager.setLocalPath(m_projectLocalDir);
                 m_downloadManager.setUrl(m_projectUrl);
                 m_downloadManager.setTmpLocalFilePath(QString());
@@ -125,7 +131,16 @@ void UserProjectDownloader::setProjectName(const QString &value)
 
 void UserProjectDownloader::setProjectUrl(const QString &value)
 {
+    const QString hostBefore = getProjectHost();
     assign(m_projectUrl, value, this, &UserProjectDownloader::projectUrlChanged);
+    if (getProjectHost() != hostBefore) {
+        emit projectHostChanged(getProjectHost());
+    }
+}
+
+QString UserProjectDownloader::getProjectHost() const
+{
+    return QUrl(m_projectUrl, QUrl::TolerantMode).host();
 }
 
 void UserProjectDownloader::setProjectVersion(const QString &value)

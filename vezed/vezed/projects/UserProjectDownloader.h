@@ -20,12 +20,18 @@ class UserProjectDownloader : public QObject {
     Q_PROPERTY(QString projectLocalDir READ getProjectLocalDir WRITE setProjectLocalDir NOTIFY projectLocalDirChanged)
     Q_PROPERTY(QString projectName READ getProjectName WRITE setProjectName NOTIFY projectNameChanged)
     Q_PROPERTY(QString projectUrl READ getProjectUrl WRITE setProjectUrl NOTIFY projectUrlChanged)
+    // The host the package comes from, for the operator to check before trusting the project.
+    Q_PROPERTY(QString projectHost READ getProjectHost NOTIFY projectHostChanged)
     Q_PROPERTY(QString projectVersion READ getProjectVersion WRITE setProjectVersion NOTIFY projectVersionChanged)
     Q_PROPERTY(double progress READ getProgress NOTIFY progressChanged)
     Q_PROPERTY(bool running READ getRunning WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(vezed::DownloadManager *downloadManager READ getDownloadManager CONSTANT)
 
 public:
+    // A project is QML pages, images and translations: a few MiB. The cap keeps a broken or
+    // hostile server from filling the disk before the unpack's own checks ever run.
+    static constexpr qint64 PACKAGE_BODY_LIMIT = 256 * 1024 * 1024;
+
     explicit UserProjectDownloader(QObject *parent = nullptr);
 
     Q_INVOKABLE void download();
@@ -40,6 +46,7 @@ public:
     QString getProjectLocalDir() const { return m_projectLocalDir; }
     QString getProjectName() const { return m_projectName; }
     QString getProjectUrl() const { return m_projectUrl; }
+    QString getProjectHost() const;
     QString getProjectVersion() const { return m_projectVersion; }
     double getProgress() const { return m_downloadManager.getProgress(); }
     bool getRunning() const { return m_running; }
@@ -59,6 +66,7 @@ signals:
     void projectLocalDirChanged(const QString &value);
     void projectNameChanged(const QString &value);
     void projectUrlChanged(const QString &value);
+    void projectHostChanged(const QString &value);
     void projectVersionChanged(const QString &value);
     void progressChanged(double value);
     void runningChanged(bool value);
