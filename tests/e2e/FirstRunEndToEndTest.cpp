@@ -178,12 +178,18 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
         // A refused password: the row shows the denial and the application cannot be taken.
         check(op.type("passwordField", "wrong"), "wrong password typed");
         op.pressEnter();
+        // Only the chosen application is sent the proof: its row shows the outcome once chosen.
         if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
-            !check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[x]"); }, DISCOVERY_WAIT_MS),
-                   "the row shows the denial")) {
+            !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS),
+                   "the simulator is listed again")) {
             return {};
         }
         op.click("appRow0");
+        if (!check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[x]"); }, DISCOVERY_WAIT_MS),
+                   "the row shows the denial")) {
+            std::printf("row: %s\n", qPrintable(textIn(op.item("appRow0"))));
+            return {};
+        }
         check(waitUntil([&] { return op.item("appsList")->property("currentIndex").toInt() == 0; }, PAGE_WAIT_MS),
               "the denied application is selected");
         check(!op.enabled("okButton"), "OK stays disabled for the denied application");
@@ -202,12 +208,15 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
 
     // Back on the auto configuration: the next probe lets us in.
     if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
-        !check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, DISCOVERY_WAIT_MS),
+        !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS), "the simulator listed")) {
+        return {};
+    }
+    op.click("appRow0");
+    if (!check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[v]"); }, DISCOVERY_WAIT_MS),
                "the row shows the grant")) {
         std::printf("row: %s\n", qPrintable(textIn(op.item("appRow0"))));
         return {};
     }
-    op.click("appRow0");
     check(waitUntil([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "OK enabled for the granted application");
     op.screenshot("auto-config-granted");
     op.click("okButton");
