@@ -125,17 +125,17 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>not yet tried</source>
+        <translation>noch nicht versucht</translation>
+    </message>
+    <message>
+        <source>unreachable</source>
+        <translation>nicht erreichbar</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileManualConfigWizardPage</name>
-    <message>
-        <source>The profile name cannot be used as a folder name.</source>
-        <translation>Der Profilname kann nicht als Ordnername verwendet werden.</translation>
-    </message>
-    <message>
-        <source>Another profile already has this name.</source>
-        <translation>Ein anderes Profil hat bereits diesen Namen.</translation>
-    </message>
     <message>
         <source>Every field must be filled in.</source>
         <translation>Alle Felder müssen ausgefüllt sein.</translation>
@@ -240,6 +240,10 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>The profile could not be saved.</source>
+        <translation>Das Profil konnte nicht gespeichert werden.</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -275,6 +279,26 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Package host: not known yet</source>
+        <translation>Paket-Host: noch unbekannt</translation>
+    </message>
+    <message>
+        <source>Package host: %1</source>
+        <translation>Paket-Host: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileSummaryWizardPage</name>
@@ -301,6 +325,10 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The profile could not be saved.</source>
+        <translation>Das Profil konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -349,6 +377,14 @@
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -394,6 +430,21 @@
     <message>
         <source>Are you sure you want to delete selected profile?</source>
         <translation>Möchten Sie das ausgewählte Profil wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWizardPageBase</name>
+    <message>
+        <source>The profile needs a name.</source>
+        <translation>Das Profil braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The profile name cannot be used as a folder name.</source>
+        <translation>Der Profilname kann nicht als Ordnername verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Another profile already has this name.</source>
+        <translation>Ein anderes Profil hat bereits diesen Namen.</translation>
     </message>
 </context>
 </TS>

@@ -125,17 +125,17 @@
         <source>Cancel</source>
         <translation>Anuluj</translation>
     </message>
+    <message>
+        <source>not yet tried</source>
+        <translation>jeszcze nie sprawdzono</translation>
+    </message>
+    <message>
+        <source>unreachable</source>
+        <translation>nieosiągalny</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileManualConfigWizardPage</name>
-    <message>
-        <source>The profile name cannot be used as a folder name.</source>
-        <translation>Nazwy profilu nie można użyć jako nazwy folderu.</translation>
-    </message>
-    <message>
-        <source>Another profile already has this name.</source>
-        <translation>Inny profil ma już tę nazwę.</translation>
-    </message>
     <message>
         <source>Every field must be filled in.</source>
         <translation>Wszystkie pola muszą być wypełnione.</translation>
@@ -240,6 +240,10 @@
         <source>Cancel</source>
         <translation>Anuluj</translation>
     </message>
+    <message>
+        <source>The profile could not be saved.</source>
+        <translation>Nie udało się zapisać profilu.</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -275,6 +279,26 @@
         <source>Cancel</source>
         <translation>Anuluj</translation>
     </message>
+    <message>
+        <source>Refused</source>
+        <translation>Odrzucono</translation>
+    </message>
+    <message>
+        <source>Package host: not known yet</source>
+        <translation>Host pakietu: jeszcze nieznany</translation>
+    </message>
+    <message>
+        <source>Package host: %1</source>
+        <translation>Host pakietu: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>brak</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileSummaryWizardPage</name>
@@ -301,6 +325,10 @@
     <message>
         <source>Cancel</source>
         <translation>Anuluj</translation>
+    </message>
+    <message>
+        <source>The profile could not be saved.</source>
+        <translation>Nie udało się zapisać profilu.</translation>
     </message>
 </context>
 <context>
@@ -349,6 +377,14 @@
         <source>Quit</source>
         <translation>Zakończ</translation>
     </message>
+    <message>
+        <source>Refused</source>
+        <translation>Odrzucono</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+    </message>
 </context>
 <context>
     <name>MessageBox</name>
@@ -394,6 +430,21 @@
     <message>
         <source>Are you sure you want to delete selected profile?</source>
         <translation>Czy na pewno usunąć wybrany profil?</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWizardPageBase</name>
+    <message>
+        <source>The profile needs a name.</source>
+        <translation>Profil musi mieć nazwę.</translation>
+    </message>
+    <message>
+        <source>The profile name cannot be used as a folder name.</source>
+        <translation>Nazwy profilu nie można użyć jako nazwy folderu.</translation>
+    </message>
+    <message>
+        <source>Another profile already has this name.</source>
+        <translation>Inny profil ma już tę nazwę.</translation>
     </message>
 </context>
 </TS>
