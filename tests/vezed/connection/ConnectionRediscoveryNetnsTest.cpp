@@ -1,13 +1,30 @@
-// Rediscovery: a server that moved to another port is found again by discovery once no
-// exchange has succeeded for 20 seconds. Broadcasts, so only run through run-in-netns.
+// Where the connection goes when others on the network claim the server's name: the server
+// (a simulator asking for a login) on 127.0.0.2, a rogue of our own on 127.0.0.3 that answers
+// discovery with the server's application name and counts every TCP connection it gets, and
+// the server's new home, when it moves, on 127.0.0.4. Broadcasts, so only run through
+// run-in-netns.
 #include "ConnectionTestSupport.h"
 
-#include "NetnsGuard.h"
-
 #include "LogCapture.h"
+#include "NetnsGuard.h"
 #include "Simulator.h"
 
+#include "vxprotocol/v2/DiscoveryAnswer.h"
+
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 using vezed::ConnectionOperation;
@@ -15,61 +32,266 @@ using vezedtest::ConnectionRecorder;
 
 namespace {
 
-constexpr const char *QUERY_PORT = "2205";
+constexpr std::uint16_t QUERY_PORT = 2205;
 constexpr const char *RESPONSE_PORT = "2206";
+constexpr const char *APP_NAME = "ze-vezude";
+constexpr const char *SERVER_HOST = "127.0.0.2";
+constexpr const char *ROGUE_HOST = "127.0.0.3";
+constexpr const char *MOVED_HOST = "127.0.0.4";
+constexpr const char *SERVER_UID = "vezude-sim@plant-hall-1";
+constexpr const char *OTHER_UID = "vezude-sim@somewhere-else";
 
-vezudesim::SimConfig simulator(const std::string &appName, const std::string &level)
+constexpr auto GET = ConnectionOperation::OPERATION_GET;
+
+// Failed exchanges of any operation: without a salt the first one of a cycle is the salt's.
+std::size_t failures(const ConnectionRecorder &r)
 {
-    return vezudesim::parseSimConfig(R"({"demo": false, "port": 0,
-        "variables": [{"name": "Tank.Level", "type": "T_INT", "default": ")" +
-                                     level + R"("}],
-        "discovery": {"port": 2205, "name": ")" +
-                                     appName + R"(", "uid": ")" + appName + level + R"("}})");
+    std::size_t count = 0;
+    for (const ConnectionRecorder::Status &status : r.status()) {
+        count += status.success ? 0 : 1;
+    }
+    return count;
 }
 
-TEST(ConnectionRediscovery, MovedServerIsFoundAgainAfterTwentySecondsWithoutSuccess)
+// Takes TCP connections on one address and closes them unread; counts them, so a test can
+// prove that nothing, not even a login, ever reached this address.
+class ConnectionCounter {
+public:
+    explicit ConnectionCounter(const std::string &host)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        socklen_t length = sizeof(address);
+        if (m_socket < 0 || ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+            ::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            if (m_socket >= 0) {
+                ::close(m_socket);
+            }
+            throw std::runtime_error("cannot listen on " + host);
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { acceptLoop(); });
+    }
+    ~ConnectionCounter()
+    {
+        m_stopping = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    ConnectionCounter(const ConnectionCounter &) = delete;
+    ConnectionCounter &operator=(const ConnectionCounter &) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    int accepted() const { return m_accepted.load(); }
+
+private:
+    void acceptLoop()
+    {
+        while (!m_stopping) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0) {
+                continue;
+            }
+            const int peer = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer >= 0) {
+                ++m_accepted;
+                ::close(peer);
+            }
+        }
+    }
+
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_accepted{0};
+    std::thread m_thread;
+};
+
+// Someone else on the network claiming the configured application: it answers discovery from
+// its own address with `uid` and a vxprotocol service at its connection counter.
+class Rogue {
+public:
+    explicit Rogue(const std::string &uid)
+        : m_counter(ROGUE_HOST),
+          m_responder(ROGUE_HOST, QUERY_PORT,
+                      vxprotocol::v2::DiscoveryAnswer{
+                          uid, APP_NAME, "vezude-sim", "5.1.2", {{m_counter.port(), "vxprotocol", "1.0", 0}}})
+    {
+        m_responder.start();
+    }
+    ~Rogue() { m_responder.stop(); }
+
+    int connections() const { return m_counter.accepted(); }
+    std::uint64_t answered() const { return m_responder.answered(); }
+
+private:
+    ConnectionCounter m_counter;
+    vezudesim::DiscoveryResponder m_responder;
+};
+
+// The server: asks for a login, serves Tank.Level = `level`, answers discovery unless told not to.
+std::unique_ptr<vezudesim::Simulator> startServer(const std::string &host, const std::string &level,
+                                                  bool answersDiscovery = true)
+{
+    vezudesim::SimConfig config = vezudesim::parseSimConfig(
+        R"({"demo": false, "variables": [{"name": "Tank.Level", "type": "T_INT", "default": ")" + level + R"("}]})");
+    config.listen = host;
+    config.port = 0;
+    config.users = {{"operator", "secret"}};
+    config.discoveryPort = answersDiscovery ? QUERY_PORT : 0;
+    config.appName = APP_NAME;
+    config.uid = SERVER_UID;
+    auto server = std::make_unique<vezudesim::Simulator>(config);
+    server->start();
+    return server;
+}
+
+enum class Fate {
+    KEEPS_ANSWERING,
+    GOES_AWAY,
+    // Gone from its address, back on MOVED_HOST at another port with the same uid.
+    MOVES,
+};
+
+struct RediscoveryCase {
+    const char *name;
+    bool uidInProfile;           // else the connection has to learn it
+    bool serverAnswersDiscovery; // else there is nothing to learn it from
+    std::vector<const char *> rogueUids;
+    Fate fate;
+    bool follows;        // the connection ends at the moved server
+    const char *warning; // a Warning that contains this is expected; null: none
+};
+
+std::ostream &operator<<(std::ostream &out, const RediscoveryCase &c)
+{
+    return out << c.name;
+}
+
+std::size_t countRecords(const vezedtest::LogCapture &log, common::LogLevel level, const std::string &text)
+{
+    const auto records = log.records();
+    return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [&](const auto &record) {
+        return record.level == level && record.line.find(text) != std::string::npos;
+    }));
+}
+
+class ConnectionRediscoveryTest : public ::testing::TestWithParam<RediscoveryCase> {};
+
+TEST_P(ConnectionRediscoveryTest, ConnectionGoesOnlyToTheConfiguredServer)
 {
     ASSERT_TRUE(vezedtest::onlyLoopbackUp());
-    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    const RediscoveryCase &c = GetParam();
+    vezedtest::LogCapture log(common::LogLevel::Info);
 
-    auto first = std::make_unique<vezudesim::Simulator>(simulator("ze-vezude", "1"));
-    first->start();
+    auto server = startServer(SERVER_HOST, "1", c.serverAnswersDiscovery);
+    const std::string serverPort = std::to_string(server->port());
+    std::vector<std::unique_ptr<Rogue>> rogues;
+    for (const char *uid : c.rogueUids) {
+        rogues.push_back(std::make_unique<Rogue>(uid));
+    }
+
     vezedtest::ConnectionSettings settings;
-    settings.port = QString::number(first->port());
+    settings.host = SERVER_HOST;
+    settings.port = QString::fromStdString(serverPort);
     settings.timeoutMs = 300;
-    settings.intervalMs = 500;
-    settings.appName = "ze-vezude";
+    settings.intervalMs = 400;
+    settings.userName = "operator";
+    settings.password = "secret";
+    settings.appName = APP_NAME;
     settings.serviceName = "vxprotocol";
     settings.serviceVersion = "1.0";
-    settings.queryPort = QUERY_PORT;
+    settings.queryPort = QString::number(QUERY_PORT);
     settings.responsePort = RESPONSE_PORT;
     settings.discoveryTimeoutMs = 400;
+    settings.appUid = c.uidInProfile ? SERVER_UID : "";
     auto connection = vezedtest::makeConnection(settings);
     ConnectionRecorder recorder(*connection);
     connection->addedVariable("Tank.Level");
     connection->start();
-    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(1)); }));
-    EXPECT_EQ(connection->currentPort(), std::to_string(first->port()));
 
-    // The server comes back on another port; an application of another name answers too and
-    // must not be taken.
-    first.reset();
-    vezudesim::Simulator moved(simulator("ze-vezude", "2"));
-    vezudesim::Simulator stranger(simulator("another-app", "3"));
-    moved.start();
-    stranger.start();
-    const auto away = std::chrono::steady_clock::now();
-    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(2)); },
-                                 90s));
-    EXPECT_GE(std::chrono::steady_clock::now() - away, 19s);
-    EXPECT_EQ(connection->currentPort(), std::to_string(moved.port()));
-    EXPECT_EQ(connection->currentHost(), "127.0.0.1");
-    EXPECT_FALSE(recorder.read([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(3)); }));
-    EXPECT_GE(recorder.read([](const ConnectionRecorder &r) {
-                  return r.countStatus(ConnectionOperation::OPERATION_GET, false);
-              }),
-              10u);
+    // Logged in and reading; a few cycles more give a rogue every chance to be taken.
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(1)); }));
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(GET, true) >= 5; }));
+    EXPECT_EQ(connection->serverUid(), c.uidInProfile || c.serverAnswersDiscovery ? SERVER_UID : "");
+
+    std::unique_ptr<vezudesim::Simulator> moved;
+    if (c.fate != Fate::KEEPS_ANSWERING) {
+        server.reset();
+        if (c.fate == Fate::MOVES) {
+            moved = startServer(MOVED_HOST, "2");
+        }
+        const auto away = std::chrono::steady_clock::now();
+        if (c.follows) {
+            ASSERT_TRUE(recorder.waitFor(
+                [](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(2)); }, 40s));
+            EXPECT_GE(std::chrono::steady_clock::now() - away, 19s);
+            EXPECT_EQ(connection->currentHost(), MOVED_HOST);
+            EXPECT_EQ(countRecords(log, common::LogLevel::Info,
+                                   std::string("following the server ") + SERVER_UID + " from " + SERVER_HOST + ":" +
+                                       serverPort + " to " + MOVED_HOST + ":" + std::to_string(moved->port())),
+                      1u);
+        } else {
+            ASSERT_TRUE(recorder.waitFor(
+                [&](const ConnectionRecorder &) { return countRecords(log, common::LogLevel::Warning, c.warning) > 0; },
+                40s));
+            EXPECT_GE(std::chrono::steady_clock::now() - away, 19s);
+            // Refused, and still refusing: the exchanges keep failing, so the alarm stays.
+            const std::size_t failed = recorder.read(failures);
+            ASSERT_TRUE(recorder.waitFor([failed](const ConnectionRecorder &r) { return failures(r) >= failed + 3; }));
+            EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.status().back().success; }), false);
+            EXPECT_EQ(connection->currentHost(), SERVER_HOST);
+            EXPECT_EQ(connection->currentPort(), serverPort);
+            EXPECT_FALSE(
+                recorder.read([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(2)); }));
+        }
+    }
     connection.reset();
+
+    if (c.warning == nullptr) {
+        EXPECT_EQ(countRecords(log, common::LogLevel::Warning, "rediscovery"), 0u);
+    } else {
+        // Named once, not once per cycle.
+        EXPECT_EQ(countRecords(log, common::LogLevel::Warning, c.warning), 1u);
+    }
+    for (const auto &rogue : rogues) {
+        EXPECT_GT(rogue->answered(), 0u) << "the rogue was never asked, so the case proves nothing";
+        EXPECT_EQ(rogue->connections(), 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, ConnectionRediscoveryTest,
+    ::testing::Values(
+        RediscoveryCase{
+            "RogueOfAnotherUidWhileTheServerWorks", false, true, {OTHER_UID}, Fate::KEEPS_ANSWERING, false, nullptr},
+        RediscoveryCase{
+            "RogueCopyingTheUidWhileTheServerWorks", false, true, {SERVER_UID}, Fate::KEEPS_ANSWERING, false, nullptr},
+        RediscoveryCase{"ServerDownAndARogueOfAnotherUidClaimsTheName",
+                        true,
+                        true,
+                        {OTHER_UID},
+                        Fate::GOES_AWAY,
+                        false,
+                        "is claimed by vezude-sim@somewhere-else at 127.0.0.3:"},
+        RediscoveryCase{"ServerNeverToldItsUidIsNotFollowed",
+                        false,
+                        false,
+                        {OTHER_UID},
+                        Fate::GOES_AWAY,
+                        false,
+                        "the server's identity is unknown"},
+        RediscoveryCase{"ServerMovesWithItsUid", false, true, {}, Fate::MOVES, true, nullptr},
+        RediscoveryCase{"ServerMovesAndARogueCopiesItsUid",
+                        true,
+                        true,
+                        {SERVER_UID},
+                        Fate::MOVES,
+                        false,
+                        "answers from more than one address"}),
+    [](const ::testing::TestParamInfo<RediscoveryCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -627,4 +627,108 @@ TEST(ConnectionValueTest, ReceivedTextBecomesTheValueOfTheDescribedType)
     }
 }
 
+// What a rediscovery makes of the answers it heard: the uid is learnt only from the configured
+// address, and the connection follows only the one address that claims the application with it.
+struct FollowCase {
+    const char *name;
+    const char *configuredHost; // port 3001
+    const char *uid;            // from the settings
+    std::vector<vxprotocol::v2::DiscoveryInfo> answers;
+    const char *hostAfter;
+    const char *portAfter;
+    const char *uidAfter;
+    bool refused;                          // a "not following" Warning, once for both runs
+    std::vector<std::string> warningHolds; // one Warning holds all of these
+    const char *info;                      // an Info record holds this; null: no Info
+};
+
+vxprotocol::v2::DiscoveryInfo answer(const char *uid, const char *ip, const char *port, const char *name = "plant",
+                                     const char *version = "1.0")
+{
+    return {name, "vezude-sim", "5.1.2", uid, ip, {{port, "vxprotocol", version, false}}};
+}
+
+std::size_t countRecords(const vezedtest::LogCapture &log, common::LogLevel level, const std::string &text)
+{
+    const auto records = log.records();
+    return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [&](const auto &record) {
+        return record.level == level && record.line.find(text) != std::string::npos;
+    }));
+}
+
+bool oneRecordHoldsAll(const vezedtest::LogCapture &log, common::LogLevel level, const std::vector<std::string> &pieces)
+{
+    const auto records = log.records();
+    return std::any_of(records.begin(), records.end(), [&](const auto &record) {
+        return record.level == level && std::all_of(pieces.begin(), pieces.end(), [&](const std::string &piece) {
+                   return record.line.find(piece) != std::string::npos;
+               });
+    });
+}
+
+TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
+{
+    const char *const U = "uid-plant";
+    const char *const V = "uid-other";
+    const FollowCase cases[] = {
+        {"uid learnt at the configured address", "127.0.0.2", "", {answer(U, "127.0.0.2", "3001")}, "127.0.0.2",
+         "3001", U, false, {}, "the server at 127.0.0.2:3001 is known by its uid uid-plant"},
+        {"uid learnt at the address a host name stands for", "localhost", "", {answer(U, "127.0.0.1", "3001")},
+         "localhost", "3001", U, false, {}, "known by its uid uid-plant"},
+        {"no uid learnt from another port of the configured host", "127.0.0.2", "",
+         {answer(U, "127.0.0.2", "3002")}, "127.0.0.2", "3001", "", true,
+         {"identity is unknown", "uid-plant at 127.0.0.2:3002"}, nullptr},
+        {"no uid learnt from an application of another name", "127.0.0.2", "",
+         {answer(U, "127.0.0.2", "3001", "other")}, "127.0.0.2", "3001", "", false, {}, nullptr},
+        {"no uid learnt from another protocol version", "127.0.0.2", "",
+         {answer(U, "127.0.0.2", "3001", "plant", "2.0")}, "127.0.0.2", "3001", "", false, {}, nullptr},
+        {"the server's new address is followed", "127.0.0.2", U, {answer(U, "127.0.0.5", "3002")}, "127.0.0.5",
+         "3002", U, false, {}, "following the server uid-plant from 127.0.0.2:3001 to 127.0.0.5:3002"},
+        {"a server heard on two networks is one claimant", "127.0.0.2", U,
+         {answer(U, "127.0.0.5", "3002"), answer(U, "127.0.0.5", "3002")}, "127.0.0.5", "3002", U, false, {},
+         "to 127.0.0.5:3002"},
+        {"another uid alone is not followed", "127.0.0.2", U, {answer(V, "127.0.0.3", "3001")}, "127.0.0.2", "3001",
+         U, true, {"not following the server uid-plant", "uid-other at 127.0.0.3:3001"}, nullptr},
+        {"two uids claiming the name move nothing", "127.0.0.2", U,
+         {answer(U, "127.0.0.5", "3002"), answer(V, "127.0.0.3", "3001")}, "127.0.0.2", "3001", U, true,
+         {"uid-plant at 127.0.0.5:3002", "uid-other at 127.0.0.3:3001"}, nullptr},
+        {"an answer without uid is another claimant", "127.0.0.2", U, {answer("", "127.0.0.3", "3001")},
+         "127.0.0.2", "3001", U, true, {"(no uid) at 127.0.0.3:3001"}, nullptr},
+        {"one uid from two addresses moves nothing", "127.0.0.2", U,
+         {answer(U, "127.0.0.6", "3002"), answer(U, "127.0.0.5", "3002")}, "127.0.0.2", "3001", U, true,
+         {"more than one address", "uid-plant at 127.0.0.5:3002", "uid-plant at 127.0.0.6:3002"}, nullptr},
+        {"the server where it is stays", "127.0.0.2", U, {answer(U, "127.0.0.2", "3001")}, "127.0.0.2", "3001", U,
+         false, {}, nullptr},
+        {"a learnt uid is not lost to a rival", "127.0.0.2", "",
+         {answer(V, "127.0.0.3", "3001"), answer(U, "127.0.0.2", "3001")}, "127.0.0.2", "3001", U, true,
+         {"uid-other at 127.0.0.3:3001", "uid-plant at 127.0.0.2:3001"}, "known by its uid uid-plant"},
+        {"two uids at the configured address teach nothing", "127.0.0.2", "",
+         {answer(U, "127.0.0.2", "3001"), answer(V, "127.0.0.2", "3001")}, "127.0.0.2", "3001", "", true,
+         {"uid is not learnt", "uid-other at 127.0.0.2:3001", "uid-plant at 127.0.0.2:3001"}, nullptr},
+    };
+    for (const FollowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        vezedtest::LogCapture log(common::LogLevel::Info);
+        vezed::ConnectionSettings settings;
+        settings.hostName = c.configuredHost;
+        settings.portNumber = "3001";
+        settings.appName = "plant";
+        settings.appUid = c.uid;
+        vezed::ServerLocator locator(settings);
+        // Two rediscoveries hearing the same: a refusal is named once, a move made once.
+        for (int run = 0; run < 2; ++run) {
+            locator.learnUidFrom(c.answers);
+            locator.followFrom(c.answers);
+        }
+        EXPECT_EQ(locator.host(), c.hostAfter);
+        EXPECT_EQ(locator.port(), c.portAfter);
+        EXPECT_EQ(locator.uid(), c.uidAfter);
+        EXPECT_EQ(countRecords(log, common::LogLevel::Warning, "rediscovery: not following"), c.refused ? 1u : 0u);
+        if (!c.warningHolds.empty()) {
+            EXPECT_TRUE(oneRecordHoldsAll(log, common::LogLevel::Warning, c.warningHolds));
+        }
+        EXPECT_EQ(countRecords(log, common::LogLevel::Info, c.info == nullptr ? "" : c.info), c.info ? 1u : 0u);
+    }
+}
+
 } // namespace

@@ -236,6 +236,7 @@ struct ConnectionSettings {
     bool getAll = false;
     // Discovery (off unless all are given).
     QString appName;
+    QString appUid;
     QString serviceName;
     QString serviceVersion;
     QString queryPort;
@@ -251,6 +252,7 @@ inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSetting
     settings.communicationTimeoutMs = s.timeoutMs;
     settings.communicationIntervalMs = s.intervalMs;
     settings.appName = s.appName;
+    settings.appUid = s.appUid;
     settings.appServiceName = s.serviceName;
     settings.appServiceVersion = s.serviceVersion;
     settings.discoveryQueryPort = s.queryPort;

@@ -7,6 +7,7 @@
 #include "vxprotocol/Expression.h"
 #include "vxprotocol/Protocol.h"
 
+#include <algorithm>
 
 namespace vezed {
 
@@ -57,6 +58,7 @@ void Connection::start()
         return;
     }
     m_stop = false;
+    m_started = Clock::now();
     m_worker = std::thread([this] { handlingThread(); });
 }
 
@@ -83,9 +85,32 @@ std::string Connection::currentPort() const
     return m_locator.port();
 }
 
+std::string Connection::serverUid() const
+{
+    return m_locator.uid();
+}
+
 void Connection::doDiscovery()
 {
     m_locator.discover();
+}
+
+void Connection::learnServerUid()
+{
+    if (m_uidAsked) {
+        return;
+    }
+    m_uidAsked = true;
+    try {
+        m_locator.learnUid();
+    } catch (...) {
+        // Only a later move depends on it; the exchanges go on without.
+        try {
+            Log(LogLevel::Warning) << "the server's uid could not be learnt: " << describeCurrentException();
+        } catch (...) {
+            Log(LogLevel::Warning) << "the server's uid could not be learnt";
+        }
+    }
 }
 
 // --- registry -------------------------------------------------------------------------
@@ -133,8 +158,12 @@ void Connection::runCycle()
     common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
     const Step *current = &STEPS[0];
     try {
-        if (serverUnheard() && !m_stop) {
-            doDiscovery();
+        if (!m_stop) {
+            if (serverUnheard()) {
+                doDiscovery();
+            } else {
+                learnServerUid();
+            }
         }
         watch.addTP(1);
         Commands query;
@@ -165,14 +194,10 @@ void Connection::runCycle()
 
 bool Connection::serverUnheard() const
 {
-    const std::optional<Clock::time_point> lastAnswer = m_exchange.lastAnswer();
-    if (!lastAnswer) {
-        // The first cycle looks the service up when discovery is configured.
-        Log(LogLevel::Trace) << "no communication success yet";
-        return true;
-    }
-    const long long sinceSuccess =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *lastAnswer).count();
+    // A server that never answered had from the start to do so: the configured address is
+    // tried for the whole limit before any discovery answer may lead elsewhere.
+    const Clock::time_point since = std::max(m_exchange.lastAnswer().value_or(m_started), m_started);
+    const long long sinceSuccess = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
     Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess << ", expected "
                          << static_cast<long long>(NO_SUCCESS_LIMIT.count());
     return sinceSuccess >= NO_SUCCESS_LIMIT.count();

@@ -27,8 +27,10 @@ namespace vezed {
 // Keeps the variables of a loaded user project in step with one server service. A worker
 // thread runs one cycle per communication interval: describe what is not known yet, read the
 // known values, write what the operator changed; each operation is one exchange over a fresh
-// TCP connection, preceded by the credentials challenge when the server asks for one. A server
-// that has not answered for NO_SUCCESS_LIMIT is looked for again. The names and what is known
+// TCP connection, preceded by the credentials challenge when the server asks for one. The
+// exchanges go to the configured address; only a server that has not answered for
+// NO_SUCCESS_LIMIT (counted from the start when it never answered) is looked for again by
+// discovery, and followed only as the locator's rules allow. The names and what is known
 // about them are in the registry, the exchanges and their credentials in the exchange, the
 // server's address in the locator; this class runs the cycle over them and reports to the GUI
 // thread through its signals.
@@ -68,11 +70,16 @@ public:
     bool handleSetCmd(Commands &query, Commands &response);
     bool handleCredentials(Commands &query, Commands &response);
     void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
+    // Looks for a server that stopped answering and follows it when it is the same server
+    // (ServerLocator::discover).
     void doDiscovery();
 
-    // Where the next exchange goes; discovery may move it.
+    // Where the next exchange goes; only a rediscovery may move it.
     std::string currentHost() const;
     std::string currentPort() const;
+    // The discovery identifier of the server followed: from the settings, or learnt from the
+    // answer at the configured address; empty while unknown.
+    std::string serverUid() const;
 
 public slots:
     void addedVariable(const QString &name);
@@ -92,6 +99,8 @@ private:
     // One cycle; a failed exchange ends it early and is reported for its operation.
     void runCycle();
     bool serverUnheard() const;
+    // Once, while the server's uid is unknown: ask who answers at the configured address.
+    void learnServerUid();
     // Credentials, then the step's own exchange, then its status.
     void runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
                  Commands &response);
@@ -106,6 +115,9 @@ private:
 
     std::atomic<bool> m_stop{true};
     std::thread m_worker;
+    // Set by start() before the worker runs; the worker's own from then on.
+    Clock::time_point m_started;
+    bool m_uidAsked = false;
     // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
     std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;
