@@ -270,6 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
             "RogueOfAnotherUidWhileTheServerWorks", false, true, {OTHER_UID}, Fate::KEEPS_ANSWERING, false, nullptr},
         RediscoveryCase{
             "RogueCopyingTheUidWhileTheServerWorks", false, true, {SERVER_UID}, Fate::KEEPS_ANSWERING, false, nullptr},
+        // The only answer to the first cycle's query is the rogue's: a connection that followed
+        // the first answer with the name would go there at once.
+        RediscoveryCase{
+            "RogueAloneAnswersWhileTheServerWorks", false, false, {SERVER_UID}, Fate::KEEPS_ANSWERING, false, nullptr},
         RediscoveryCase{"ServerDownAndARogueOfAnotherUidClaimsTheName",
                         true,
                         true,

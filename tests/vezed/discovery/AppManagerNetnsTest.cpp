@@ -521,7 +521,7 @@ void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive_dat
 {
     QTest::addColumn<bool>("destroy");
     QTest::newRow("page closed: stop") << false;
-    QTest::newRow("program closed: destruction") << true;
+    QTest::newRow("program closed: destruction waits for the worker") << true;
 }
 
 void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive()
@@ -555,6 +555,13 @@ void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive()
         manager.reset();
     } else {
         manager->stop();
+    }
+    if (destroy) {
+        // A closing program waits for the worker, which gives the download up within a
+        // second, far sooner than the exchange time-out would end it.
+        QVERIFY2(leaving.elapsed() < 3000, qPrintable(QString::number(leaving.elapsed())));
+        QVERIFY(log.contains("AppManager::thread() finished"));
+        return;
     }
     QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
     // The GUI thread is free at once: its timer ticks while the worker gives up.

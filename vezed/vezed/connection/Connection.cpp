@@ -97,10 +97,14 @@ void Connection::doDiscovery()
 
 void Connection::learnServerUid()
 {
-    if (m_uidAsked) {
+    if (!m_locator.uid().empty()) {
         return;
     }
-    m_uidAsked = true;
+    const Clock::time_point now = Clock::now();
+    if (m_lastUidQuery && now - *m_lastUidQuery < UID_QUERY_INTERVAL) {
+        return;
+    }
+    m_lastUidQuery = now;
     try {
         m_locator.learnUid();
     } catch (...) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +41,9 @@ class Connection : public QObject {
 public:
     using Operation = ConnectionOperation::Operation;
     static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
+    // How often a working connection asks discovery for its server's uid while it is unknown;
+    // each query holds up one cycle by the discovery time-out.
+    static constexpr std::chrono::seconds UID_QUERY_INTERVAL{60};
     // Received values converted under one hold of the registry's lock.
     static constexpr std::size_t VALUES_PER_LOCK = VariableRegistry::VALUES_PER_LOCK;
 
@@ -99,7 +103,9 @@ private:
     // One cycle; a failed exchange ends it early and is reported for its operation.
     void runCycle();
     bool serverUnheard() const;
-    // Once, while the server's uid is unknown: ask who answers at the configured address.
+    // While the server's uid is unknown: ask who answers at the configured address, at the
+    // first cycle and then once every UID_QUERY_INTERVAL (a server that booted after the panel
+    // answers discovery only later).
     void learnServerUid();
     // Credentials, then the step's own exchange, then its status.
     void runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
@@ -117,7 +123,7 @@ private:
     std::thread m_worker;
     // Set by start() before the worker runs; the worker's own from then on.
     Clock::time_point m_started;
-    bool m_uidAsked = false;
+    std::optional<Clock::time_point> m_lastUidQuery;
     // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
     std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;

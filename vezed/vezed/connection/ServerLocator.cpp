@@ -65,14 +65,12 @@ std::vector<std::string> ipv4AddressesOf(const std::string &host)
     return addresses;
 }
 
-// Whether an answer's address is `where`, which may name its host.
-bool sameAddress(const ServerLocator::Address &answered, const ServerLocator::Address &where)
+// Whether an answer's address is the one on `port` of a host known by `hosts` (its text and
+// the addresses it resolves to).
+bool sameAddress(const ServerLocator::Address &answered, const std::vector<std::string> &hosts,
+                 const std::string &port)
 {
-    if (answered.port != where.port) {
-        return false;
-    }
-    const std::vector<std::string> hosts = ipv4AddressesOf(where.host);
-    return std::find(hosts.begin(), hosts.end(), answered.host) != hosts.end();
+    return answered.port == port && std::find(hosts.begin(), hosts.end(), answered.host) != hosts.end();
 }
 
 } // namespace
@@ -121,6 +119,7 @@ void ServerLocator::learnUid()
     if (!discoveryConfigured() || !uid().empty()) {
         return;
     }
+    m_configuredHosts = ipv4AddressesOf(m_configured.host);
     runDiscovery([this](DiscoveryInfo &&info) {
         // Nothing else is wanted from this query: listening on would only delay the first cycle.
         return !learnUidFrom({std::move(info)});
@@ -133,6 +132,7 @@ void ServerLocator::discover()
         Log(LogLevel::DebugHi) << "skipped discovery";
         return;
     }
+    m_configuredHosts = ipv4AddressesOf(m_configured.host);
     std::vector<DiscoveryInfo> answers;
     bool flooded = false;
     runDiscovery([this, &answers, &flooded](DiscoveryInfo &&info) {
@@ -203,9 +203,12 @@ bool ServerLocator::learnUidFrom(const std::vector<DiscoveryInfo> &answers)
     if (!uid().empty()) {
         return true;
     }
+    if (m_configuredHosts.empty()) {
+        m_configuredHosts = ipv4AddressesOf(m_configured.host);
+    }
     std::vector<Claim> atConfigured;
     for (Claim &claim : claimsOf(answers)) {
-        if (!claim.uid.empty() && sameAddress(claim.address, m_configured)) {
+        if (!claim.uid.empty() && sameAddress(claim.address, m_configuredHosts, m_configured.port)) {
             atConfigured.push_back(std::move(claim));
         }
     }
@@ -265,7 +268,7 @@ void ServerLocator::followFrom(const std::vector<DiscoveryInfo> &answers)
     const Address found = claims.front().address;
     // Only the worker moves the address, so it cannot change between the look and the move.
     const Address left = address();
-    if (sameAddress(found, left)) {
+    if (sameAddress(found, ipv4AddressesOf(left.host), left.port)) {
         return;
     }
     {

@@ -93,6 +93,9 @@ private:
 
     // Only the worker's discovery uses these.
     std::string m_lastRefusal;
+    // The configured host as the addresses answers come from, resolved once per discovery:
+    // a name looked up per answer could stall the worker on a slow name server.
+    std::vector<std::string> m_configuredHosts;
 
     // Written by discovery, read by anyone.
     mutable std::mutex m_mutex;

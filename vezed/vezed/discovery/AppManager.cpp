@@ -53,9 +53,16 @@ AppManager::~AppManager()
     Log(LogLevel::Debug) << "AppManager::~AppManager()";
     if (m_run) {
         m_run->stop();
-        // A worker that ends soon is waited for, so that a closing program does not leave it
-        // behind; one stuck in an exchange is left to end alone.
-        m_run->waitFinished(DESTRUCTION_WAIT);
+        // The manager goes when the program closes: a worker left running then could still be
+        // inside the transfer library or the log while they are torn down. Its waits are all
+        // bounded, so it is waited for, as long as the longest of them; leaving the page
+        // (stop) never waits.
+        const ScanSettings::Values values = m_settings->values();
+        const auto longestWait =
+            std::chrono::milliseconds(std::max({values.serverTimeoutMs, values.discoveryTimeoutMs, 0}));
+        if (!m_run->waitFinished(longestWait + DESTRUCTION_MARGIN)) {
+            Log(LogLevel::Warning) << "AppManager: the discovery worker did not end in time and is left behind";
+        }
     }
     m_upi.reset();
     m_svc.reset();

@@ -82,8 +82,8 @@ signals:
     void srvcUpisChanged(vezed::apps::UserProjectListModel *srvcUpis);
     void appIdxChanged(int idx);
     void upiIdxChanged(int idx);
-    // From the worker thread, once per cycle and never after stop(); the list is not touched
-    // afterwards.
+    // From the worker thread, once per cycle and never after stop() has returned (a list
+    // already queued may still be merged); the list is not touched afterwards.
     void updatedModel(vezed::apps::AppInfosPtr appInfos);
     void clearModel();
 
@@ -91,8 +91,9 @@ private slots:
     void onUpdatedModel(vezed::apps::AppInfosPtr appInfo);
 
 private:
-    // How long the destructor waits for a worker to end before leaving it to end alone.
-    static constexpr std::chrono::milliseconds DESTRUCTION_WAIT{500};
+    // How long the destructor waits for a stopped worker, beyond the longest single wait it
+    // can be in (an exchange or a discovery): a download notices the stop within a second.
+    static constexpr std::chrono::milliseconds DESTRUCTION_MARGIN{2000};
 
     void announceSelectedApplication();
     // The merge replaces the record of an application whose probe outcome changed; the

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ios>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -35,17 +36,24 @@ using vxprotocol::Command;
 using vxprotocol::Expression;
 namespace sysvars = vxbase::vxlogic;
 
-// Every piece between the delimiters, empty ones included: each is one download, and an
-// empty one fails there, visibly in the log, rather than vanishing here.
-std::vector<std::string> splitUrls(const std::string &text)
+// The first `bound` pieces between the delimiters, empty ones included: each is one
+// download, and an empty one fails there, visibly in the log, rather than vanishing here.
+// Pieces beyond the bound are only counted: an answer of many MiB of delimiters must not
+// become millions of strings. `dropped` gets their number.
+std::vector<std::string> splitUrls(std::string_view text, std::size_t bound, std::size_t &dropped)
 {
     std::vector<std::string> urls;
-    const std::string delimiter = sysvars::VEZED_PROJECT_URLS_DELIMITER;
-    std::string::size_type begin = 0;
+    const std::string_view delimiter = sysvars::VEZED_PROJECT_URLS_DELIMITER;
+    dropped = 0;
+    std::string_view::size_type begin = 0;
     for (;;) {
-        const std::string::size_type end = text.find(delimiter, begin);
-        urls.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
-        if (end == std::string::npos) {
+        const std::string_view::size_type end = text.find(delimiter, begin);
+        if (urls.size() < bound) {
+            urls.emplace_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        } else {
+            ++dropped;
+        }
+        if (end == std::string_view::npos) {
             return urls;
         }
         begin = end + delimiter.size();
@@ -189,10 +197,8 @@ void ServiceProbe::exchange(const std::string &host, const std::string &port, co
 
 std::size_t ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const
 {
-    std::vector<std::string> addresses = splitUrls(urls);
-    const std::size_t bound = m_settings.limits.descriptorsPerService;
-    const std::size_t dropped = addresses.size() > bound ? addresses.size() - bound : 0;
-    addresses.resize(std::min(addresses.size(), bound));
+    std::size_t dropped = 0;
+    const std::vector<std::string> addresses = splitUrls(urls, m_settings.limits.descriptorsPerService, dropped);
 
     // A few threads take the addresses in turn, this one among them, so a long list costs
     // time rather than threads.
