@@ -148,7 +148,7 @@ private slots:
 
     void cleanup() { m_workingDirectory.reset(); }
 
-    void newProfileIsWrittenAsTwentyLinesWithoutItsName()
+    void newProfileIsWrittenAsTwentyOneLinesWithoutItsName()
     {
         ProfileConfig profile;
         QVERIFY(profile.save("Office"));
@@ -172,6 +172,7 @@ private slots:
                                   "  vxServerUserName: \"\"\n"
                                   "  vxServerEncryptedPassword: \"\"\n"
                                   "  vxServerAppUid: \"\"\n"
+                                  "  projectPublisherKey: \"\"\n"
                                   "  describeAndGetAllVariables: true\n"
                                   "}\n"));
 
@@ -203,7 +204,7 @@ private slots:
         ProfileConfig profile;
         setEveryFileValue(profile, value);
         QVERIFY(profile.save("Site"));
-        QCOMPARE(readAll(profileFile("Site")).count('\n'), 20);
+        QCOMPARE(readAll(profileFile("Site")).count('\n'), 21);
 
         const QSharedPointer<ProfileConfig> loaded = ProfileConfig::load("Site");
         QVERIFY(loaded);

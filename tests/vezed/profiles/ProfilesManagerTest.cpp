@@ -137,7 +137,8 @@ private slots:
                                          "vxServerAppServiceVersion",
                                          "vxServerUserName",
                                          "vxServerEncryptedPassword",
-                                         "vxServerAppUid"};
+                                         "vxServerAppUid",
+                                         "projectPublisherKey"};
         QCOMPARE(roles.size(), expected.size());
         auto profile = named("Office");
         profile->setVxServerPortNumber("4000");
@@ -161,7 +162,7 @@ private slots:
         QTest::newRow("row past the end") << 1 << int(ProfileListModel::ROLE_NAME);
         QTest::newRow("display role") << 0 << int(Qt::DisplayRole);
         QTest::newRow("first user role") << 0 << int(Qt::UserRole);
-        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_VXSERVERAPPUID) + 1;
+        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_PROJECTPUBLISHERKEY) + 1;
     }
 
     void dataOutsideTheListIsInvalid()

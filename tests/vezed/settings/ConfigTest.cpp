@@ -55,8 +55,9 @@ private slots:
                                         "  currentProfileName: \"\"\n"
                                         "  languagesPackageRemoteUrl: \"http://127.0.0.1:8080/vezed/5.1.2/lang.zip\"\n"
                                         "  currentLanguage: \"\"\n"
+                                        "  languagesPackagePublisherKey: \"\"\n"
                                         "}\n"));
-        QCOMPARE(readAll(path).count('\n'), 13);
+        QCOMPARE(readAll(path).count('\n'), 14);
         QCOMPARE(config->getWndWidth(), 800u);
         QCOMPARE(config->getLogLevel(), QString("Info"));
     }
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(again->getCurrentProfileName(), value);
         QCOMPARE(again->getWndFullScreen(), true);
         QCOMPARE(again->getWndHeight(), 4294967295u);
-        QCOMPARE(readAll(path).count('\n'), 13);
+        QCOMPARE(readAll(path).count('\n'), 14);
     }
 
     void brokenFileIsReplacedByDefaults_data()

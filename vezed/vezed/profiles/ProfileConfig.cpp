@@ -412,6 +412,8 @@ VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerUserName, m_vxServerUserName, v
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEncryptedPassword,
                        vxServerPasswordChanged, const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppUid, m_vxServerAppUid, vxServerAppUidChanged, const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectPublisherKey, m_projectPublisherKey, projectPublisherKeyChanged,
+                       const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
                        describeAndGetAllVariablesChanged, bool)
 

@@ -56,6 +56,10 @@ class ProfileConfig : public QObject {
     // The discovery identifier of the application the profile was made for; empty in profiles
     // written before it was kept, which learn it from the configured address.
     Q_PROPERTY(QString vxServerAppUid READ getVxServerAppUid WRITE setVxServerAppUid NOTIFY vxServerAppUidChanged)
+    // The minisign public key (its base64 line) the project's descriptors and packages must be
+    // signed with; empty: they are taken unsigned, as before keys were kept.
+    Q_PROPERTY(QString projectPublisherKey READ getProjectPublisherKey WRITE setProjectPublisherKey NOTIFY
+                   projectPublisherKeyChanged)
     Q_PROPERTY(QString projectDescFileLocalPath READ getProjectDescFileLocalPath NOTIFY projectDescFileLocalPathChanged)
     Q_PROPERTY(QString projectLocalDir READ getProjectLocalDir NOTIFY projectLocalDirChanged)
     Q_PROPERTY(bool gotMainProjectFile READ getGotMainProjectFile NOTIFY gotMainProjectFileChanged)
@@ -138,6 +142,7 @@ public:
     QString getVxServerUserName() const { return m_vxServerUserName; }
     QString getVxServerEncryptedPassword() const { return m_vxServerEncryptedPassword; }
     QString getVxServerAppUid() const { return m_vxServerAppUid; }
+    QString getProjectPublisherKey() const { return m_projectPublisherKey; }
     bool getGotMainProjectFile() const { return m_gotMainProjectFile; }
     bool getDescribeAndGetAllVariables() const { return m_describeAndGetAllVariables; }
 
@@ -157,6 +162,7 @@ public:
     void setVxServerUserName(const QString &value);
     void setVxServerEncryptedPassword(const QString &value);
     void setVxServerAppUid(const QString &value);
+    void setProjectPublisherKey(const QString &value);
     void setDescribeAndGetAllVariables(bool value);
 
 signals:
@@ -176,6 +182,7 @@ signals:
     void vxServerUserNameChanged(QString vxServerUserName);
     void vxServerPasswordChanged(QString vxServerEncryptedPassword);
     void vxServerAppUidChanged(QString vxServerAppUid);
+    void projectPublisherKeyChanged(QString projectPublisherKey);
     void projectDescFileLocalPathChanged(QString projectDescFileLocalPath);
     void projectLocalDirChanged(QString projectLocalDir);
     void gotMainProjectFileChanged(bool gotMainProjectFile);
@@ -200,6 +207,7 @@ private:
     QString m_vxServerUserName;
     QString m_vxServerEncryptedPassword;
     QString m_vxServerAppUid;
+    QString m_projectPublisherKey;
     bool m_gotMainProjectFile = false;
     bool m_describeAndGetAllVariables = true;
     QSharedPointer<apps::UserProjectInfo> m_projectInfo;

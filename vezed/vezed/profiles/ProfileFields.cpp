@@ -17,9 +17,9 @@ const ConnectionSettings &connectionDefaults()
 
 } // namespace
 
-const std::array<ProfileField, 15> &serverFields()
+const std::array<ProfileField, 16> &serverFields()
 {
-    static const std::array<ProfileField, 15> fields{{
+    static const std::array<ProfileField, 16> fields{{
         {"vxServerHostName", [] { return QVariant(connectionDefaults().hostName); }},
         {"vxServerPortNumber", [] { return QVariant(connectionDefaults().portNumber); }},
         {"vxServerCommunicationInterval", [] { return QVariant(connectionDefaults().communicationIntervalMs); }},
@@ -36,6 +36,7 @@ const std::array<ProfileField, 15> &serverFields()
         {"vxServerEncryptedPassword"},
         // Last, so the roles of the older fields keep their numbers.
         {"vxServerAppUid", [] { return QVariant(connectionDefaults().appUid); }},
+        {"projectPublisherKey", [] { return QVariant(QString()); }},
     }};
     return fields;
 }

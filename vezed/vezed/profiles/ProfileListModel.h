@@ -31,7 +31,8 @@ public:
         ROLE_VXSERVERAPPSERVICEVERSION,
         ROLE_VXSERVERUSERNAME,
         ROLE_VXSERVERENCRYPTEDPASSWORD,
-        ROLE_VXSERVERAPPUID
+        ROLE_VXSERVERAPPUID,
+        ROLE_PROJECTPUBLISHERKEY
     };
 
     explicit ProfileListModel(QObject *parent = nullptr);

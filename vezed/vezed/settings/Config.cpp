@@ -93,6 +93,7 @@ QString Config::toDocument() const
         << "  currentProfileName: " << toQmlStringLiteral(m_currentProfileName) << "\n"
         << "  languagesPackageRemoteUrl: " << toQmlStringLiteral(m_languagesPackageRemoteUrl) << "\n"
         << "  currentLanguage: " << toQmlStringLiteral(m_currentLanguage) << "\n"
+        << "  languagesPackagePublisherKey: " << toQmlStringLiteral(m_languagesPackagePublisherKey) << "\n"
         << "}\n";
     return document;
 }
@@ -117,6 +118,7 @@ void Config::reset()
     setCurrentProfileName(QString::fromUtf8(VEZED_DEFAULT_CURRENT_PROFILE_NAME));
     setLanguagesPackageRemoteUrl(getDefaultLangPackageFileUrl());
     setCurrentLanguage(QString());
+    setLanguagesPackagePublisherKey(QString());
     emit configChanged(this);
 }
 
@@ -148,6 +150,8 @@ VEZED_NOTIFYING_SETTER(Config, setWndWidth, m_wndWidth, wndWidthChanged, uint)
 VEZED_NOTIFYING_SETTER(Config, setWndHeight, m_wndHeight, wndHeightChanged, uint)
 VEZED_NOTIFYING_SETTER(Config, setWndFullScreen, m_wndFullScreen, wndFullScreenChanged, bool)
 VEZED_NOTIFYING_SETTER(Config, setCurrentProfileName, m_currentProfileName, currentProfileNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setLanguagesPackagePublisherKey, m_languagesPackagePublisherKey,
+                       languagesPackagePublisherKeyChanged, const QString &)
 VEZED_NOTIFYING_SETTER(Config, setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl,
                        languagesPackageRemoteUrlChanged, const QString &)
 VEZED_NOTIFYING_SETTER(Config, setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)

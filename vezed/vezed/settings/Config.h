@@ -28,6 +28,10 @@ class Config : public QObject {
     Q_PROPERTY(QString languagesPackageRemoteUrl READ getLanguagesPackageRemoteUrl WRITE
                    setLanguagesPackageRemoteUrl NOTIFY languagesPackageRemoteUrlChanged)
     Q_PROPERTY(QString currentLanguage READ getCurrentLanguage WRITE setCurrentLanguage NOTIFY currentLanguageChanged)
+    // The minisign public key (its base64 line) language packs must be signed with; empty:
+    // packs are taken unsigned, as before keys were kept.
+    Q_PROPERTY(QString languagesPackagePublisherKey READ getLanguagesPackagePublisherKey WRITE
+                   setLanguagesPackagePublisherKey NOTIFY languagesPackagePublisherKeyChanged)
 
 public:
     explicit Config(QObject *parent = nullptr);
@@ -59,6 +63,7 @@ public:
     QString getCurrentProfileName() const { return m_currentProfileName; }
     QString getLanguagesPackageRemoteUrl() const { return m_languagesPackageRemoteUrl; }
     QString getCurrentLanguage() const { return m_currentLanguage; }
+    QString getLanguagesPackagePublisherKey() const { return m_languagesPackagePublisherKey; }
 
     void setLogLevel(const QString &value);
     void setLogSink(const QString &value);
@@ -69,6 +74,7 @@ public:
     void setCurrentProfileName(const QString &value);
     void setLanguagesPackageRemoteUrl(const QString &value);
     void setCurrentLanguage(const QString &value);
+    void setLanguagesPackagePublisherKey(const QString &value);
 
 signals:
     void logLevelChanged(QString logLevel);
@@ -80,6 +86,7 @@ signals:
     void currentProfileNameChanged(QString currentProfileName);
     void languagesPackageRemoteUrlChanged(QString languagesPackageRemoteUrl);
     void currentLanguageChanged(QString currentLanguage);
+    void languagesPackagePublisherKeyChanged(QString languagesPackagePublisherKey);
     void configChanged(vezed::Config *cfg);
 
 private:
@@ -94,6 +101,7 @@ private:
     QString m_currentProfileName;
     QString m_languagesPackageRemoteUrl;
     QString m_currentLanguage;
+    QString m_languagesPackagePublisherKey;
 };
 
 } // namespace vezed
