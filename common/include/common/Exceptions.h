@@ -92,6 +92,11 @@ public:
     using Exception::Exception;
 };
 
+class MinisignFormatException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace utils
 
 namespace helpers {
