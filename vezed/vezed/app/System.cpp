@@ -7,6 +7,7 @@
 #include "vezed/support/Paths.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
+#include "vezed/projects/PreviousProject.h"
 #include "vezed/discovery/UserProjectInfo.h"
 
 #include "common/Log.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QMessageLogger>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -253,11 +255,89 @@ bool System::handleUserProject(bool load)
 {
     tearDownUserProject();
     applyChangedLogSettings();
-    const QString language = m_config->getCurrentLanguage();
-    installApplicationTranslator(language);
+    installApplicationTranslator(m_config->getCurrentLanguage());
     if (!load) {
         return true;
     }
+    if (loadUserProject()) {
+        return true;
+    }
+    return bringBackPreviousProject("did not load") && loadUserProject();
+}
+
+bool System::bringBackPreviousProject(const char *what)
+{
+    const QSharedPointer<profiles::ProfileConfig> profile =
+        m_veZED.getProfilesManager()->tryGetProfileConfig(m_config->getCurrentProfileName());
+    if (!profile) {
+        return false;
+    }
+    const PreviousProject previous(profile->getProjectLocalDir());
+    if (!previous.exists()) {
+        return false;
+    }
+    // A Warning reaches the operator through the status object's last message too.
+    common::Log(common::LogLevel::Warning) << "the project installed last for profile "
+                                           << profile->getName().toStdString() << " " << what
+                                           << "; the project it replaced is put back";
+    tearDownLoadedProject();
+    if (!previous.restore()) {
+        return false;
+    }
+    if (m_mainView) {
+        m_mainView->engine()->clearComponentCache();
+    }
+    return true;
+}
+
+void System::watchPageLoader()
+{
+    QQuickItem *root = m_mainView ? m_mainView->rootObject() : nullptr;
+    QObject *loader = root != nullptr ? root->findChild<QObject *>(QStringLiteral("pageLoader")) : nullptr;
+    if (loader == nullptr) {
+        common::Log(common::LogLevel::Warning) << "the root page has no page loader to watch";
+        return;
+    }
+    connect(loader, SIGNAL(statusChanged()), this, SLOT(onPageStatusChanged()));
+}
+
+void System::onPageStatusChanged()
+{
+    QObject *loader = sender();
+    if (loader == nullptr || !m_currentProfile) {
+        return;
+    }
+    const QUrl source = loader->property("source").toUrl();
+    if (!source.isLocalFile() ||
+        QFileInfo(source.toLocalFile()) != QFileInfo(m_currentProfile->getMainProjectFilePath())) {
+        return;
+    }
+    const PreviousProject previous(m_currentProfile->getProjectLocalDir());
+    // Loader.Ready and Loader.Error.
+    constexpr int LOADER_READY = 1;
+    constexpr int LOADER_ERROR = 3;
+    const int status = loader->property("status").toInt();
+    if (status == LOADER_READY) {
+        previous.drop();
+    } else if (status == LOADER_ERROR && previous.exists()) {
+        // Not from inside the loader's own notification: the page is set again afterwards.
+        QMetaObject::invokeMethod(
+            this,
+            [this, loader = QPointer<QObject>(loader), source] {
+                if (!bringBackPreviousProject("has a main page that did not load") || !loadUserProject() ||
+                    loader.isNull()) {
+                    return;
+                }
+                loader->setProperty("source", QUrl());
+                loader->setProperty("source", source);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool System::loadUserProject()
+{
+    const QString language = m_config->getCurrentLanguage();
     const QString name = m_config->getCurrentProfileName();
     if (name.isEmpty()) {
         return false;
@@ -316,6 +396,7 @@ int System::run()
     connect(m_mainView->engine(), &QQmlEngine::quit, this, &QCoreApplication::quit);
     m_mainView->setResizeMode(QQuickView::SizeRootObjectToView);
     m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));
+    watchPageLoader();
 
     const bool loaded = handleUserProject(true);
     if (loaded) {

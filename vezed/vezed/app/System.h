@@ -53,14 +53,25 @@ public:
     void updateLogging();
 
     // false: tears a loaded project down and returns true; true: tears down, then loads the
-    // current profile's project and returns whether one was loaded.
+    // current profile's project and returns whether one was loaded. A freshly installed
+    // project that does not load gives way to the one it replaced, when that is still kept.
     bool handleUserProject(bool load);
 
     void onBeforePageChanged(const QUrl &previous, const QUrl &next);
 
     static bool createBaseDirectory();
 
+private slots:
+    // The page loader's status: the project's main page shown keeps the new project for good;
+    // one that failed brings the previous project back.
+    void onPageStatusChanged();
+
 private:
+    bool loadUserProject();
+    // Puts the project the last update replaced back in place of the current profile's one;
+    // false when there is none.
+    bool bringBackPreviousProject(const char *what);
+    void watchPageLoader();
     // As updateLogging(), but settings it cannot apply leave the log as it is, with a warning.
     void applyChangedLogSettings();
     void tearDownUserProject();

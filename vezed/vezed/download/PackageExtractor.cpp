@@ -25,7 +25,7 @@ boost::filesystem::path toFsPath(const QString &path)
 #endif
 }
 
-void replacePath(const fs::path &target, const fs::path &replacement)
+void replacePath(const fs::path &target, const fs::path &replacement, const fs::path &keptAs)
 {
     fs::path aside;
     if (fs::exists(fs::symlink_status(target))) {
@@ -41,6 +41,16 @@ void replacePath(const fs::path &target, const fs::path &replacement)
             fs::rename(aside, target, ignored);
         }
         throw;
+    }
+    if (!aside.empty() && !keptAs.empty()) {
+        boost::system::error_code error;
+        fs::remove_all(keptAs, error);
+        fs::rename(aside, keptAs, error);
+        if (!error) {
+            return;
+        }
+        common::Log(common::LogLevel::Warning) << "can not keep " << target.string() << " as " << keptAs.string()
+                                               << ": " << error.message();
     }
     if (!aside.empty()) {
         boost::system::error_code error;
@@ -100,7 +110,12 @@ PackageExtractor::ExtractStatus PackageExtractor::unpackAndReplace()
         // Only a complete unpack gets here, so the old target is never traded for a partial one.
         common::Log(common::LogLevel::Debug)
             << "extract rename " << m_tmpDir.string() << " -> " << m_targetDir.string();
-        replacePath(m_targetDir, m_tmpDir);
+        fs::path keptAs;
+        if (m_keepReplaced) {
+            keptAs = m_targetDir;
+            keptAs += ".previous";
+        }
+        replacePath(m_targetDir, m_tmpDir, keptAs);
     }
 
     if (m_removeArchive) {

@@ -32,6 +32,9 @@ public:
 
     // Where the unpack learns the free space beside the target; the disk's own by default.
     void setFreeSpaceSource(common::utils::FreeSpaceSource source) { m_freeSpace = std::move(source); }
+    // Keeps the target the new content replaces as "<target>.previous" (one generation)
+    // instead of deleting it, for a program that can go back to it.
+    void setKeepReplaced(bool keep) { m_keepReplaced = keep; }
 
 signals:
     void extracted(vezed::PackageExtractor::ExtractStatus status);
@@ -46,6 +49,7 @@ private:
     boost::filesystem::path m_tmpDir;
     boost::filesystem::path m_targetDir;
     bool m_removeArchive;
+    bool m_keepReplaced = false;
     common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
 };
 
@@ -54,7 +58,10 @@ boost::filesystem::path toFsPath(const QString &path);
 
 // Puts `replacement` (a file or a directory) in the place of `target`. The old target is
 // moved aside first and put back when the replacement cannot take its place, so a failure
-// (thrown as boost::filesystem::filesystem_error) never leaves the target missing.
-void replacePath(const boost::filesystem::path &target, const boost::filesystem::path &replacement);
+// (thrown as boost::filesystem::filesystem_error) never leaves the target missing. With
+// `keptAs` (not empty) the old target ends there, replacing whatever was there, instead of
+// being deleted.
+void replacePath(const boost::filesystem::path &target, const boost::filesystem::path &replacement,
+                 const boost::filesystem::path &keptAs = {});
 
 } // namespace vezed
