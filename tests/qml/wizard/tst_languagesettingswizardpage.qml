@@ -6,7 +6,8 @@ import "SavedSettings.js" as SavedSettings
 // The language page: nothing to accept until a language is picked; the picked tag is stored
 // and saved; "OK" returns to a project shown before or goes on to the profiles otherwise.
 // The pack's address leads nowhere, so only English is offered; an address that is not http
-// or https is refused, and shown as such, right when it is set.
+// or https is refused, and shown as such, right when it is set; so is a pack held to a
+// publisher key that is no key at all.
 Item {
     id: host
     width: 800
@@ -31,6 +32,7 @@ Item {
 
         property string savedUrl
         property string savedLanguage
+        property string savedPublisherKey
 
         function item(name) {
             const found = findChild(loader.item, name)
@@ -60,6 +62,7 @@ Item {
         function init() {
             savedUrl = Config.languagesPackageRemoteUrl
             savedLanguage = Config.currentLanguage
+            savedPublisherKey = Config.languagesPackagePublisherKey
             Config.languagesPackageRemoteUrl = "http://127.0.0.1:9/lang.zip"
             VeZED.langManager.selectLanguage(-1)
         }
@@ -70,6 +73,7 @@ Item {
             SettingsNavigator.userProjectWasLoaded = false
             Config.languagesPackageRemoteUrl = savedUrl
             Config.currentLanguage = savedLanguage
+            Config.languagesPackagePublisherKey = savedPublisherKey
             Config.saveSettings()
         }
 
@@ -153,6 +157,31 @@ Item {
             verify(Qt.colorEqual(status.color, "#ff0000"))
             verify(refused.visible)
             verify(refused.text.indexOf(data.url) >= 0, refused.text)
+        }
+
+        function test_signature_status_text_data() {
+            return [
+                { tag: "not signed", status: DownloadManager.DOWNLOADSTATUS_NOT_SIGNED, text: "Not signed" },
+                { tag: "invalid", status: DownloadManager.DOWNLOADSTATUS_SIGNATURE_INVALID, text: "Signature invalid" },
+                { tag: "other publisher", status: DownloadManager.DOWNLOADSTATUS_OTHER_PUBLISHER,
+                  text: "Signed by another publisher" },
+            ]
+        }
+
+        function test_signature_status_text(data) {
+            openPage()
+            compare(loader.item.statusText(data.status), data.text)
+            verify(Qt.colorEqual(loader.item.statusColor(data.status), "#ff0000"))
+        }
+
+        // A key in the settings that is no minisign key lets no pack in, and says so before
+        // anything is fetched.
+        function test_unusable_publisher_key_is_shown() {
+            Config.languagesPackagePublisherKey = "RWQ not a key"
+            loader.active = true
+            tryCompare(loader, "status", Loader.Ready)
+            tryCompare(item("statusLabel"), "text", "Signature invalid", 10000)
+            compare(VeZED.langManager.downloadManager.signatureState, DownloadManager.SIGNATURESTATE_REFUSED)
         }
     }
 }

@@ -3,7 +3,8 @@ import QtTest
 import VeZED
 
 // The manual configuration page: nothing that could not work is stored, and valid values are
-// saved under the typed name, which becomes the current profile.
+// saved under the typed name, which becomes the current profile. The publisher key may stay
+// empty; anything typed there must be a minisign public key.
 Item {
     id: host
     width: 800
@@ -12,6 +13,9 @@ Item {
     readonly property string profileName: "wiz2 manual"
     readonly property string otherProfileName: "wiz2 other"
     readonly property string renamedProfileName: "wiz2 renamed"
+    // A public key as the minisign tool prints it (a public key is no secret), and its id.
+    readonly property string publisherKey: "RWRdXks6QZMIlO6BxYO6Rum/gq7x8L+2KeY4zqKvFB9xnygelsqloDqx"
+    readonly property string publisherKeyId: "940893413A4B5E5D"
 
     Loader {
         id: loader
@@ -158,6 +162,66 @@ Item {
             compare(onDisk.selectedProjectName, "line")
             // Named, with a descriptor address and nothing downloaded yet.
             compare(SettingsNavigator.autoStartDownloadingProject, true)
+        }
+
+        function test_publisher_key_field_data() {
+            return [
+                { tag: "empty", text: "", accepted: true, keyId: "" },
+                { tag: "blanks only", text: "   ", accepted: true, keyId: "" },
+                { tag: "key", text: host.publisherKey, accepted: true, keyId: host.publisherKeyId },
+                { tag: "key with blanks around", text: "  " + host.publisherKey + " ", accepted: true,
+                  keyId: host.publisherKeyId },
+                { tag: "whole .pub file", text: "untrusted comment: minisign public key " + host.publisherKeyId
+                  + "\n" + host.publisherKey + "\n", accepted: true, keyId: host.publisherKeyId },
+                { tag: "one character short", text: host.publisherKey.slice(0, -1), accepted: false, keyId: "" },
+                { tag: "not base64", text: "RW" + "!".repeat(54), accepted: false, keyId: "" },
+                { tag: "words", text: "trust me", accepted: false, keyId: "" },
+            ]
+        }
+
+        function test_publisher_key_field(data) {
+            setText("publisherKeyField", data.text)
+            compare(field("okButton").enabled, data.accepted)
+            compare(field("hintLabel").visible, !data.accepted)
+            if (!data.accepted)
+                verify(field("hintLabel").text.indexOf("publisher key") >= 0, field("hintLabel").text)
+            compare(field("publisherKeyIdLabel").visible, data.keyId !== "")
+            if (data.keyId !== "")
+                compare(field("publisherKeyIdLabel").text, "Key id: " + data.keyId)
+        }
+
+        // What is stored is the key's base64 line alone, however it was pasted; empty stays empty.
+        function test_ok_stores_the_publisher_key_data() {
+            return [
+                { tag: "key", text: host.publisherKey, stored: host.publisherKey },
+                { tag: "whole .pub file", text: "untrusted comment: minisign public key " + host.publisherKeyId
+                  + "\n" + host.publisherKey + "\n", stored: host.publisherKey },
+                { tag: "empty", text: "", stored: "" },
+            ]
+        }
+
+        function test_ok_stores_the_publisher_key(data) {
+            VeZED.profilesManager.selectedProfile.projectPublisherKey = "RWQ left over"
+            loader.item.loadFields()
+            compare(field("publisherKeyField").editText, "RWQ left over")
+            setText("publisherKeyField", data.text)
+            const ok = field("okButton")
+            compare(ok.enabled, true)
+            waitForItemPolished(ok.parent)
+            mouseClick(ok)
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileProjectUpdatePage))
+            onDisk.name = host.profileName
+            verify(onDisk.reload())
+            compare(onDisk.projectPublisherKey, data.stored)
+        }
+
+        function test_invalid_publisher_key_is_not_stored() {
+            setText("publisherKeyField", "trust me")
+            loader.item.accept()
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileManualConfigPage))
+            onDisk.name = host.profileName
+            verify(onDisk.reload())
+            compare(onDisk.projectPublisherKey, "")
         }
     }
 }

@@ -3,8 +3,9 @@ import QtTest
 import VeZED
 
 // The project update page: what the status line says, which buttons a running download leaves
-// usable, a download that cannot reach its descriptor, the package's host, and descriptor
-// addresses refused for their scheme.
+// usable, a download that cannot reach its descriptor, the package's host, descriptor
+// addresses refused for their scheme, who signed what came (or why it was refused), and the
+// confirmation an older version waits for.
 Item {
     id: host
     width: 800
@@ -19,6 +20,12 @@ Item {
         source: "qrc:/VeZED/CurrentProfileProjectUpdateWizardPage.qml"
     }
 
+    SignalSpy {
+        id: confirmSpy
+        target: loader.item
+        signalName: "downgradeConfirmed"
+    }
+
     TestCase {
         name: "ProjectUpdatePage"
         when: windowShown
@@ -26,11 +33,12 @@ Item {
         property url savedSource
         property bool savedAutoStart
 
-        function loadPage(descriptorUrl, autoStart) {
+        function loadPage(descriptorUrl, autoStart, publisherKey) {
             VeZED.profilesManager.addAndSelectNewProfile()
             const profile = VeZED.profilesManager.selectedProfile
             profile.selectedProjectName = "line"
             profile.projectDescFileUrl = descriptorUrl
+            profile.projectPublisherKey = publisherKey === undefined ? "" : publisherKey
             verify(profile.save(host.profileName))
             SettingsNavigator.autoStartDownloadingProject = autoStart
             loader.active = true
@@ -72,6 +80,12 @@ Item {
                   color: "#ff0000" },
                 { tag: "refused", status: DownloadManager.DOWNLOADSTATUS_REFUSED, text: "Refused",
                   color: "#ff0000" },
+                { tag: "not signed", status: DownloadManager.DOWNLOADSTATUS_NOT_SIGNED, text: "Not signed",
+                  color: "#ff0000" },
+                { tag: "signature invalid", status: DownloadManager.DOWNLOADSTATUS_SIGNATURE_INVALID,
+                  text: "Signature invalid", color: "#ff0000" },
+                { tag: "other publisher", status: DownloadManager.DOWNLOADSTATUS_OTHER_PUBLISHER,
+                  text: "Signed by another publisher", color: "#ff0000" },
             ]
         }
 
@@ -151,6 +165,83 @@ Item {
             verify(Qt.colorEqual(status.color, "#ff0000"))
             compare(VeZED.profilesManager.selectedProfile.gotMainProjectFile, false)
             compare(findChild(loader.item, "updateButton").enabled, true)
+        }
+
+        function test_signer_text_data() {
+            return [
+                { tag: "no run yet", state: DownloadManager.SIGNATURESTATE_NONE, status: DownloadManager.DOWNLOADSTATUS_OK,
+                  text: "", color: "#ffff00" },
+                { tag: "verified", state: DownloadManager.SIGNATURESTATE_VERIFIED,
+                  status: DownloadManager.DOWNLOADSTATUS_OK, text: "Signed by publisher 940893413A4B5E5D",
+                  color: "#00ff00" },
+                { tag: "unsigned", state: DownloadManager.SIGNATURESTATE_UNSIGNED,
+                  status: DownloadManager.DOWNLOADSTATUS_OK, text: "Unsigned", color: "#ffff00" },
+                // Signed, but no key was set to check it: never shown as the publisher's.
+                { tag: "not checked", state: DownloadManager.SIGNATURESTATE_UNVERIFIED,
+                  status: DownloadManager.DOWNLOADSTATUS_OK, text: "Unsigned", color: "#ffff00" },
+                { tag: "not signed", state: DownloadManager.SIGNATURESTATE_REFUSED,
+                  status: DownloadManager.DOWNLOADSTATUS_NOT_SIGNED, text: "Not signed", color: "#ff0000" },
+                { tag: "invalid", state: DownloadManager.SIGNATURESTATE_REFUSED,
+                  status: DownloadManager.DOWNLOADSTATUS_SIGNATURE_INVALID, text: "Signature invalid",
+                  color: "#ff0000" },
+                { tag: "other publisher", state: DownloadManager.SIGNATURESTATE_REFUSED,
+                  status: DownloadManager.DOWNLOADSTATUS_OTHER_PUBLISHER, text: "Signed by another publisher",
+                  color: "#ff0000" },
+            ]
+        }
+
+        function test_signer_text(data) {
+            loadPage("", false)
+            compare(loader.item.signerText(data.state, "940893413A4B5E5D", data.status), data.text)
+            verify(Qt.colorEqual(loader.item.signerColor(data.state), data.color))
+        }
+
+        function test_signer_hidden_before_a_run() {
+            loadPage("", false)
+            verify(!findChild(loader.item, "signerLabel").visible)
+        }
+
+        // The profile's key is what the downloader holds the descriptor to: one that is no
+        // minisign key refuses the descriptor before anything is fetched.
+        function test_unusable_publisher_key_refuses() {
+            loadPage("http://127.0.0.1:1/line.xml", true, "RWQ not a key")
+            compare(loader.item.downloader.publisherKey, "RWQ not a key")
+            const signer = findChild(loader.item, "signerLabel")
+            tryCompare(signer, "text", "Signature invalid", 10000)
+            tryCompare(loader.item.downloader, "running", false)
+            verify(signer.visible)
+            verify(Qt.colorEqual(signer.color, "#ff0000"))
+            compare(findChild(loader.item, "statusLabel").text, "Signature invalid")
+            compare(VeZED.profilesManager.selectedProfile.gotMainProjectFile, false)
+        }
+
+        // Nothing older is installed behind the operator's back: the page asks first.
+        function test_downgrade_waits_for_confirmation() {
+            loadPage("", false)
+            const button = findChild(loader.item, "confirmDowngradeButton")
+            const note = findChild(loader.item, "downgradeLabel")
+            verify(!button.visible)
+            verify(!note.visible)
+            confirmSpy.clear()
+
+            loader.item.downgradeOffered = true
+            verify(button.visible)
+            verify(note.visible)
+            verify(button.enabled)
+            verify(button.text.indexOf("Install older version") === 0, button.text)
+            verify(note.text.indexOf("older than the installed version") >= 0, note.text)
+            compare(confirmSpy.count, 0)
+            waitForItemPolished(button.parent)
+            mouseClick(button)
+            compare(confirmSpy.count, 1)
+        }
+
+        function test_downgrade_confirmation_waits_while_running() {
+            loadPage("", false)
+            loader.item.downgradeOffered = true
+            loader.item.downloader.running = true
+            compare(findChild(loader.item, "confirmDowngradeButton").enabled, false)
+            loader.item.downloader.running = false
         }
     }
 }

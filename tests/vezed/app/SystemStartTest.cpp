@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     {
         vezed::System system(argc, argv);
         QTimer::singleShot(500, &system, [&system, &artifacts] {
-            check(lineCount("config.qml") == 13, "config.qml written with its 13 lines");
+            check(lineCount("config.qml") == 14, "config.qml written with its 14 lines");
             check(QDir("temp").exists() && QDir("lang").exists(), "temp and lang created");
             check(!QDir("profiles").exists(), "profiles not created before a profile is saved");
             const auto view = system.getMainView();

@@ -3,8 +3,9 @@
 // stops during a download and during the pause, one real cycle that fetches the language
 // pack the build packs into the update tree, the pause each outcome leads to, and packs that
 // are refused for their address or size or fail to unpack, which leave the language directory
-// and the temporary directory as they were. Runs inside an application that provides the
-// settings the way the program's does, each test in a fresh working directory.
+// and the temporary directory as they were. With the settings' publisher key the pack is used
+// only when its signature (made by the minisign tool at test time) verifies with it. Runs inside an application that
+// provides the settings the way the program's does, each test in a fresh working directory.
 #include "vezed/i18n/LangManager.h"
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
@@ -15,7 +16,9 @@
 #include "vezed/support/ApplicationContext.h"
 #include "vezed/support/Paths.h"
 
+#include "MinisignTool.h"
 #include "RefusedAddresses.h"
+#include "TempDir.h"
 #include "UpdateServer.h"
 
 #include "LogCapture.h"
@@ -85,6 +88,20 @@ void placeLanguageFiles(const QStringList &names)
         QFile file(langDirectory() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList tagsOf(LangManager &manager)
@@ -160,10 +177,24 @@ private slots:
         m_redirector = std::make_unique<vezedtest::RedirectServer>();
         QVERIFY(m_listener->isListening());
         QVERIFY(m_redirector->isListening());
+
+        // A site of its own for signed packs: the real pack, signed here.
+        QVERIFY2(!vezedtest::MinisignTool::program().isEmpty(), "the minisign tool is not installed");
+        m_tool = std::make_unique<vezedtest::MinisignTool>(QString::fromStdString(m_signedSite.file("keys")));
+        m_publisherKey = m_tool->makeKey("publisher");
+        QVERIFY(!m_publisherKey.isEmpty());
+        QVERIFY(!m_tool->makeKey("other").isEmpty());
+        QFile pack(UPDATE_TREE + QLatin1Char('/') + vezed::getLangPackageRemotePath());
+        QVERIFY(pack.open(QIODevice::ReadOnly));
+        m_pack = pack.readAll();
+        QDir().mkpath(signedSitePath(QString()));
+        m_signedServer = std::make_unique<vezudesim::UpdateServer>(m_signedSite.file("www"), "127.0.0.1", 0);
+        m_signedServer->start();
     }
 
     void cleanupTestCase()
     {
+        m_signedServer->stop();
         m_redirector.reset();
         m_listener.reset();
         m_server->stop();
@@ -176,6 +207,7 @@ private slots:
         m_work.emplace();
         QVERIFY(m_work->isValid());
         pointAtNoPack();
+        theSettings().setLanguagesPackagePublisherKey(QString());
     }
 
     void cleanup() { m_work.reset(); }
@@ -407,6 +439,12 @@ private slots:
         QTest::newRow("not an archive") << DownloadManager::DOWNLOADSTATUS_ARCHIVE_ERROR << false
                                         << LangManager::CYCLE_PAUSE_MS;
         QTest::newRow("canceled") << DownloadManager::DOWNLOADSTATUS_CANCELED << false << LangManager::CYCLE_PAUSE_MS;
+        QTest::newRow("not signed") << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED << false
+                                    << LangManager::REFUSED_PACK_PAUSE_MS;
+        QTest::newRow("signature invalid")
+            << DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID << false << LangManager::REFUSED_PACK_PAUSE_MS;
+        QTest::newRow("other publisher") << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER << false
+                                         << LangManager::REFUSED_PACK_PAUSE_MS;
     }
 
     void pauseFollowsTheOutcome()
@@ -527,7 +565,117 @@ private slots:
         QTEST(manager.getNextCyclePauseMs(), "pause");
     }
 
+    // What the settings' key lets into the language directory, pack signed or not.
+    void signedPackIsUsedOnlyWhenItsSignatureVerifies_data()
+    {
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<bool>("keySet");
+        QTest::addColumn<DownloadManager::DownloadStatus>("status");
+        enum { NONE, PACK_BYTE, SIGNATURE_BYTE, OTHER_FILE };
+        struct Case {
+            const char *tag;
+            const char *signer;
+            int change;
+            bool keySet;
+            DownloadManager::DownloadStatus status;
+        };
+        const Case cases[] = {
+            {"good", "publisher", NONE, true, DownloadManager::DOWNLOADSTATUS_OK},
+            {"one byte of the pack changed", "publisher", PACK_BYTE, true,
+             DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID},
+            {"signature changed", "publisher", SIGNATURE_BYTE, true, DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID},
+            {"signed by another key", "other", NONE, true, DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER},
+            {"trusted comment for another file", "publisher", OTHER_FILE, true,
+             DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID},
+            {"no signature with a key", "", NONE, true, DownloadManager::DOWNLOADSTATUS_NOT_SIGNED},
+            {"no signature without a key", "", NONE, false, DownloadManager::DOWNLOADSTATUS_OK},
+        };
+        for (const Case &c : cases) {
+            for (const bool legacy : {false, true}) {
+                if (QByteArray(c.signer).isEmpty() && legacy) {
+                    continue;
+                }
+                const QByteArray tag = QByteArray(c.tag) + (legacy ? ", legacy" : ", prehashed");
+                QTest::newRow(tag.constData()) << QString(c.signer) << c.change << legacy << c.keySet << c.status;
+            }
+        }
+    }
+
+    void signedPackIsUsedOnlyWhenItsSignatureVerifies()
+    {
+        QFETCH(QString, signer);
+        QFETCH(int, change);
+        QFETCH(bool, legacy);
+        QFETCH(bool, keySet);
+        QFETCH(DownloadManager::DownloadStatus, status);
+        const QString pack = signedSitePath(QStringLiteral("lang.zip"));
+        writeBytes(pack, m_pack);
+        QFile::remove(pack + ".minisig");
+        if (!signer.isEmpty()) {
+            if (change == 3) {
+                // The same bytes, signed under another name.
+                writeBytes(signedSitePath(QStringLiteral("lang-old.zip")), m_pack);
+                QVERIFY(
+                    m_tool->sign(signer, signedSitePath(QStringLiteral("lang-old.zip")), legacy, pack + ".minisig"));
+            } else {
+                QVERIFY(m_tool->sign(signer, pack, legacy));
+            }
+        }
+        if (change == 1) {
+            QByteArray changed = m_pack;
+            changed[changed.size() / 3] = static_cast<char>(changed.at(changed.size() / 3) ^ 0x20);
+            writeBytes(pack, changed);
+        }
+        if (change == 2) {
+            QList<QByteArray> lines = readBytes(pack + ".minisig").split('\n');
+            QVERIFY(lines.size() >= 4);
+            lines[1][60] = lines[1][60] == 'A' ? 'B' : 'A';
+            writeBytes(pack + ".minisig", lines.join('\n'));
+        }
+        placeLanguageFiles({"de.qm"});
+        theSettings().setLanguagesPackageRemoteUrl(QString::fromStdString(m_signedServer->url("/vezed/lang.zip")));
+        if (keySet) {
+            theSettings().setLanguagesPackagePublisherKey(m_publisherKey);
+        }
+        const vezedtest::LogCapture log(common::LogLevel::Debug);
+        LangManager manager;
+        const CycleWatch cycles(manager);
+        runOneCycle(manager, cycles);
+        manager.stop();
+
+        QCOMPARE(manager.getDownloadManager()->getStatus(), status);
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+        if (status == DownloadManager::DOWNLOADSTATUS_OK) {
+            QCOMPARE(manager.getDownloadManager()->getSignatureState(),
+                     keySet ? DownloadManager::SIGNATURESTATE_VERIFIED : DownloadManager::SIGNATURESTATE_UNSIGNED);
+            QCOMPARE(sortedTagsAfterEnglish(manager), (QStringList{"de", "pl"}));
+            return;
+        }
+        QCOMPARE(manager.getDownloadManager()->getSignatureState(), DownloadManager::SIGNATURESTATE_REFUSED);
+        const auto records = log.records();
+        QVERIFY(std::any_of(records.cbegin(), records.cend(), [this](const auto &record) {
+            return record.level == common::LogLevel::Error && record.line.find("refused") != std::string::npos &&
+                   record.line.find(m_signedServer->url("/vezed/lang.zip")) != std::string::npos;
+        }));
+        // The old directory stays, empty de.qm and all.
+        QCOMPARE(vezedtest::entriesUnder(langDirectory()), QStringList{"de.qm"});
+        QCOMPARE(QFileInfo(langDirectory() + "/de.qm").size(), 0);
+        QCOMPARE(manager.getNextCyclePauseMs(), LangManager::REFUSED_PACK_PAUSE_MS);
+    }
+
 private:
+    QString signedSitePath(const QString &name) const
+    {
+        return QString::fromStdString(m_signedSite.file("www")) + "/vezed/" + name;
+    }
+
+    vezedtest::TempDir m_signedSite;
+    std::unique_ptr<vezudesim::UpdateServer> m_signedServer;
+    std::unique_ptr<vezedtest::MinisignTool> m_tool;
+    QString m_publisherKey;
+    QByteArray m_pack;
     std::unique_ptr<vezudesim::UpdateServer> m_server;
     std::unique_ptr<vezedtest::RedirectServer> m_listener;
     std::unique_ptr<vezedtest::RedirectServer> m_redirector;

@@ -2,11 +2,15 @@
 // to the profile's stored copy, the newest version of the named project is picked from it,
 // and that package is unpacked into the project directory. Descriptor and package addresses
 // that are not http or https are refused, and packages beyond the cap are cut, without
-// touching the stored descriptor, the installed project or temp/.
+// touching the stored descriptor, the installed project or temp/. With the profile's publisher
+// key, descriptor and package are used only when signed with it (signatures made by the
+// minisign tool at test time), and an older version waits for the operator's confirmation.
 #include "vezed/projects/UserProjectDownloader.h"
+#include "vezed/download/PublisherKey.h"
 
 #include "DownloadTestSupport.h"
 #include "LogCapture.h"
+#include "MinisignTool.h"
 #include "RefusedAddresses.h"
 #include "UpdateServer.h"
 #include "WorkingDirectory.h"
@@ -54,6 +58,9 @@ private:
     std::unique_ptr<vezudesim::UpdateServer> m_server;
     std::unique_ptr<vezedtest::RedirectServer> m_listener;
     std::unique_ptr<vezedtest::RedirectServer> m_redirector;
+    vezedtest::TempDir m_keys;
+    std::unique_ptr<vezedtest::MinisignTool> m_tool;
+    QString m_publisherKey;
     // temp/ is the working directory's, so each test gets its own to look into.
     std::optional<vezedtest::WorkingDirectory> m_work;
     QString m_root;
@@ -82,6 +89,27 @@ private:
 
     static QStringList leftInTemp() { return vezedtest::entriesUnder(QStringLiteral("temp")); }
 
+    // Signs the published file `name` with key `signer` ("" leaves it unsigned).
+    void signPublished(const QString &name, const QString &signer) const
+    {
+        const QString path = m_root + "/projects/" + name;
+        QFile::remove(path + ".minisig");
+        if (!signer.isEmpty()) {
+            QVERIFY(m_tool->sign(signer, path));
+        }
+    }
+
+    static bool hasErrorNaming(const vezedtest::LogCapture &log, const QString &address)
+    {
+        for (const vezedtest::LogCapture::Record &record : log.records()) {
+            if (record.level == common::LogLevel::Error && record.line.find("refused") != std::string::npos &&
+                record.line.find(address.toStdString()) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -89,6 +117,11 @@ private slots:
         m_redirector = std::make_unique<vezedtest::RedirectServer>();
         QVERIFY(m_listener->isListening());
         QVERIFY(m_redirector->isListening());
+        QVERIFY2(!vezedtest::MinisignTool::program().isEmpty(), "the minisign tool is not installed");
+        m_tool = std::make_unique<vezedtest::MinisignTool>(QString::fromStdString(m_keys.path().string()));
+        m_publisherKey = m_tool->makeKey("publisher");
+        QVERIFY(!m_publisherKey.isEmpty());
+        QVERIFY(!m_tool->makeKey("other").isEmpty());
     }
 
     void cleanupTestCase()
@@ -287,7 +320,8 @@ private slots:
     }
 
     // The descriptor comes from the right server, but names a package at an address that is
-    // refused: the descriptor is stored, the installed project stays, nothing is fetched.
+    // refused: the installed project stays, and so does the stored descriptor that names it;
+    // nothing is fetched.
     void refusedPackageAddressKeepsTheProject_data()
     {
         QTest::addColumn<QString>("address");
@@ -320,7 +354,7 @@ private slots:
         QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_REFUSED);
         QVERIFY(vezedtest::hasRefusalError(log));
         QCOMPARE(m_listener->connections(), reachedBefore);
-        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), descriptorNaming(address));
+        QVERIFY(!QFileInfo::exists(m_profile + "/projdesc.xml"));
         QCOMPARE(vezedtest::entriesUnder(m_profile + "/qml"), QStringList{"main.qml"});
         QCOMPARE(leftInTemp(), QStringList());
     }
@@ -358,6 +392,157 @@ private slots:
         QVERIFY(runToEnd(downloader));
         QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR);
         QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+    }
+
+    // The installed project is 5.1.2.0; the server offers 5.1.3.0, signed or not.
+    void signaturesDecideWhatIsInstalled_data()
+    {
+        QTest::addColumn<QString>("descriptorSigner");
+        QTest::addColumn<QString>("packageSigner");
+        QTest::addColumn<bool>("packageChanged");
+        QTest::addColumn<DownloadManager::DownloadStatus>("status");
+        QTest::newRow("both signed") << "publisher" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OK;
+        QTest::newRow("descriptor unsigned") << "" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
+        QTest::newRow("descriptor by another publisher")
+            << "other" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
+        QTest::newRow("package unsigned") << "publisher" << "" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
+        QTest::newRow("package by another publisher")
+            << "publisher" << "other" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
+        QTest::newRow("package changed after signing")
+            << "publisher" << "publisher" << true << DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID;
+    }
+
+    void signaturesDecideWhatIsInstalled()
+    {
+        QFETCH(QString, descriptorSigner);
+        QFETCH(QString, packageSigner);
+        QFETCH(bool, packageChanged);
+        QFETCH(DownloadManager::DownloadStatus, status);
+        const QByteArray stored = descriptor(m_base, {"5.1.2.0"});
+        vezedtest::writeText(m_profile + "/projdesc.xml", stored);
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        const QByteArray published = descriptor(m_base, {"5.1.2.0", "5.1.3.0"});
+        vezedtest::writeText(m_root + "/projects/demo.xml", published);
+        signPublished("demo.xml", descriptorSigner);
+        publishPackage("5.1.3.0", "// new\n");
+        signPublished("demo-5.1.3.0.zip", packageSigner);
+        if (packageChanged) {
+            publishPackage("5.1.3.0", "// not what was signed\n");
+        }
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        downloader.setPublisherKey(m_publisherKey);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+
+        QVERIFY(runToEnd(downloader));
+
+        DownloadManager *manager = downloader.getDownloadManager();
+        QCOMPARE(manager->getStatus(), status);
+        QVERIFY(!downloader.getDowngradePending());
+        QCOMPARE(leftInTemp(), QStringList());
+        if (status == DownloadManager::DOWNLOADSTATUS_OK) {
+            QCOMPARE(manager->getSignatureState(), DownloadManager::SIGNATURESTATE_VERIFIED);
+            QCOMPARE(manager->getSignerKeyId(), vezed::PublisherKey().keyId(m_publisherKey));
+            QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// new\n"));
+            QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), published);
+            return;
+        }
+        QCOMPARE(manager->getSignatureState(), DownloadManager::SIGNATURESTATE_REFUSED);
+        const bool descriptorRefused = descriptorSigner != "publisher";
+        QVERIFY(hasErrorNaming(log, m_base + (descriptorRefused ? "/projects/demo.xml" : "/projects/demo-5.1.3.0.zip")));
+        QCOMPARE(projectDone.count(), descriptorRefused ? 0 : 1);
+        if (descriptorRefused) {
+            QVERIFY(downloader.getProjectUrl().isEmpty());
+        }
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
+        QCOMPARE(vezedtest::entriesUnder(m_profile + "/qml"), QStringList{"main.qml"});
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+    }
+
+    // Without a key nothing changes, and the run says the project came unsigned.
+    void withoutAKeyAnUnsignedProjectIsInstalled()
+    {
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        publishPackage("5.1.2.0", "// unsigned\n");
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(downloader.getDownloadManager()->getSignatureState(), DownloadManager::SIGNATURESTATE_UNSIGNED);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// unsigned\n"));
+    }
+
+    // An older version than the installed one is installed only once the operator agrees.
+    void olderVersionWaitsForTheOperator()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Warning);
+        const QByteArray stored = descriptor(m_base, {"5.1.10.0"});
+        vezedtest::writeText(m_profile + "/projdesc.xml", stored);
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// 5.1.10\n");
+        const QByteArray published = descriptor(m_base, {"5.1.9.0"});
+        vezedtest::writeText(m_root + "/projects/demo.xml", published);
+        publishPackage("5.1.9.0", "// 5.1.9\n");
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+
+        QVERIFY(runToEnd(downloader));
+
+        QVERIFY(downloader.getDowngradePending());
+        QCOMPARE(downloader.getInstalledVersion(), QStringLiteral("5.1.10.0"));
+        QCOMPARE(downloader.getOfferedVersion(), QStringLiteral("5.1.9.0"));
+        QVERIFY(log.contains("is older than the installed 5.1.10.0"));
+        QCOMPARE(projectDone.count(), 0);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.10\n"));
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), stored);
+        QCOMPARE(leftInTemp(), QStringList());
+
+        // Asking again without a confirmation changes nothing.
+        QVERIFY(runToEnd(downloader));
+        QVERIFY(downloader.getDowngradePending());
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.10\n"));
+
+        downloader.confirmDowngrade();
+        QVERIFY(QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000));
+        QVERIFY(!downloader.getDowngradePending());
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.9\n"));
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml").toUtf8(), published);
+
+        // The confirmation was for that run only: an even older version asks again.
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.8.0"}));
+        publishPackage("5.1.8.0", "// 5.1.8\n");
+        QVERIFY(runToEnd(downloader));
+        QVERIFY(downloader.getDowngradePending());
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.9\n"));
+    }
+
+    // Nothing installed, or the same or a newer version: no question.
+    void noConfirmationWithoutADowngrade_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("nothing installed") << QStringList() << "5.1.2.0";
+        QTest::newRow("same version") << QStringList{"5.1.2.0"} << "5.1.2.0";
+        QTest::newRow("newer version") << QStringList{"5.1.2.0"} << "5.1.10.0";
+    }
+
+    void noConfirmationWithoutADowngrade()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, offered);
+        if (!installed.isEmpty()) {
+            vezedtest::writeText(m_profile + "/projdesc.xml", descriptor(m_base, installed));
+            vezedtest::writeText(m_profile + "/qml/main.qml", "// old\n");
+        }
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {offered}));
+        publishPackage(offered, "// offered\n");
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QVERIFY(runToEnd(downloader));
+        QVERIFY(!downloader.getDowngradePending());
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// offered\n"));
     }
 };
 

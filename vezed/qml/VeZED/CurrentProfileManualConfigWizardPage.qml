@@ -17,7 +17,10 @@ SettingsWizardPageBase {
             communicationTimeoutField.editText, communicationIntervalField.editText, queryPortField.editText,
             responsePortField.editText, discoveryTimeoutField.editText, projectNameField.editText,
             projectDescFileField.editText)
-        return problem !== "" ? problem : saveFailed ? qsTr("The profile could not be saved.") : ""
+        const keyProblem = publisherKeyHint(publisherKeyField.editText)
+        return problem !== "" ? problem
+                              : keyProblem !== "" ? keyProblem
+                                                  : saveFailed ? qsTr("The profile could not be saved.") : ""
     }
 
     function isPort(text) {
@@ -48,6 +51,14 @@ SettingsWizardPageBase {
         return ""
     }
 
+    // The publisher key may stay empty (nothing is then held to a signature); anything typed
+    // must be a minisign public key, or every download of the profile would be refused.
+    function publisherKeyHint(key) {
+        if (key.trim() === "" || PublisherKey.keyId(key) !== "")
+            return ""
+        return qsTr("The publisher key is not a minisign public key (one base64 line starting with \"RW\").")
+    }
+
     function loadFields() {
         const p = page.profile
         if (!p)
@@ -68,6 +79,7 @@ SettingsWizardPageBase {
         discoveryTimeoutField.editText = String(p.discoveryCommunicationTimeout)
         projectNameField.editText = p.selectedProjectName
         projectDescFileField.editText = p.projectDescFileUrl
+        publisherKeyField.editText = p.projectPublisherKey
     }
 
     // User name and password belong to the authorization page and stay as they are.
@@ -89,6 +101,7 @@ SettingsWizardPageBase {
         p.discoveryCommunicationTimeout = parseInt(discoveryTimeoutField.editText, 10)
         p.selectedProjectName = projectNameField.editText
         p.projectDescFileUrl = projectDescFileField.editText
+        p.projectPublisherKey = PublisherKey.keyLine(publisherKeyField.editText)
         if (!p.save(name)) {
             page.saveFailed = true
             return
@@ -253,6 +266,20 @@ SettingsWizardPageBase {
                         objectName: "projectDescFileField"
                         width: parent.width
                         titleText: qsTr("User Project Description File")
+                    }
+                    VeZEDControls.LabeledTextBox {
+                        id: publisherKeyField
+                        objectName: "publisherKeyField"
+                        width: parent.width
+                        titleText: qsTr("Publisher Key (minisign, optional)")
+                    }
+                    VeZEDControls.Label {
+                        objectName: "publisherKeyIdLabel"
+                        width: parent.width
+                        wrapMode: Text.WrapAnywhere
+                        readonly property string keyId: PublisherKey.keyId(publisherKeyField.editText)
+                        visible: keyId !== ""
+                        text: qsTr("Key id: %1").arg(keyId)
                     }
                 }
             }

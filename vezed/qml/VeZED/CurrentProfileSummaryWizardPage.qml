@@ -22,15 +22,52 @@ SettingsWizardPageBase {
     readonly property string hint: nameProblem !== "" ? nameProblem
                                    : saveFailed ? qsTr("The profile could not be saved.") : ""
 
+    // The publisher key the profile already trusts ("" when none): then nothing is asked.
+    readonly property string trustedKey: page.profile ? page.profile.projectPublisherKey : ""
+    // The chosen project's descriptor, where a key offered for trust is looked for.
+    property string chosenDescriptorUrl: ""
+    // What the update server offers beside that descriptor; a stand-in may take its place.
+    property var keyOffer: publisherKeyOffer
+    readonly property bool asksTrust: page.trustedKey === "" && page.projectIdx >= 0 && page.keyOffer !== null
+                                      && page.keyOffer.state === PublisherKeyOffer.OFFERSTATE_OFFERED
+    readonly property string publisherText: publisherTextFor(page.keyOffer ? page.keyOffer.state : -1)
+
     Component.onCompleted: appManager = VeZED.appManager
+
+    function publisherTextFor(state) {
+        if (page.trustedKey !== "")
+            return qsTr("Publisher key %1 (trusted)").arg(PublisherKey.keyId(page.trustedKey))
+        if (page.projectIdx < 0)
+            return ""
+        switch (state) {
+        case PublisherKeyOffer.OFFERSTATE_FETCHING:
+            return qsTr("Looking for the publisher's signature...")
+        case PublisherKeyOffer.OFFERSTATE_OFFERED:
+            return qsTr("Publisher key %1").arg(page.keyOffer.keyId)
+        case PublisherKeyOffer.OFFERSTATE_MISMATCH:
+            return qsTr("The project's signature does not match the publisher key offered with it")
+        case PublisherKeyOffer.OFFERSTATE_UNSIGNED:
+            return qsTr("Unsigned project")
+        default:
+            return ""
+        }
+    }
+
+    // The chosen project, and the operator's trust in its publisher, into the profile.
+    function takeChoice(upi) {
+        page.profile.selectedProjectName = upi.name
+        page.profile.projectDescFileUrl = upi.descFileUrl
+        // Trust is given to the key shown, and only to one the descriptor's signature matched.
+        if (page.asksTrust && trustPublisherSwitch.checked && page.keyOffer.publicKey !== "")
+            page.profile.projectPublisherKey = page.keyOffer.publicKey
+    }
 
     function accept() {
         const upi = page.appManager.upi
         if (!page.profile || !upi || page.nameProblem !== "")
             return
         const name = profileNameField.editText
-        page.profile.selectedProjectName = upi.name
-        page.profile.projectDescFileUrl = upi.descFileUrl
+        takeChoice(upi)
         if (!page.profile.save(name)) {
             page.saveFailed = true
             return
@@ -49,7 +86,21 @@ SettingsWizardPageBase {
             const upi = page.appManager.upi
             if (idx >= 0 && upi)
                 commentField.editText = upi.comment
+            page.chosenDescriptorUrl = idx >= 0 && upi ? upi.descFileUrl : ""
         }
+    }
+
+    PublisherKeyOffer {
+        id: publisherKeyOffer
+        // A profile that trusts a key already has its answer; the update page holds the
+        // project to that key.
+        descriptorUrl: page.trustedKey === "" ? page.chosenDescriptorUrl : ""
+    }
+
+    Connections {
+        target: page.keyOffer
+        // Trust goes to one key: another look asks again.
+        function onStateChanged() { trustPublisherSwitch.checked = false }
     }
 
     VeZEDControls.Label {
@@ -125,6 +176,33 @@ SettingsWizardPageBase {
                 width: column.width
                 enabled: false
                 titleText: qsTr("Comment")
+            }
+
+            VeZEDControls.Label {
+                id: publisherLabel
+                objectName: "publisherLabel"
+                width: column.width
+                wrapMode: Text.WordWrap
+                text: page.publisherText
+                visible: text !== ""
+            }
+
+            Row {
+                objectName: "trustPublisherRow"
+                width: column.width
+                spacing: VxQmlDefs.defaultSpacing
+                visible: page.asksTrust
+
+                Switch {
+                    id: trustPublisherSwitch
+                    objectName: "trustPublisherSwitch"
+                }
+                VeZEDControls.Label {
+                    anchors.verticalCenter: trustPublisherSwitch.verticalCenter
+                    width: parent.width - trustPublisherSwitch.width - parent.spacing
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Trust this publisher?")
+                }
             }
         }
     }

@@ -24,6 +24,13 @@ SettingsWizardPageBase {
             return qsTr("Canceled")
         case DownloadManager.DOWNLOADSTATUS_REFUSED:
             return qsTr("Refused")
+        // A publisher key is set in the settings and the pack is not signed with it.
+        case DownloadManager.DOWNLOADSTATUS_NOT_SIGNED:
+            return qsTr("Not signed")
+        case DownloadManager.DOWNLOADSTATUS_SIGNATURE_INVALID:
+            return qsTr("Signature invalid")
+        case DownloadManager.DOWNLOADSTATUS_OTHER_PUBLISHER:
+            return qsTr("Signed by another publisher")
         default:
             return qsTr("Error")
         }

@@ -4,6 +4,8 @@
 #include "vezed/connection/ConnectionOperation.h"
 #include "vezed/download/DownloadManager.h"
 #include "vezed/download/PackageExtractor.h"
+#include "vezed/download/PublisherKey.h"
+#include "vezed/download/PublisherKeyOffer.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileListModel.h"
 #include "vezed/profiles/ProfilesManager.h"
@@ -53,6 +55,9 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
                                                 "ProfileListModel");
     qmlRegisterType<Variable>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "Variable");
     qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
+    qmlRegisterSingletonType<PublisherKey>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKey",
+                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PublisherKey; });
+    qmlRegisterType<PublisherKeyOffer>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKeyOffer");
     qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
     qmlRegisterType<apps::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
     qmlRegisterType<apps::AppManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppManager");

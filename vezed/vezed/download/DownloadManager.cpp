@@ -1,5 +1,7 @@
 #include "vezed/download/DownloadManager.h"
 
+#include "vezed/download/PublisherKey.h"
+
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 
@@ -22,6 +24,35 @@ namespace {
 
 constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
 const char *const ONLY_HTTP = "only http and https addresses are fetched";
+const char *const SIGNATURE_SUFFIX = ".minisig";
+
+bool isRedirectRefused(const QUrl &from, const QUrl &target, std::string &reason)
+{
+    if (!DownloadManager::isFetchableUrl(target)) {
+        reason = ONLY_HTTP;
+        return true;
+    }
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        // What an encrypted address asked for is not handed over in the clear.
+        reason = "an https address is not followed to plain http";
+        return true;
+    }
+    return false;
+}
+
+DownloadManager::DownloadStatus refusalStatus(common::utils::SignatureVerdict verdict)
+{
+    switch (verdict) {
+    case common::utils::SignatureVerdict::OTHER_KEY:
+        return DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
+    case common::utils::SignatureVerdict::NOT_SIGNED:
+    case common::utils::SignatureVerdict::NO_TRUSTED_KEY:
+        return DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
+    default:
+        return DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID;
+    }
+}
 
 } // namespace
 
@@ -33,6 +64,14 @@ bool DownloadManager::isFetchableUrl(const QUrl &url)
     const QString scheme = url.scheme();
     return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
            scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+QUrl DownloadManager::signatureUrl(const QUrl &url)
+{
+    QUrl signature(url);
+    signature.setFragment(QString());
+    signature.setPath(url.path(QUrl::FullyEncoded) + QLatin1String(SIGNATURE_SUFFIX), QUrl::TolerantMode);
+    return signature;
 }
 
 DownloadManager::DownloadManager(QObject *parent)
@@ -52,6 +91,10 @@ DownloadManager::~DownloadManager()
         // The reply outlives this object (its manager goes with deleteLater); nothing it
         // reports from now on may reach these slots.
         disconnect(m_reply, nullptr, this, nullptr);
+    }
+    if (!m_signatureReply.isNull()) {
+        disconnect(m_signatureReply.data(), nullptr, this, nullptr);
+        m_signatureReply->abort();
     }
     stopExtraction();
     // Nobody is left to finish the run: what it put into the temporary directory goes now.
@@ -128,10 +171,23 @@ void DownloadManager::download()
     m_lastRunUnchanged = false;
     m_bodyHash.reset();
     m_bodyDigest.clear();
+    m_signatureText.clear();
+    m_signatureFetchProblem.clear();
+    m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
+    setSignatureState(SIGNATURESTATE_NONE);
+    setSignerKeyId(QString());
 
     // Before any file is touched or any name looked up.
     if (!isFetchableUrl(m_url)) {
         refuse(std::string("refused address \"") + loggedUrl(m_url) + "\": " + ONLY_HTTP);
+        return;
+    }
+    m_runKey = PublisherKey::parse(m_publisherKey);
+    if (!m_publisherKey.trimmed().isEmpty() && !m_runKey) {
+        // A key was meant to be set: nothing may come in unchecked because it was mistyped.
+        setSignatureState(SIGNATURESTATE_REFUSED);
+        refuse("refused " + loggedUrl(m_url) + ": the publisher key set is no minisign public key",
+               DOWNLOADSTATUS_SIGNATURE_INVALID);
         return;
     }
 
@@ -187,6 +243,9 @@ void DownloadManager::cancel()
         if (m_reply->error() == QNetworkReply::NoError) {
             m_reply->abort();
         }
+        if (!m_signatureReply.isNull()) {
+            m_signatureReply->abort();
+        }
         setProgress(0);
     }
 }
@@ -209,10 +268,10 @@ void DownloadManager::onSpeedWindowEnd()
     }
 }
 
-void DownloadManager::refuse(const std::string &reason)
+void DownloadManager::refuse(const std::string &reason, DownloadStatus status)
 {
     common::Log(common::LogLevel::Error) << "DownloadManager, " << reason;
-    trySetStatus(DOWNLOADSTATUS_REFUSED);
+    trySetStatus(status);
     setProgress(0);
     m_refusedRunOpen = true;
     QMetaObject::invokeMethod(this, &DownloadManager::endRefusedRun, Qt::QueuedConnection);
@@ -238,14 +297,7 @@ void DownloadManager::onRedirected(const QUrl &target)
     }
     const QUrl from = m_reply->url();
     std::string refusal;
-    if (!isFetchableUrl(target)) {
-        refusal = ONLY_HTTP;
-    } else if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-               target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        // What an encrypted address asked for is not handed over in the clear.
-        refusal = "an https address is not followed to plain http";
-    }
-    if (refusal.empty()) {
+    if (!isRedirectRefused(from, target, refusal)) {
         common::Log(common::LogLevel::Debug)
             << "DownloadManager, following redirect of " << loggedUrl(from) << " to " << loggedUrl(target);
         emit m_reply->redirectAllowed();
@@ -371,9 +423,8 @@ void DownloadManager::downloadFinished()
         m_file.close();
     }
 
-    emit downloadingFinished();
-
     if (m_canceled) {
+        emit downloadingFinished();
         if (!isMemoryMode()) {
             discardTemporaryFile();
         }
@@ -383,22 +434,163 @@ void DownloadManager::downloadFinished()
     // The run already has its final status (a network error): whatever body came is an
     // error page or a fragment, and must neither replace a target nor reach the caller.
     if (m_status != DOWNLOADSTATUS_INPROGRESS) {
+        emit downloadingFinished();
         if (!isMemoryMode()) {
             discardTemporaryFile();
         }
         workFinished();
         return;
     }
-    if (isMemoryMode()) {
-        emit allDataReceived(m_data);
-        workFinished();
-        return;
-    }
-    if (!bodyStored) {
+    if (!isMemoryMode() && !bodyStored) {
+        emit downloadingFinished();
         common::Log(common::LogLevel::Warning) << "DownloadManager, can not write: " << m_tmpLocalFilePath.toStdString()
                                                << ", err: " << m_file.errorString().toStdString();
         trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
         discardTemporaryFile();
+        workFinished();
+        return;
+    }
+    fetchSignature();
+}
+
+void DownloadManager::fetchSignature()
+{
+    const QUrl address = signatureUrl(m_url);
+    common::Log(common::LogLevel::Debug) << "DownloadManager, fetching signature " << loggedUrl(address);
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_signatureReply = m_networkAccessManager->get(request);
+    m_signatureReply->setReadBufferSize(SIGNATURE_BODY_LIMIT + 1);
+    connect(m_signatureReply.data(), &QNetworkReply::readyRead, this, &DownloadManager::onSignatureData);
+    connect(m_signatureReply.data(), &QNetworkReply::redirected, this, &DownloadManager::onSignatureRedirected);
+    connect(m_signatureReply.data(), &QNetworkReply::finished, this, &DownloadManager::onSignatureFetched);
+    connect(m_signatureReply.data(), &QNetworkReply::downloadProgress, this, &DownloadManager::restartInactivityTimer);
+    restartInactivityTimer();
+}
+
+void DownloadManager::onSignatureData()
+{
+    if (m_signatureReply.isNull() || !m_signatureFetchProblem.empty()) {
+        return;
+    }
+    m_signatureText.append(m_signatureReply->readAll());
+    if (m_signatureText.size() > SIGNATURE_BODY_LIMIT) {
+        m_signatureFetchProblem =
+            "signature file goes beyond " + std::to_string(SIGNATURE_BODY_LIMIT) + " bytes: no minisign signature";
+        m_signatureFetchVerdict = common::utils::SignatureVerdict::INVALID;
+        m_signatureText.clear();
+        m_signatureReply->abort();
+    }
+}
+
+void DownloadManager::onSignatureRedirected(const QUrl &target)
+{
+    if (m_signatureReply.isNull()) {
+        return;
+    }
+    const QUrl from = m_signatureReply->url();
+    std::string refusal;
+    if (!isRedirectRefused(from, target, refusal)) {
+        emit m_signatureReply->redirectAllowed();
+        return;
+    }
+    logRefusedRedirect(from, target, refusal);
+    m_signatureFetchProblem = "signature redirect refused: " + refusal;
+    m_signatureReply->abort();
+}
+
+void DownloadManager::onSignatureFetched()
+{
+    m_inactivityTimer.stop();
+    if (m_signatureReply.isNull()) {
+        return;
+    }
+    QNetworkReply *reply = m_signatureReply.data();
+    m_signatureReply = nullptr;
+    reply->deleteLater();
+    if (m_canceled || m_status != DOWNLOADSTATUS_INPROGRESS) {
+        emit downloadingFinished();
+        if (!isMemoryMode()) {
+            discardTemporaryFile();
+        }
+        workFinished();
+        return;
+    }
+
+    std::optional<std::string> signatureText;
+    std::string fetchProblem = m_signatureFetchProblem;
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (fetchProblem.empty()) {
+        if (reply->error() == QNetworkReply::NoError) {
+            m_signatureText.append(reply->readAll());
+            signatureText = m_signatureText.toStdString();
+        } else if (httpStatus != 404 && httpStatus != 410) {
+            // Only "not there" means unsigned; anything else is a signature we could not see.
+            fetchProblem = "signature not fetched: " + reply->errorString().toStdString();
+        }
+    }
+    m_signatureText.clear();
+    judgeSignature(signatureText, fetchProblem, m_signatureFetchVerdict);
+}
+
+void DownloadManager::judgeSignature(const std::optional<std::string> &signatureText, const std::string &fetchProblem,
+                                     common::utils::SignatureVerdict fetchVerdict)
+{
+    using common::utils::SignatureVerdict;
+    const bool keySet = m_runKey.has_value();
+    common::utils::SignatureCheck check;
+    if (!fetchProblem.empty()) {
+        check.verdict = fetchVerdict;
+        check.reason = fetchProblem;
+    } else {
+        const std::string fileName = m_url.fileName(QUrl::FullyDecoded).toStdString();
+        check = isMemoryMode() ? common::utils::checkMinisignData(std::string_view(m_data.constData(), m_data.size()),
+                                                                  signatureText, m_runKey, fileName)
+                               : common::utils::checkMinisignFile(m_tmpLocalFilePath.toStdString(), signatureText,
+                                                                  m_runKey, fileName);
+        if (check.verdict == SignatureVerdict::NOT_SIGNED && check.reason.empty()) {
+            check.reason = "no signature at " + loggedUrl(signatureUrl(m_url));
+        }
+    }
+    setSignerKeyId(QString::fromStdString(check.keyId));
+
+    if (common::utils::signatureAccepted(check, keySet)) {
+        setSignatureState(check.verdict == SignatureVerdict::GOOD             ? SIGNATURESTATE_VERIFIED
+                          : check.verdict == SignatureVerdict::NO_TRUSTED_KEY ? SIGNATURESTATE_UNVERIFIED
+                                                                              : SIGNATURESTATE_UNSIGNED);
+        if (check.verdict == SignatureVerdict::GOOD) {
+            common::Log(common::LogLevel::Info)
+                << "DownloadManager, " << loggedUrl(m_url) << " signed by publisher " << check.keyId;
+        }
+        emit downloadingFinished();
+        useBody();
+        return;
+    }
+    if (!keySet) {
+        // Without a key nothing is held to a signature; one that is there but unusable is
+        // worth a word in the log, not a refusal.
+        common::Log(common::LogLevel::Warning) << "DownloadManager, unusable signature for " << loggedUrl(m_url)
+                                               << " (no publisher key set): " << check.reason;
+        setSignatureState(SIGNATURESTATE_UNSIGNED);
+        emit downloadingFinished();
+        useBody();
+        return;
+    }
+    common::Log(common::LogLevel::Error) << "DownloadManager, refused " << loggedUrl(m_url) << ": " << check.reason;
+    setSignatureState(SIGNATURESTATE_REFUSED);
+    trySetStatus(refusalStatus(check.verdict));
+    emit downloadingFinished();
+    if (!isMemoryMode()) {
+        discardTemporaryFile();
+    }
+    workFinished();
+}
+
+void DownloadManager::useBody()
+{
+    if (isMemoryMode()) {
+        emit allDataReceived(m_data);
         workFinished();
         return;
     }
@@ -424,6 +616,7 @@ void DownloadManager::startExtraction()
     auto *thread = new QThread;
     auto *extractor = new PackageExtractor(m_tmpLocalFilePath, m_tmpLocalPath, m_localPath, true);
     extractor->setFreeSpaceSource(m_freeSpace);
+    extractor->setKeepReplaced(m_keepReplaced);
     extractor->moveToThread(thread);
     connect(thread, &QThread::started, extractor, &PackageExtractor::extract);
     connect(extractor, &PackageExtractor::extracted, this, &DownloadManager::extracted, Qt::QueuedConnection);
@@ -540,5 +733,8 @@ VEZED_NOTIFYING_SETTER(DownloadManager, setTmpLocalPath, m_tmpLocalPath, tmpLoca
 VEZED_NOTIFYING_SETTER(DownloadManager, setTmpLocalFilePath, m_tmpLocalFilePath, tmpLocalFilePathChanged,
                        const QString &)
 VEZED_NOTIFYING_SETTER(DownloadManager, setTimeout, m_timeout, timeoutChanged, int)
+VEZED_NOTIFYING_SETTER(DownloadManager, setPublisherKey, m_publisherKey, publisherKeyChanged, const QString &)
+VEZED_NOTIFYING_SETTER(DownloadManager, setSignatureState, m_signatureState, signatureStateChanged, SignatureState)
+VEZED_NOTIFYING_SETTER(DownloadManager, setSignerKeyId, m_signerKeyId, signerKeyIdChanged, const QString &)
 
 } // namespace vezed

@@ -2,6 +2,8 @@
 
 #include "vezed/download/PackageExtractor.h"
 
+#include "common/utils/Minisign.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,6 +16,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <optional>
+#include <string>
 
 namespace vezed {
 
@@ -32,6 +37,11 @@ class DownloadManager : public QObject {
     Q_PROPERTY(double progress READ getProgress NOTIFY progressChanged)
     Q_PROPERTY(DownloadStatus status READ getStatus WRITE trySetStatus NOTIFY statusChanged)
     Q_PROPERTY(int timeout READ getTimeout WRITE setTimeout NOTIFY timeoutChanged)
+    // The publisher's key (minisign's base64 line); empty: nothing is held to a signature.
+    Q_PROPERTY(QString publisherKey READ getPublisherKey WRITE setPublisherKey NOTIFY publisherKeyChanged)
+    Q_PROPERTY(SignatureState signatureState READ getSignatureState NOTIFY signatureStateChanged)
+    // The key id of the last run's signature, verified or not; empty without one.
+    Q_PROPERTY(QString signerKeyId READ getSignerKeyId NOTIFY signerKeyIdChanged)
 
 public:
     enum DownloadStatus {
@@ -45,9 +55,33 @@ public:
         DOWNLOADSTATUS_TOO_LARGE = 7,
         DOWNLOADSTATUS_TOO_SLOW = 8,
         // The address (or a redirect it led to) is no http or https address: nothing was fetched.
-        DOWNLOADSTATUS_REFUSED = 9
+        DOWNLOADSTATUS_REFUSED = 9,
+        // With a publisher key set: the body came without a signature beside it.
+        DOWNLOADSTATUS_NOT_SIGNED = 10,
+        // With a publisher key set: the signature does not verify, or names another file.
+        DOWNLOADSTATUS_SIGNATURE_INVALID = 11,
+        // With a publisher key set: signed, but with another key.
+        DOWNLOADSTATUS_OTHER_PUBLISHER = 12
     };
     Q_ENUM(DownloadStatus)
+
+    // What the last run's signature showed, for the pages.
+    enum SignatureState {
+        // No run got as far as the signature (yet).
+        SIGNATURESTATE_NONE = 0,
+        // No key set and no usable signature: taken as it came.
+        SIGNATURESTATE_UNSIGNED = 1,
+        // No key set, but a signature by signerKeyId: taken, and never shown as verified.
+        SIGNATURESTATE_UNVERIFIED = 2,
+        // Verified with the publisher key.
+        SIGNATURESTATE_VERIFIED = 3,
+        // Refused: the status says why.
+        SIGNATURESTATE_REFUSED = 4
+    };
+    Q_ENUM(SignatureState)
+
+    // A ".minisig" file is four short lines; anything far beyond is no signature.
+    static constexpr qint64 SIGNATURE_BODY_LIMIT = 4 * 1024;
 
     // A body held in memory is a project descriptor or a language list, a few KiB in
     // practice; anything far beyond is a broken or hostile server, not a bigger descriptor.
@@ -61,6 +95,8 @@ public:
     // Anything else (file, ftp, gopher, data, qrc, a relative or empty address) would read
     // local files or reach other services on behalf of whoever wrote the address.
     static bool isFetchableUrl(const QUrl &url);
+    // Where the detached signature of `url` is published: beside it, with ".minisig" added.
+    static QUrl signatureUrl(const QUrl &url);
 
     explicit DownloadManager(QObject *parent = nullptr);
     ~DownloadManager() override;
@@ -79,6 +115,9 @@ public:
     double getProgress() const { return m_progress; }
     DownloadStatus getStatus() const { return m_status; }
     int getTimeout() const { return m_timeout; }
+    QString getPublisherKey() const { return m_publisherKey; }
+    SignatureState getSignatureState() const { return m_signatureState; }
+    QString getSignerKeyId() const { return m_signerKeyId; }
 
     void setArchive(bool archive);
     void setUrl(const QString &url);
@@ -86,6 +125,9 @@ public:
     void setTmpLocalPath(const QString &tmpLocalPath);
     void setTmpLocalFilePath(const QString &tmpLocalFilePath);
     void setTimeout(int timeout);
+    // Takes effect with the next run: from then on a body is used only when its signature
+    // verifies with this key and names the file it came as.
+    void setPublisherKey(const QString &keyBase64);
     // The most a run may receive, 0 for the mode's own limit: MEMORY_BODY_LIMIT in memory,
     // none for files. A memory body never goes beyond MEMORY_BODY_LIMIT whatever is set.
     void setBodyLimit(qint64 bytes);
@@ -96,6 +138,9 @@ public:
     // Where an archive run learns how much room the disk has before it unpacks; tests stand
     // in a small disk here.
     void setFreeSpaceSource(common::utils::FreeSpaceSource source) { m_freeSpace = std::move(source); }
+    // An archive's unpack keeps the content it replaces as "<local path>.previous" (see
+    // PackageExtractor::setKeepReplaced).
+    void setKeepReplaced(bool keep) { m_keepReplaced = keep; }
 
     // With this on, an archive whose body is byte for byte the one this manager last unpacked
     // into the same, still existing target is not unpacked again: the run ends OK at once
@@ -117,6 +162,9 @@ signals:
     void progressChanged(double progress);
     void statusChanged(vezed::DownloadManager::DownloadStatus status);
     void timeoutChanged(int timeout);
+    void publisherKeyChanged(const QString &publisherKey);
+    void signatureStateChanged(vezed::DownloadManager::SignatureState signatureState);
+    void signerKeyIdChanged(const QString &signerKeyId);
 
     void allFinished();
     void downloadingFinished();
@@ -133,12 +181,27 @@ private slots:
     void onTimeout();
     void onSpeedWindowEnd();
     void onRedirected(const QUrl &target);
+    void onSignatureData();
+    void onSignatureRedirected(const QUrl &target);
+    void onSignatureFetched();
     void cleanup();
 
 private:
     bool isMemoryMode() const { return m_localPath.isEmpty(); }
     void setProgress(double progress);
     void restartInactivityTimer();
+    // The body is complete and stored: its signature is fetched before anything is done
+    // with it.
+    void fetchSignature();
+    // A fetch problem stands for the signature: the check is then `fetchVerdict` with it as
+    // the reason.
+    void judgeSignature(const std::optional<std::string> &signatureText, const std::string &fetchProblem,
+                        common::utils::SignatureVerdict fetchVerdict);
+    // Goes on with a body whose signature was accepted: hands it over, replaces the target
+    // or unpacks it.
+    void useBody();
+    void setSignatureState(SignatureState state);
+    void setSignerKeyId(const QString &keyId);
     void startExtraction();
     void replaceTargetWithFile();
     void discardTemporaryFile();
@@ -148,7 +211,7 @@ private:
     void giveUp(DownloadStatus status, const std::string &reason);
     // A run whose address is refused ends without a request and without touching a file;
     // its end is still reported the usual way, after the caller's download() has returned.
-    void refuse(const std::string &reason);
+    void refuse(const std::string &reason, DownloadStatus status = DOWNLOADSTATUS_REFUSED);
     void endRefusedRun();
     // A redirect Qt would not follow by itself, to an address we refuse anyway: the run ends
     // refused rather than with a bare network error.
@@ -183,10 +246,23 @@ private:
     qint64 m_receivedInWindow = 0;
     QTimer m_speedTimer;
     common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
+    bool m_keepReplaced = false;
     // A refused run has no reply; this stands in for it until the run's end is reported.
     bool m_refusedRunOpen = false;
     bool m_skipUnchangedArchive = false;
     bool m_lastRunUnchanged = false;
+    QString m_publisherKey;
+    // Parsed when a run starts, so a key changed during the run does not change its rules.
+    std::optional<common::utils::MinisignKey> m_runKey;
+    SignatureState m_signatureState = SIGNATURESTATE_NONE;
+    QString m_signerKeyId;
+    // The running signature fetch, after the body's reply has finished and before the run
+    // uses the body. What it brings stays in memory and is never stored.
+    QPointer<QNetworkReply> m_signatureReply;
+    QByteArray m_signatureText;
+    // Why the signature fetch ended early (too large, refused redirect); empty otherwise.
+    std::string m_signatureFetchProblem;
+    common::utils::SignatureVerdict m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
     QCryptographicHash m_bodyHash{QCryptographicHash::Sha256};
     QByteArray m_bodyDigest;
     // What the last complete unpack of this manager put where.

@@ -56,6 +56,9 @@ int LangManager::pauseAfter(DownloadManager::DownloadStatus status, bool unchang
         return unchanged ? UNCHANGED_PACK_PAUSE_MS : CYCLE_PAUSE_MS;
     case DownloadManager::DOWNLOADSTATUS_REFUSED:
     case DownloadManager::DOWNLOADSTATUS_TOO_LARGE:
+    case DownloadManager::DOWNLOADSTATUS_NOT_SIGNED:
+    case DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID:
+    case DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER:
         return REFUSED_PACK_PAUSE_MS;
     default:
         // A server that is down or slow now may well answer in a moment.
@@ -117,6 +120,8 @@ void LangManager::onTimeout()
     m_langDir = QDir::cleanPath(getLangDirectoryPath());
     m_downloadManager.setLocalPath(m_langDir);
     m_downloadManager.setUrl(settings->getLanguagesPackageRemoteUrl());
+    // Read at every cycle: a key set on the page holds from the next look at the pack on.
+    m_downloadManager.setPublisherKey(settings->getLanguagesPackagePublisherKey());
     m_downloadManager.download();
 }
 

@@ -17,8 +17,8 @@ namespace vezed::lang {
 // language page is open: each cycle downloads and unpacks the pack, then lists the ".qm"
 // files found (English always first). A new cycle begins 3 seconds after one that brought a
 // new pack or failed on the way; after a pack that came back unchanged (not unpacked again),
-// or one refused for its address or its size, the next look is a minute away, since asking
-// sooner would only bring the same answer. The page selects an entry and stores its tag as
+// or one refused for its address, its size or its signature (the settings' publisher key),
+// the next look is a minute away, since asking sooner would only bring the same answer. The page selects an entry and stores its tag as
 // the current language itself.
 class LangManager : public QObject {
     Q_OBJECT
@@ -36,8 +36,8 @@ public:
     static constexpr int CYCLE_PAUSE_MS = 3000;
     // Pause after a pack that came back as last unpacked.
     static constexpr int UNCHANGED_PACK_PAUSE_MS = 60 * 1000;
-    // Pause after a pack refused for its address or its size: only a new address helps, and
-    // refresh() tries that at once.
+    // Pause after a pack refused for its address, its size or its signature: only a new
+    // address or key helps, and refresh() tries that at once.
     static constexpr int REFUSED_PACK_PAUSE_MS = 60 * 1000;
     // A pack holds a few translation files of some hundred KiB each; far more is no pack.
     static constexpr qint64 PACK_BODY_LIMIT = 16 * 1024 * 1024;

@@ -1,11 +1,19 @@
 #include "vezed/projects/UserProjectDownloader.h"
 
-#include "vezed/projects/UserProjectConfigLoader.h"
 #include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/download/PackageExtractor.h"
+#include "vezed/projects/ProjectVersionOrder.h"
+#include "vezed/projects/UserProjectConfigLoader.h"
+#include "vezed/support/Paths.h"
 
 #include "common/Log.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <exception>
 
@@ -26,6 +34,23 @@ void assign(QString &member, const QString &value, UserProjectDownloader *object
     emit(object->*signal)(member);
 }
 
+// Ends a descriptor stage without reading any descriptor: the operator's cancel, an address
+// that is refused, or a descriptor whose signature is refused. The operator has to see that
+// outcome, not the one of a package named by an older copy of the descriptor.
+bool endsTheRun(DownloadManager::DownloadStatus status)
+{
+    switch (status) {
+    case DownloadManager::DOWNLOADSTATUS_CANCELED:
+    case DownloadManager::DOWNLOADSTATUS_REFUSED:
+    case DownloadManager::DOWNLOADSTATUS_NOT_SIGNED:
+    case DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID:
+    case DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 UserProjectDownloader::UserProjectDownloader(QObject *parent) : QObject(parent)
@@ -43,10 +68,26 @@ void UserProjectDownloader::download()
     }
     setRunning(true);
     m_packageStage = false;
+    setDowngradePending(false);
+    // What is installed is what the stored descriptor names, as long as a project is there.
+    QString installed;
+    if (QDir(m_projectLocalDir).exists() && QFileInfo(m_descriptorLocalPath).isFile()) {
+        try {
+            const QSharedPointer<apps::UserProjectInfo> stored = newestIn(m_descriptorLocalPath);
+            installed = stored ? stored->getVersion() : QString();
+        } catch (const std::exception &e) {
+            common::Log(common::LogLevel::Warning)
+                << "UserProjectDownloader: stored descriptor unreadable: " << e.what();
+        }
+    }
+    setInstalledVersion(installed);
+    discardStagedDescriptor();
+    m_downloadManager.setPublisherKey(m_publisherKey);
     m_downloadManager.setArchive(false);
+    m_downloadManager.setKeepReplaced(false);
     // Stored in a file, but read whole into memory right after: it gets the memory limit.
     m_downloadManager.setBodyLimit(DownloadManager::MEMORY_BODY_LIMIT);
-    m_downloadManager.setLocalPath(m_descriptorLocalPath);
+    m_downloadManager.setLocalPath(stagedDescriptorPath());
     m_downloadManager.setUrl(m_descriptorUrl);
     m_downloadManager.download();
 }
@@ -56,12 +97,64 @@ void UserProjectDownloader::cancel()
     m_downloadManager.cancel();
 }
 
+void UserProjectDownloader::confirmDowngrade()
+{
+    if (m_running || !m_downgradePending) {
+        return;
+    }
+    common::Log(common::LogLevel::Info) << "UserProjectDownloader: operator confirmed version "
+                                        << m_offeredVersion.toStdString() << " in place of "
+                                        << m_installedVersion.toStdString();
+    m_confirmedDowngrade = m_offeredVersion;
+    download();
+}
+
+QSharedPointer<apps::UserProjectInfo> UserProjectDownloader::newestIn(const QString &path) const
+{
+    return selectTheNewestProject(DESCRIPTOR_LANGUAGE, path.toStdString(), m_descriptorUrl.toStdString(),
+                                  m_projectName);
+}
+
 QString UserProjectDownloader::getProjectPackageUrl() const
 {
-    const QSharedPointer<apps::UserProjectInfo> newest =
-        selectTheNewestProject(DESCRIPTOR_LANGUAGE, m_descriptorLocalPath.toStdString(), m_descriptorUrl.toStdString(),
-                               m_projectName);
+    const QSharedPointer<apps::UserProjectInfo> newest = newestIn(m_descriptorLocalPath);
     return newest ? newest->getUrl() : QString();
+}
+
+QString UserProjectDownloader::stagedDescriptorPath() const
+{
+    if (m_descriptorLocalPath.isEmpty()) {
+        return QString();
+    }
+    // Named after the profile's folder too, so two profiles never share the staged copy.
+    const QFileInfo stored(m_descriptorLocalPath);
+    return makeTempPath(stored.absoluteDir().dirName() + QLatin1Char('-') + stored.fileName() +
+                        QStringLiteral(".staged"));
+}
+
+void UserProjectDownloader::discardStagedDescriptor() const
+{
+    const QString staged = stagedDescriptorPath();
+    if (!staged.isEmpty() && QFileInfo(staged).isFile()) {
+        QFile::remove(staged);
+    }
+}
+
+void UserProjectDownloader::storeStagedDescriptor()
+{
+    const QString staged = stagedDescriptorPath();
+    if (staged.isEmpty() || !QFileInfo(staged).isFile()) {
+        return;
+    }
+    try {
+        QDir().mkpath(QFileInfo(m_descriptorLocalPath).absolutePath());
+        replacePath(toFsPath(m_descriptorLocalPath), toFsPath(staged));
+    } catch (const std::exception &e) {
+        // The project is in place; the next run reads the older descriptor and fetches the
+        // newest package again.
+        common::Log(common::LogLevel::Warning) << "UserProjectDownloader: can not store descriptor "
+                                               << m_descriptorLocalPath.toStdString() << ": " << e.what();
+    }
 }
 
 void UserProjectDownloader::onDownloaded()
@@ -73,37 +166,63 @@ void UserProjectDownloader::onDownloaded()
     }
 }
 
+void UserProjectDownloader::startPackageStage()
+{
+    m_packageStage = true;
+    m_downloadManager.setPublisherKey(m_publisherKey);
+    m_downloadManager.setArchive(true);
+    // The project it replaces stays until the new one has loaded (the application object
+    // brings it back when the new one fails).
+    m_downloadManager.setKeepReplaced(true);
+    m_downloadManager.setBodyLimit(PACKAGE_BODY_LIMIT);
+    m_downloadManager.setLocalPath(m_projectLocalDir);
+    m_downloadManager.setUrl(m_projectUrl);
+    m_downloadManager.setTmpLocalFilePath(QString());
+    m_downloadManager.download();
+}
+
 void UserProjectDownloader::onFinished()
 {
-    // A canceled descriptor download ends the run: the operator asked for nothing more. So
-    // does a refused descriptor address: the operator has to see that refusal on the page,
-    // not the outcome of a package named by an older copy of the descriptor.
     const DownloadManager::DownloadStatus status = m_downloadManager.getStatus();
-    if (!m_packageStage && status != DownloadManager::DOWNLOADSTATUS_CANCELED &&
-        status != DownloadManager::DOWNLOADSTATUS_REFUSED) {
-        // The stored descriptor is read whatever the download's outcome: a failed download
-        // leaves the previous copy, which may still name the project.
+    if (!m_packageStage && !endsTheRun(status)) {
+        // A descriptor that came in whole is read from where it waits; after a failed
+        // download the stored copy is read instead, which may still name the project.
+        const QString staged = stagedDescriptorPath();
+        const bool fresh = status == DownloadManager::DOWNLOADSTATUS_OK && QFileInfo(staged).isFile();
         try {
-            setProjectUrl(getProjectPackageUrl());
-            if (!m_projectUrl.isEmpty()) {
-                m_packageStage = true;
-                m_downloadManager.setArchive(true);
-                m_downloadManager.setBodyLimit(PACKAGE_BODY_LIMIT);
-                m_downloadManager.setLocalPath(m_projectLocalDir);
-                m_downloadManager.setUrl(m_projectUrl);
-                m_downloadManager.setTmpLocalFilePath(QString());
-                m_downloadManager.download();
+            const QSharedPointer<apps::UserProjectInfo> newest = newestIn(fresh ? staged : m_descriptorLocalPath);
+            setProjectUrl(newest ? newest->getUrl() : QString());
+            setOfferedVersion(newest ? newest->getVersion() : QString());
+            const bool older = newest && !m_installedVersion.isEmpty() &&
+                               isVersionBefore(m_offeredVersion.toStdString(), m_installedVersion.toStdString());
+            if (older && m_confirmedDowngrade != m_offeredVersion) {
+                common::Log(common::LogLevel::Warning)
+                    << "UserProjectDownloader: version " << m_offeredVersion.toStdString() << " of "
+                    << m_projectName.toStdString() << " is older than the installed "
+                    << m_installedVersion.toStdString() << "; not installed without the operator's confirmation";
+                setDowngradePending(true);
+            } else if (!m_projectUrl.isEmpty()) {
+                m_confirmedDowngrade.clear();
+                startPackageStage();
                 return;
+            } else {
+                common::Log(common::LogLevel::Warning)
+                    << "UserProjectDownloader: not found package url for project " << m_projectName.toStdString()
+                    << " in descriptor: " << m_descriptorUrl.toStdString();
             }
-            common::Log(common::LogLevel::Warning)
-                << "UserProjectDownloader: not found package url for project " << m_projectName.toStdString()
-                << " in descriptor: " << m_descriptorUrl.toStdString();
         } catch (const std::exception &e) {
             common::Log(common::LogLevel::Warning)
                 << "Project package url determining error: " << m_descriptorUrl.toStdString() << " ("
-                << m_descriptorLocalPath.toStdString() << "): " << e.what();
+                << (fresh ? staged : m_descriptorLocalPath).toStdString() << "): " << e.what();
         }
     }
+    // The stored descriptor names what is installed: it is replaced only together with the
+    // project.
+    if (m_packageStage && status == DownloadManager::DOWNLOADSTATUS_OK) {
+        storeStagedDescriptor();
+    }
+    discardStagedDescriptor();
+    m_confirmedDowngrade.clear();
     if (m_running) {
         setRunning(false);
     }
@@ -146,6 +265,30 @@ QString UserProjectDownloader::getProjectHost() const
 void UserProjectDownloader::setProjectVersion(const QString &value)
 {
     assign(m_projectVersion, value, this, &UserProjectDownloader::projectVersionChanged);
+}
+
+void UserProjectDownloader::setPublisherKey(const QString &value)
+{
+    assign(m_publisherKey, value, this, &UserProjectDownloader::publisherKeyChanged);
+}
+
+void UserProjectDownloader::setInstalledVersion(const QString &value)
+{
+    assign(m_installedVersion, value, this, &UserProjectDownloader::installedVersionChanged);
+}
+
+void UserProjectDownloader::setOfferedVersion(const QString &value)
+{
+    assign(m_offeredVersion, value, this, &UserProjectDownloader::offeredVersionChanged);
+}
+
+void UserProjectDownloader::setDowngradePending(bool value)
+{
+    if (m_downgradePending == value) {
+        return;
+    }
+    m_downgradePending = value;
+    emit downgradePendingChanged(value);
 }
 
 void UserProjectDownloader::setRunning(bool value)
