@@ -75,6 +75,30 @@ bool FirstRunWalk::chooseAndConfirm(const QString &row, const char *what, const 
     return true;
 }
 
+bool FirstRunWalk::trustAndConfirm(const QString &row)
+{
+    WindowOperator &op = m_operator;
+    op.click(row);
+    // The build signs the demo's descriptor; the key beside it is offered once its signature
+    // has been checked, and the operator trusts it.
+    auto trustSwitch = [&] { return op.item("trustPublisherSwitch"); };
+    if (!step(waitUntil([&] { return trustSwitch() && trustSwitch()->isVisible(); }, SERVER_WAIT_MS),
+              "the publisher key offered")) {
+        return false;
+    }
+    op.scrollIntoView(trustSwitch());
+    op.click(trustSwitch());
+    if (!step(waitUntil([&] { return trustSwitch()->property("checked").toBool() && op.enabled("okButton"); },
+                        PAGE_WAIT_MS),
+              "the publisher trusted")) {
+        return false;
+    }
+    std::printf("first run: %s\n", qPrintable(op.text("publisherLabel")));
+    screenshot("wizard-summary");
+    op.click("okButton");
+    return true;
+}
+
 bool FirstRunWalk::walkWizard()
 {
     WindowOperator &op = m_operator;
@@ -132,7 +156,7 @@ bool FirstRunWalk::walkWizard()
         !step(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {
         return false;
     }
-    if (!chooseAndConfirm("projectRow0", "the project chosen", "wizard-summary")) {
+    if (!trustAndConfirm("projectRow0")) {
         return false;
     }
 

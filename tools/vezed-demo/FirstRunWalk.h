@@ -30,6 +30,8 @@ private:
     void screenshot(const QString &name);
     // Picks a list row, waits until "OK" takes it, saves the page and confirms.
     bool chooseAndConfirm(const QString &row, const char *what, const QString &shot);
+    // Chooses the project on the summary page, trusts its publisher's key, then confirms.
+    bool trustAndConfirm(const QString &row);
     bool walkWizard();
     bool walkProject();
     bool visitProjectPage(const QString &button, const QString &page, const QString &shot, int settleMs);

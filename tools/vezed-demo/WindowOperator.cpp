@@ -91,6 +91,22 @@ bool WindowOperator::click(QQuickItem *target)
     return true;
 }
 
+bool WindowOperator::scrollIntoView(QQuickItem *target)
+{
+    for (QQuickItem *ancestor = target ? target->parentItem() : nullptr; ancestor != nullptr;
+         ancestor = ancestor->parentItem()) {
+        if (!ancestor->inherits("QQuickFlickable")) {
+            continue;
+        }
+        const qreal top = target->mapToItem(ancestor, QPointF(0, 0)).y();
+        const qreal overBottom = top + target->height() - ancestor->height();
+        const qreal shift = top < 0 ? top : overBottom > 0 ? overBottom : 0;
+        ancestor->setProperty("contentY", ancestor->property("contentY").toReal() + shift);
+        return true;
+    }
+    return false;
+}
+
 bool WindowOperator::click(const QString &name)
 {
     return click(item(name));

@@ -37,6 +37,9 @@ public:
 
     bool click(QQuickItem *target);
     bool click(const QString &name);
+    // Scrolls the nearest flickable around an item until the item shows whole; false when
+    // no flickable holds it.
+    bool scrollIntoView(QQuickItem *target);
     // Clicks into the edit box of a labeled text box (or into a plain text field) and types;
     // true when the box then holds exactly the text.
     bool type(const QString &field, const QString &text);

@@ -6,6 +6,8 @@
 #include "FirstRunWalk.h"
 
 #include "vezed/app/MessageHandler.h"
+#include "vezed/download/PublisherKey.h"
+#include "vezed/download/PublisherKeyOffer.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/app/System.h"
 #include "vezed/projects/UserProjectDownloader.h"
@@ -17,11 +19,13 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QTimer>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace po = boost::program_options;
 
@@ -39,7 +43,24 @@ struct Options {
     bool firstRun = false;
     std::string userName = "op";
     std::string password = "secret";
+    std::string publisherKeyFile;
 };
+
+// The profile trusts the publisher key in this file (minisign's ".pub"), as an operator who
+// answered the summary page's question would have it; false when the file holds no key.
+bool trustPublisherKey(vezed::profiles::ProfileConfig &profile, const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    const auto key =
+        file.open(QIODevice::ReadOnly) ? vezed::PublisherKey::parse(QString::fromUtf8(file.readAll())) : std::nullopt;
+    if (!key) {
+        std::cerr << "vezed-demo: no minisign public key in " << path << std::endl;
+        return false;
+    }
+    profile.setProjectPublisherKey(vezed::PublisherKeyOffer::publicKeyLine(*key));
+    std::cout << "the profile trusts publisher key " << common::utils::minisignKeyIdText(key->keyId) << std::endl;
+    return true;
+}
 
 bool download(vezed::profiles::ProfileConfig &profile)
 {
@@ -123,7 +144,8 @@ int main(int argc, char **argv)
         ("screenshots", po::value(&options.screenshots), "directory for screenshots (--show, --first-run)")    //
         ("first-run", po::bool_switch(&options.firstRun), "walk the wizard from an empty working directory")  //
         ("user", po::value(&options.userName), "user name the first run types (op)")                       //
-        ("password", po::value(&options.password), "password the first run types (secret)");
+        ("password", po::value(&options.password), "password the first run types (secret)")                 //
+        ("publisher-key", po::value(&options.publisherKeyFile), "minisign public key file the profile trusts");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, description), values);
@@ -162,6 +184,9 @@ int main(int argc, char **argv)
     } else {
         // No discovery query may leave this machine unless the demo runs in its own network.
         profile.setDiscoveryCommunicationTimeout(0);
+    }
+    if (!options.publisherKeyFile.empty() && !trustPublisherKey(profile, options.publisherKeyFile)) {
+        return 1;
     }
     if (!profile.save("demo") || !download(profile)) {
         return 1;
