@@ -244,6 +244,18 @@
         <source>The profile could not be saved.</source>
         <translation>Das Profil konnte nicht gespeichert werden.</translation>
     </message>
+    <message>
+        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
+        <translation>Der Herausgeberschlüssel ist kein öffentlicher minisign-Schlüssel (eine Base64-Zeile, die mit &quot;RW&quot; beginnt).</translation>
+    </message>
+    <message>
+        <source>Publisher Key (minisign, optional)</source>
+        <translation>Herausgeberschlüssel (minisign, optional)</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Schlüssel-ID: %1</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -299,6 +311,34 @@
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
     </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Nicht signiert</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Signatur ungültig</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Von einem anderen Herausgeber signiert</translation>
+    </message>
+    <message>
+        <source>Signed by publisher %1</source>
+        <translation>Signiert vom Herausgeber %1</translation>
+    </message>
+    <message>
+        <source>Unsigned</source>
+        <translation>Unsigniert</translation>
+    </message>
+    <message>
+        <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
+        <translation>Die angebotene Version %1 ist älter als die installierte Version %2. Sie wird nur nach Ihrer Bestätigung installiert.</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Ältere Version %1 installieren</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileSummaryWizardPage</name>
@@ -329,6 +369,30 @@
     <message>
         <source>The profile could not be saved.</source>
         <translation>Das Profil konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (trusted)</source>
+        <translation>Herausgeberschlüssel %1 (vertrauenswürdig)</translation>
+    </message>
+    <message>
+        <source>Looking for the publisher&apos;s signature...</source>
+        <translation>Signatur des Herausgebers wird gesucht...</translation>
+    </message>
+    <message>
+        <source>Publisher key %1</source>
+        <translation>Herausgeberschlüssel %1</translation>
+    </message>
+    <message>
+        <source>The project&apos;s signature does not match the publisher key offered with it</source>
+        <translation>Die Signatur des Projekts passt nicht zum angebotenen Herausgeberschlüssel</translation>
+    </message>
+    <message>
+        <source>Unsigned project</source>
+        <translation>Unsigniertes Projekt</translation>
+    </message>
+    <message>
+        <source>Trust this publisher?</source>
+        <translation>Diesem Herausgeber vertrauen?</translation>
     </message>
 </context>
 <context>
@@ -384,6 +448,18 @@
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Nicht signiert</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Signatur ungültig</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Von einem anderen Herausgeber signiert</translation>
     </message>
 </context>
 <context>

@@ -244,6 +244,18 @@
         <source>The profile could not be saved.</source>
         <translation>Nie udało się zapisać profilu.</translation>
     </message>
+    <message>
+        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
+        <translation>Klucz wydawcy nie jest kluczem publicznym minisign (jeden wiersz base64 zaczynający się od &quot;RW&quot;).</translation>
+    </message>
+    <message>
+        <source>Publisher Key (minisign, optional)</source>
+        <translation>Klucz wydawcy (minisign, opcjonalny)</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Identyfikator klucza: %1</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -299,6 +311,34 @@
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
     </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Brak podpisu</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Nieprawidłowy podpis</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Podpisany przez innego wydawcę</translation>
+    </message>
+    <message>
+        <source>Signed by publisher %1</source>
+        <translation>Podpisany przez wydawcę %1</translation>
+    </message>
+    <message>
+        <source>Unsigned</source>
+        <translation>Bez podpisu</translation>
+    </message>
+    <message>
+        <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
+        <translation>Oferowana wersja %1 jest starsza niż zainstalowana wersja %2. Zostanie zainstalowana dopiero po potwierdzeniu.</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Zainstaluj starszą wersję %1</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileSummaryWizardPage</name>
@@ -329,6 +369,30 @@
     <message>
         <source>The profile could not be saved.</source>
         <translation>Nie udało się zapisać profilu.</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (trusted)</source>
+        <translation>Klucz wydawcy %1 (zaufany)</translation>
+    </message>
+    <message>
+        <source>Looking for the publisher&apos;s signature...</source>
+        <translation>Szukanie podpisu wydawcy...</translation>
+    </message>
+    <message>
+        <source>Publisher key %1</source>
+        <translation>Klucz wydawcy %1</translation>
+    </message>
+    <message>
+        <source>The project&apos;s signature does not match the publisher key offered with it</source>
+        <translation>Podpis projektu nie pasuje do oferowanego klucza wydawcy</translation>
+    </message>
+    <message>
+        <source>Unsigned project</source>
+        <translation>Projekt bez podpisu</translation>
+    </message>
+    <message>
+        <source>Trust this publisher?</source>
+        <translation>Zaufać temu wydawcy?</translation>
     </message>
 </context>
 <context>
@@ -384,6 +448,18 @@
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Brak podpisu</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Nieprawidłowy podpis</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Podpisany przez innego wydawcę</translation>
     </message>
 </context>
 <context>
