@@ -16,15 +16,23 @@ set(VEZED_PUBLISHER_KEY_DIR ${CMAKE_BINARY_DIR}/publisher-key CACHE INTERNAL "")
 set(VEZED_PUBLISHER_SECRET_KEY ${VEZED_PUBLISHER_KEY_DIR}/minisign.key CACHE INTERNAL "")
 set(VEZED_PUBLISHER_PUBLIC_KEY ${VEZED_PUBLISHER_KEY_DIR}/minisign.pub CACHE INTERNAL "")
 
-# No inputs: the pair is made when it is missing, so every build of this tree signs with the
-# same key and a profile that trusts it keeps working. "-f": a half-present pair is remade
-# whole (the signatures follow, as they depend on the secret key).
-add_custom_command(OUTPUT ${VEZED_PUBLISHER_SECRET_KEY} ${VEZED_PUBLISHER_PUBLIC_KEY}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VEZED_PUBLISHER_KEY_DIR}
-  COMMAND ${MINISIGN_EXECUTABLE} -G -W -f -p ${VEZED_PUBLISHER_PUBLIC_KEY} -s ${VEZED_PUBLISHER_SECRET_KEY}
-  COMMENT "Making the build tree's publisher key pair"
-  VERBATIM)
-add_custom_target(update_tree_key DEPENDS ${VEZED_PUBLISHER_SECRET_KEY} ${VEZED_PUBLISHER_PUBLIC_KEY})
+# Made at configure time when missing, not by a build step, so that cleaning the build keeps
+# it: every build of this tree signs with the same key and a profile that trusts it keeps
+# working. "-f": a half-present pair is remade whole (the signatures follow, as they depend on
+# the secret key).
+if(NOT EXISTS ${VEZED_PUBLISHER_SECRET_KEY} OR NOT EXISTS ${VEZED_PUBLISHER_PUBLIC_KEY})
+  file(MAKE_DIRECTORY ${VEZED_PUBLISHER_KEY_DIR})
+  execute_process(
+    COMMAND ${MINISIGN_EXECUTABLE} -G -W -f -p ${VEZED_PUBLISHER_PUBLIC_KEY} -s ${VEZED_PUBLISHER_SECRET_KEY}
+    INPUT_FILE /dev/null
+    OUTPUT_QUIET
+    RESULT_VARIABLE publisherKeyResult)
+  if(NOT publisherKeyResult EQUAL 0)
+    message(FATAL_ERROR "minisign could not make the build tree's publisher key pair in ${VEZED_PUBLISHER_KEY_DIR}")
+  endif()
+  message(STATUS "Made the build tree's publisher key pair in ${VEZED_PUBLISHER_KEY_DIR}")
+endif()
+add_custom_target(update_tree_key)
 
 # Signs each file into "<file>.minisig" (minisign's default trusted comment, which names the
 # file), again whenever the file changes; appends the signatures to `outputsVar`.

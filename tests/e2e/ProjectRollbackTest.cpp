@@ -65,15 +65,17 @@ int main(int argc, char **argv)
         const vezed::PreviousProject previous(profile.getProjectLocalDir());
         const QString kept = previous.path();
         check(writeFile(kept + "/main.qml", "import QtQuick\nItem { objectName: \"previousMainPage\" }\n") &&
-                  writeFile(kept + "/global.qml", "import QtQuick\nItem {}\n"),
-              "previous project written");
+                  writeFile(kept + "/global.qml", "import QtQuick\nItem {}\n") &&
+                  writeFile(profile.getProjectDescFileLocalPath() + ".previous", "descriptor of the previous"),
+              "previous project and its descriptor written");
         // The new one, broken in one part.
         check(writeFile(profile.getMainProjectFilePath(),
                         brokenMain ? "import QtQuick\nItem { this is not qml }\n"
                                    : "import QtQuick\nItem { objectName: \"newMainPage\" }\n") &&
                   writeFile(profile.getGlobalDataProjectFilePath(),
-                            brokenMain ? "import QtQuick\nItem {}\n" : "import QtQuick\nItem { this is not qml }\n"),
-              "new, broken project written");
+                            brokenMain ? "import QtQuick\nItem {}\n" : "import QtQuick\nItem { this is not qml }\n") &&
+                  writeFile(profile.getProjectDescFileLocalPath(), "descriptor of the new"),
+              "new, broken project and its descriptor written");
 
         system.getConfig()->setCurrentLanguage("en");
         system.getConfig()->setCurrentProfileName("plant");
@@ -83,6 +85,9 @@ int main(int argc, char **argv)
             check(readFile(profile.getMainProjectFilePath()).contains("previousMainPage"),
                   "the previous project's main page is the project's again");
             check(system.getCurrentProfileConfig() != nullptr, "the previous project is loaded");
+            check(readFile(profile.getProjectDescFileLocalPath()) == "descriptor of the previous" &&
+                      !QFile::exists(profile.getProjectDescFileLocalPath() + ".previous"),
+                  "the descriptor that names it is back too");
             const QQuickItem *root = system.getMainView()->rootObject();
             const QObject *shown = root != nullptr ? root->findChild<QObject *>("previousMainPage") : nullptr;
             check(shown != nullptr, "the previous project's main page is shown");

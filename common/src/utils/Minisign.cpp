@@ -20,7 +20,8 @@ constexpr std::string_view FILE_FIELD_PREFIX = "file:";
 
 // The tool writes a few hundred bytes; the bounds only keep a hostile server's answer small.
 constexpr std::size_t MAX_KEY_TEXT_SIZE = 1024;
-constexpr std::size_t MAX_SIGNATURE_TEXT_SIZE = 4096;
+// minisign allows a trusted comment of up to 8192 bytes; the other lines take some hundred.
+constexpr std::size_t MAX_SIGNATURE_TEXT_SIZE = 16 * 1024;
 
 // The legacy form signs the file itself, so all of it must be in memory at once.
 constexpr std::uintmax_t MAX_LEGACY_FILE_SIZE = 64U * 1024U * 1024U;

@@ -110,8 +110,10 @@ TEST_P(SignatureFormat, AcceptsOnlyTheToolsForm)
     }
 }
 
-// An untrusted comment that brings the text to exactly the 4 KiB the parser allows.
-const std::string LONG_UNTRUSTED(4096 - signatureText("", SIGNATURE_LINE, "t", GLOBAL_LINE).size(), 'u');
+// A trusted comment as long as minisign allows (8192 bytes) is read...
+const std::string LONGEST_TRUSTED(8192, 't');
+// ... and an untrusted comment that brings the text to exactly the 16 KiB the parser allows.
+const std::string LONG_UNTRUSTED(16 * 1024 - signatureText("", SIGNATURE_LINE, "t", GLOBAL_LINE).size(), 'u');
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SignatureFormat,
@@ -121,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"good_crlf", signatureText("c", SIGNATURE_LINE, "t", GLOBAL_LINE, "\r\n"), true},
         FormatCase{"good_legacy", signatureText("c", LEGACY_SIGNATURE_LINE, "t", GLOBAL_LINE), true},
         FormatCase{"good_empty_comments", signatureText("", SIGNATURE_LINE, "", GLOBAL_LINE), true},
-        FormatCase{"good_at_4096_bytes", signatureText(LONG_UNTRUSTED, SIGNATURE_LINE, "t", GLOBAL_LINE), true},
+        FormatCase{"good_with_longest_trusted_comment", signatureText("c", SIGNATURE_LINE, LONGEST_TRUSTED, GLOBAL_LINE),
+                   true},
+        FormatCase{"good_at_16_KiB", signatureText(LONG_UNTRUSTED, SIGNATURE_LINE, "t", GLOBAL_LINE), true},
         FormatCase{"oversize", signatureText(LONG_UNTRUSTED + "u", SIGNATURE_LINE, "t", GLOBAL_LINE), false},
         FormatCase{"empty", "", false},
         FormatCase{"truncated_to_three_lines", "untrusted comment: c\n" + SIGNATURE_LINE + "\ntrusted comment: t\n",

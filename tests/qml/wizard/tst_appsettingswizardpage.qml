@@ -23,7 +23,8 @@ Item {
         when: windowShown
 
         readonly property var settingNames: ["logLevel", "logSink", "logParam", "wndWidth", "wndHeight",
-            "wndFullScreen", "currentProfileName", "languagesPackageRemoteUrl", "currentLanguage"]
+            "wndFullScreen", "currentProfileName", "languagesPackageRemoteUrl", "currentLanguage",
+            "languagesPackagePublisherKey"]
         property var savedSettings: ({})
 
         function item(name) {
@@ -62,6 +63,7 @@ Item {
         function test_default_keeps_language_and_profile() {
             Config.currentLanguage = "pl"
             Config.languagesPackageRemoteUrl = "http://127.0.0.1:9/lang.zip"
+            Config.languagesPackagePublisherKey = "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3"
             Config.currentProfileName = "wizKept"
             Config.logLevel = "Error"
             Config.logSink = "File"
@@ -73,6 +75,7 @@ Item {
             mouseClick(item("defaultButton"))
             compare(Config.currentLanguage, "pl")
             compare(Config.languagesPackageRemoteUrl, "http://127.0.0.1:9/lang.zip")
+            compare(Config.languagesPackagePublisherKey, "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3")
             compare(Config.currentProfileName, "wizKept")
             compare(Config.logLevel, "Info")
             compare(Config.logSink, "None")

@@ -127,6 +127,18 @@ private slots:
         QCOMPARE(record->getTheNewestVersion(), QString("1.10"));
     }
 
+    // With the profile's publisher key, a descriptor it did not sign announces nothing.
+    void unsignedDescriptorAnnouncesNothingWhenAKeyIsSet()
+    {
+        const auto record = makeRecord();
+        QSignalSpy changed(record.data(), &UserProjectInfo::theNewestVersionChanged);
+        record->runVersionChecker("en", "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3");
+        fetchNow(*record);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(record->getTheNewestVersion(), QString("1.0"));
+        QVERIFY(m_log.contains("refused"));
+    }
+
     void keepsCheckingAfterFailedFetches()
     {
         const auto record = makeRecord();

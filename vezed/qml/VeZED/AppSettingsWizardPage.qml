@@ -28,14 +28,17 @@ SettingsWizardPageBase {
     }
 
     // Back to the defaults, except what identifies the operator's choices of language and
-    // profile; nothing is saved until "Save" or "OK".
+    // profile and the key language packs must be signed with (dropping it would take any pack
+    // unsigned from then on); nothing is saved until "Save" or "OK".
     function restoreDefaults() {
         const language = Config.currentLanguage
         const languagesUrl = Config.languagesPackageRemoteUrl
+        const languagesKey = Config.languagesPackagePublisherKey
         const profileName = Config.currentProfileName
         Config.reset()
         Config.currentLanguage = language
         Config.languagesPackageRemoteUrl = languagesUrl
+        Config.languagesPackagePublisherKey = languagesKey
         Config.currentProfileName = profileName
         syncControls()
     }

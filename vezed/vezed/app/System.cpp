@@ -272,7 +272,7 @@ bool System::bringBackPreviousProject(const char *what)
     if (!profile) {
         return false;
     }
-    const PreviousProject previous(profile->getProjectLocalDir());
+    const PreviousProject previous(profile->getProjectLocalDir(), profile->getProjectDescFileLocalPath());
     if (!previous.exists()) {
         return false;
     }
@@ -312,7 +312,8 @@ void System::onPageStatusChanged()
         QFileInfo(source.toLocalFile()) != QFileInfo(m_currentProfile->getMainProjectFilePath())) {
         return;
     }
-    const PreviousProject previous(m_currentProfile->getProjectLocalDir());
+    const PreviousProject previous(m_currentProfile->getProjectLocalDir(),
+                                   m_currentProfile->getProjectDescFileLocalPath());
     // Loader.Ready and Loader.Error.
     constexpr int LOADER_READY = 1;
     constexpr int LOADER_ERROR = 3;
@@ -360,7 +361,7 @@ bool System::loadUserProject()
 
         m_settingsNavigator->setUserProjectWasLoaded(true);
         if (const auto info = m_currentProfile->getUserProjectInfo()) {
-            info->runVersionChecker(language.toStdString());
+            info->runVersionChecker(language.toStdString(), profile.getProjectPublisherKey());
         }
         adjustShownWindow();
         return true;

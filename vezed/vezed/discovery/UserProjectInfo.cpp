@@ -45,11 +45,14 @@ void UserProjectInfo::setTheNewestVersion(const QString &v)
     emit theNewestVersionChanged(m_theNewestVersion);
 }
 
-void UserProjectInfo::runVersionChecker(const std::string &language)
+void UserProjectInfo::runVersionChecker(const std::string &language, const QString &publisherKey)
 {
     stopVersionChecker();
     m_versionCheckDownloader = QSharedPointer<DownloadManager>(new DownloadManager(), &QObject::deleteLater);
     m_versionCheckDownloader->setUrl(m_descFileUrl);
+    // A newer version announced by a descriptor the publisher did not sign would be an
+    // attacker's word.
+    m_versionCheckDownloader->setPublisherKey(publisherKey);
     m_versionCheckDownloader->setArchive(false);
     m_versionCheckDownloader->setTimeout(VERSION_CHECK_TIMEOUT_S);
     connect(m_versionCheckDownloader.data(), &DownloadManager::allDataReceived, this,

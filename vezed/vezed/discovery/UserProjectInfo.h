@@ -49,7 +49,8 @@ public:
 
     // Fetches the descriptor a minute after the start and a minute after every finished
     // fetch, until stopped or destroyed, comparing the newest version of this project name.
-    void runVersionChecker(const std::string &language);
+    // `publisherKey`: the profile's; where set, only a descriptor it signed counts.
+    void runVersionChecker(const std::string &language, const QString &publisherKey = QString());
     void stopVersionChecker();
 
     // The package address identifies a published project; names and texts may differ.

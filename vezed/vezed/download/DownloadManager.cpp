@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -467,6 +468,19 @@ void DownloadManager::fetchSignature()
     connect(m_signatureReply.data(), &QNetworkReply::finished, this, &DownloadManager::onSignatureFetched);
     connect(m_signatureReply.data(), &QNetworkReply::downloadProgress, this, &DownloadManager::restartInactivityTimer);
     restartInactivityTimer();
+    // Bounded whatever time-out the caller set (none, for the project downloader): a server
+    // that takes the request and never answers must not hold the update forever. Tied to the
+    // reply, so the timer goes with it.
+    QNetworkReply *reply = m_signatureReply.data();
+    QTimer::singleShot(SIGNATURE_FETCH_LIMIT, reply, [this, reply] {
+        if (m_signatureReply.data() != reply || reply->isFinished()) {
+            return;
+        }
+        m_signatureFetchProblem = "no signature file within " + std::to_string(SIGNATURE_FETCH_LIMIT.count()) + " ms";
+        m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
+        m_signatureText.clear();
+        reply->abort();
+    });
 }
 
 void DownloadManager::onSignatureData()

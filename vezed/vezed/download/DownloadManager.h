@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -81,7 +82,12 @@ public:
     Q_ENUM(SignatureState)
 
     // A ".minisig" file is four short lines; anything far beyond is no signature.
-    static constexpr qint64 SIGNATURE_BODY_LIMIT = 4 * 1024;
+    // minisign's own limit on a trusted comment is 8192 bytes; the rest of a signature file is
+    // some hundred.
+    static constexpr qint64 SIGNATURE_BODY_LIMIT = 16 * 1024;
+    // The signature file is small: asked for and not there within this, the file counts as
+    // not signed.
+    static constexpr std::chrono::milliseconds SIGNATURE_FETCH_LIMIT{10000};
 
     // A body held in memory is a project descriptor or a language list, a few KiB in
     // practice; anything far beyond is a broken or hostile server, not a bigger descriptor.

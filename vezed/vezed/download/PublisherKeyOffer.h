@@ -46,7 +46,7 @@ public:
     // A key file is one comment line and one line of 56 characters; a signature four lines
     // with comments minisign itself keeps under 1 KiB.
     static constexpr qint64 KEY_BODY_LIMIT = 4 * 1024;
-    static constexpr qint64 SIGNATURE_BODY_LIMIT = 8 * 1024;
+    static constexpr qint64 SIGNATURE_BODY_LIMIT = 16 * 1024;
     // Seconds without a byte before a fetch gives up: the page waits for the answer.
     static constexpr int FETCH_TIMEOUT_SECONDS = 10;
 

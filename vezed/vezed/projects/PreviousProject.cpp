@@ -3,6 +3,7 @@
 #include "common/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -19,7 +20,10 @@ const QString PREVIOUS_SUFFIX = QStringLiteral(".previous");
 
 } // namespace
 
-PreviousProject::PreviousProject(QString projectDir) : m_projectDir(QDir::cleanPath(std::move(projectDir))) {}
+PreviousProject::PreviousProject(QString projectDir, QString descriptorPath)
+    : m_projectDir(QDir::cleanPath(std::move(projectDir))), m_descriptorPath(std::move(descriptorPath))
+{
+}
 
 QString PreviousProject::path() const
 {
@@ -55,6 +59,15 @@ bool PreviousProject::restore() const
     if (hadCurrent && !QDir(failed).removeRecursively()) {
         Log(LogLevel::Warning) << "can not remove " << failed.toStdString();
     }
+    // The descriptor that named the restored project names the installed one again, so the
+    // next update neither takes the failed version for installed nor asks about a downgrade.
+    const QString keptDescriptor = m_descriptorPath + PREVIOUS_SUFFIX;
+    if (!m_descriptorPath.isEmpty() && QFileInfo(keptDescriptor).isFile()) {
+        QFile::remove(m_descriptorPath);
+        if (!QFile::rename(keptDescriptor, m_descriptorPath)) {
+            Log(LogLevel::Warning) << "can not restore the descriptor " << m_descriptorPath.toStdString();
+        }
+    }
     return true;
 }
 
@@ -62,6 +75,9 @@ void PreviousProject::drop() const
 {
     if (exists() && !QDir(path()).removeRecursively()) {
         Log(LogLevel::Warning) << "can not remove " << path().toStdString();
+    }
+    if (!m_descriptorPath.isEmpty()) {
+        QFile::remove(m_descriptorPath + PREVIOUS_SUFFIX);
     }
 }
 

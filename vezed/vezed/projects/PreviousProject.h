@@ -5,10 +5,11 @@
 namespace vezed {
 
 // The project a package replaced, kept beside the new one until the new one has loaded, so a
-// bad update never leaves the panel without a project: "<project dir>.previous".
+// bad update never leaves the panel without a project: "<project dir>.previous", with the
+// descriptor that named it as "<descriptor>.previous".
 class PreviousProject {
 public:
-    explicit PreviousProject(QString projectDir);
+    explicit PreviousProject(QString projectDir, QString descriptorPath = QString());
 
     QString path() const;
     bool exists() const;
@@ -22,6 +23,7 @@ public:
 
 private:
     QString m_projectDir;
+    QString m_descriptorPath;
 };
 
 } // namespace vezed

@@ -148,7 +148,10 @@ void UserProjectDownloader::storeStagedDescriptor()
     }
     try {
         QDir().mkpath(QFileInfo(m_descriptorLocalPath).absolutePath());
-        replacePath(toFsPath(m_descriptorLocalPath), toFsPath(staged));
+        // The descriptor it replaces is kept beside it like the project it named, so the
+        // project and its descriptor go back together should the new project not load.
+        replacePath(toFsPath(m_descriptorLocalPath), toFsPath(staged),
+                    toFsPath(m_descriptorLocalPath + QStringLiteral(".previous")));
     } catch (const std::exception &e) {
         // The project is in place; the next run reads the older descriptor and fetches the
         // newest package again.

@@ -38,7 +38,7 @@ struct MinisignSignature {
 MinisignKey parseMinisignKey(std::string_view text);
 
 // A ".minisig" file: four lines (untrusted comment, signature, trusted comment, global
-// signature), the last line end optional. Strict, as parseMinisignKey; more than 4 KiB or
+// signature), the last line end optional. Strict, as parseMinisignKey; more than 16 KiB or
 // anything after the fourth line (which the minisign tool itself ignores) is refused too.
 MinisignSignature parseMinisignSignature(std::string_view text);
 
