@@ -93,6 +93,9 @@ int main(int argc, char **argv)
             check(shown != nullptr, "the previous project's main page is shown");
             check(readFile(logPath).contains("the project installed last for profile plant"),
                   "a Warning says the previous project was put back");
+            const QObject *banner = root != nullptr ? root->findChild<QObject *>("projectRestoredBanner") : nullptr;
+            check(system.getVeZED()->getProjectRestored() && banner != nullptr && banner->property("visible").toBool(),
+                  "the operator is told on the root page");
             QCoreApplication::quit();
         });
         QTimer::singleShot(30000, &system, [] {

@@ -509,6 +509,13 @@
     </message>
 </context>
 <context>
+    <name>RootPage</name>
+    <message>
+        <source>The updated project did not load; the previous project is back. Tap to close.</source>
+        <translation>Das aktualisierte Projekt ließ sich nicht laden; das vorherige Projekt ist zurück. Zum Schließen tippen.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWizardPageBase</name>
     <message>
         <source>The profile needs a name.</source>

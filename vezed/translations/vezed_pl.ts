@@ -509,6 +509,13 @@
     </message>
 </context>
 <context>
+    <name>RootPage</name>
+    <message>
+        <source>The updated project did not load; the previous project is back. Tap to close.</source>
+        <translation>Zaktualizowany projekt nie wczytał się; przywrócono poprzedni projekt. Dotknij, aby zamknąć.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWizardPageBase</name>
     <message>
         <source>The profile needs a name.</source>

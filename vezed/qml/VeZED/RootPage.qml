@@ -20,6 +20,31 @@ Rectangle {
         anchors.bottom: inputPanel.top
     }
 
+    // A project update that did not load was undone: said where the operator looks, until
+    // tapped away.
+    Rectangle {
+        id: projectRestoredBanner
+        objectName: "projectRestoredBanner"
+        z: 98
+        visible: VeZED.projectRestored
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: restoredText.implicitHeight + 16
+        color: "#c0392b"
+
+        Text {
+            id: restoredText
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+            color: "white"
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("The updated project did not load; the previous project is back. Tap to close.")
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: VeZED.dismissProjectRestored()
+        }
+    }
+
     InputPanel {
         id: inputPanel
         z: 99

@@ -284,6 +284,7 @@ bool System::bringBackPreviousProject(const char *what)
     if (!previous.restore()) {
         return false;
     }
+    m_veZED.setProjectRestored(true);
     if (m_mainView) {
         m_mainView->engine()->clearComponentCache();
     }

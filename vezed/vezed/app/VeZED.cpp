@@ -296,6 +296,7 @@ void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGrante
 }
 
 VEZED_NOTIFYING_SETTER(VeZED, setCommunicationAlarm, m_communicationAlarm, communicationAlarmChanged, bool)
+VEZED_NOTIFYING_SETTER(VeZED, setProjectRestored, m_projectRestored, projectRestoredChanged, bool)
 VEZED_NOTIFYING_SETTER(VeZED, setAlarmDelaySec, m_alarmDelaySec, alarmDelaySecChanged, uint)
 
 } // namespace vezed

@@ -38,6 +38,9 @@ class VeZED : public QObject {
     Q_PROPERTY(QVariant lastCommunicationSuccessDT READ getLastCommunicationSuccessDT NOTIFY
                    lastCommunicationSuccessDTChanged)
     Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
+    // The project installed last did not load and the one it replaced is back; the root page
+    // tells the operator until dismissed.
+    Q_PROPERTY(bool projectRestored READ getProjectRestored NOTIFY projectRestoredChanged)
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
     Q_PROPERTY(::vezed::apps::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
     Q_PROPERTY(::vezed::lang::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
@@ -120,6 +123,7 @@ public:
     QVariant getLastCommunicationErrorDT() const { return m_lastCommunicationErrorDT; }
     QVariant getLastCommunicationSuccessDT() const { return m_lastCommunicationSuccessDT; }
     bool getCommunicationAlarm() const { return m_communicationAlarm; }
+    bool getProjectRestored() const { return m_projectRestored; }
     uint getAlarmDelaySec() const { return m_alarmDelaySec; }
     AuthorizationStatus getAuthorized() const { return m_authorized; }
     AuthorizationStatus getCanRead() const { return m_canRead; }
@@ -133,6 +137,7 @@ public:
     profiles::ProfilesManager *getProfilesManager();
 
     void setCommunicationAlarm(bool alarm);
+    void setProjectRestored(bool restored);
     void setAlarmDelaySec(uint delay);
 
     // Called by the log on whichever thread wrote the record; the line reaches
@@ -147,6 +152,7 @@ public:
     // Forgets the profiles, the language packs and the settings, then ends the program.
     Q_INVOKABLE void resetApplication();
     Q_INVOKABLE bool isUserProfileLoaded() const;
+    Q_INVOKABLE void dismissProjectRestored() { setProjectRestored(false); }
 
 public slots:
     // The operation is not looked at: every exchange counts alike.
@@ -164,6 +170,7 @@ signals:
     void lastCommunicationErrorDTChanged(QVariant dt);
     void lastCommunicationSuccessDTChanged(QVariant dt);
     void communicationAlarmChanged(bool alarm);
+    void projectRestoredChanged(bool restored);
     void alarmDelaySecChanged(uint delay);
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
@@ -193,6 +200,7 @@ private:
     QVariant m_lastCommunicationErrorDT;
     QVariant m_lastCommunicationSuccessDT;
     bool m_communicationAlarm = false;
+    bool m_projectRestored = false;
     uint m_alarmDelaySec = 10;
     AuthorizationStatus m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;
     AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
