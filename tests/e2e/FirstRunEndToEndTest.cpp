@@ -12,6 +12,7 @@
 #include "vezed/app/MessageHandler.h"
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/discovery/AppManager.h"
 #include "vezed/profiles/ProfileConfig.h"
 
 #include "common/utils/Curl.h"
@@ -121,6 +122,26 @@ int projectState(Operator &op, const char *variable)
     return element ? element->property("state").toInt() : -1;
 }
 
+// The discovery engine of the automatic configuration page shown; null on any other page.
+vezed::apps::AppManager *appManager(Operator &op)
+{
+    QQuickItem *page = op.page();
+    return page ? qobject_cast<vezed::apps::AppManager *>(page->property("appManager").value<QObject *>()) : nullptr;
+}
+
+// Whether the project update page's download ran to its end. A page that never downloaded
+// shows OK as well; only a finished download puts the project's entry file into the new,
+// so far empty, profile.
+bool projectInstalled(Operator &op)
+{
+    QQuickItem *page = op.page();
+    QObject *downloader = page ? page->property("downloader").value<QObject *>() : nullptr;
+    const auto *profile =
+        page ? qobject_cast<vezed::profiles::ProfileConfig *>(page->property("profile").value<QObject *>()) : nullptr;
+    return downloader && profile && !downloader->property("running").toBool() &&
+           QFileInfo::exists(profile->getMainProjectFilePath());
+}
+
 // The whole walk; returns the profile's name, empty where it stopped. With
 // `wrongPasswordFirst` the operator first types a password the server refuses.
 QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
@@ -180,12 +201,20 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
         op.pressEnter();
         // Only the chosen application is sent the proof: its row shows the outcome once chosen.
         if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "back on the auto-configuration page") ||
+            !check(waitUntil([&] { return appManager(op) != nullptr; }, PAGE_WAIT_MS), "the page runs discovery") ||
             !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS),
                    "the simulator is listed again")) {
             return {};
         }
+        // The row still shows what the probe without a user name found before the password
+        // was typed, a denial too: only a list published since the return tells the outcome.
+        QObject listsWatch;
+        int listsSinceReturn = 0;
+        QObject::connect(appManager(op), &vezed::apps::AppManager::updatedModel, &listsWatch,
+                         [&listsSinceReturn] { ++listsSinceReturn; });
         op.click("appRow0");
-        if (!check(waitUntil([&] { return textIn(op.item("appRow0")).startsWith("[x]"); }, DISCOVERY_WAIT_MS),
+        if (!check(waitUntil([&] { return listsSinceReturn > 0 && textIn(op.item("appRow0")).startsWith("[x]"); },
+                             DISCOVERY_WAIT_MS),
                    "the row shows the denial")) {
             std::printf("row: %s\n", qPrintable(textIn(op.item("appRow0"))));
             return {};
@@ -242,7 +271,8 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
         return {};
     }
     const QString done = german("CurrentProfileProjectUpdateWizardPage", "OK");
-    const bool downloaded = waitUntil([&] { return op.enabled("okButton") && op.text("statusLabel") == done; }, PAGE_WAIT_MS);
+    const bool downloaded = waitUntil(
+        [&] { return projectInstalled(op) && op.enabled("okButton") && op.text("statusLabel") == done; }, PAGE_WAIT_MS);
     check(downloaded, qPrintable("download finished: " + op.text("statusLabel")));
     op.screenshot("project-update");
     op.click("okButton");

@@ -2,6 +2,9 @@
 
 #include "EventLoopWait.h"
 
+#include "vezed/profiles/ProfileConfig.h"
+
+#include <QFileInfo>
 #include <QQuickItem>
 
 #include <cstdio>
@@ -18,6 +21,18 @@ constexpr int SERVER_WAIT_MS = 40000;
 void settle(int ms)
 {
     vezedtest::waitUntil([] { return false; }, ms);
+}
+
+// An idle project update page shows OK too; only a finished download puts the project's
+// entry file into the new profile, which the walk starts without.
+bool projectInstalled(const WindowOperator &op)
+{
+    QQuickItem *page = op.page();
+    QObject *downloader = page ? page->property("downloader").value<QObject *>() : nullptr;
+    const auto *profile =
+        page ? qobject_cast<vezed::profiles::ProfileConfig *>(page->property("profile").value<QObject *>()) : nullptr;
+    return downloader && profile && !downloader->property("running").toBool() &&
+           QFileInfo::exists(profile->getMainProjectFilePath());
 }
 
 } // namespace
@@ -160,9 +175,11 @@ bool FirstRunWalk::walkWizard()
         return false;
     }
 
+    const auto downloaded = [&] {
+        return projectInstalled(op) && op.enabled("okButton") && op.text("statusLabel") == "OK";
+    };
     if (!step(waitForPage("CurrentProfileProjectUpdateWizardPage.qml"), "the project update page") ||
-        !step(waitUntil([&] { return op.enabled("okButton") && op.text("statusLabel") == "OK"; }, SERVER_WAIT_MS),
-              "the project downloaded")) {
+        !step(waitUntil(downloaded, SERVER_WAIT_MS), "the project downloaded")) {
         return false;
     }
     screenshot("wizard-project-update");

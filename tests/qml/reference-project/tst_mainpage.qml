@@ -102,19 +102,45 @@ Item {
             verify(UndoManager.canPop)
         }
 
-        // Two minutes of the level and the source activity, one value a second.
+        // Two minutes of the level and the source activity, one value a second. The two values
+        // differ from each other and from 0, so each history shows it took its own variable.
         function test_histories_record_every_second() {
-            const levels = loader.item.levelHistory
-            const activity = loader.item.activityHistory
+            const project = loader.item
+            const levels = project.levelHistory
+            const activity = project.activityHistory
             compare(levels.maxDepth, 120)
             compare(activity.maxDepth, 120)
-            const timer = findChild(loader.item, "historyTimer")
+            const timer = findChild(project, "historyTimer")
             compare(timer.interval, 1000)
             verify(timer.running && timer.repeat)
+            project.outValue.value = 370
+            project.srcActive.value = 1
             const recorded = levels.dataSeries.length
             tryVerify(() => levels.dataSeries.length > recorded, 5000)
-            compare(levels.dataSeries[levels.dataSeries.length - 1], loader.item.number(loader.item.outValue))
+            compare(levels.dataSeries[levels.dataSeries.length - 1], 370)
             compare(activity.dataSeries.length, levels.dataSeries.length)
+            compare(activity.dataSeries[activity.dataSeries.length - 1], 1)
+        }
+
+        // The tank takes its scale from the server's limits; none of these ranges is the tank's
+        // own 0..1000, where parts per thousand would equal the level.
+        function test_visualization_scales_the_tank_to_the_limits_data() {
+            return [
+                { tag: "0..400", value: 100, max: 400, min: 0, permille: 250 },
+                { tag: "0..5000", value: 4000, max: 5000, min: 0, permille: 800 },
+                { tag: "-100..100", value: 50, max: 100, min: -100, permille: 250 },
+            ]
+        }
+
+        function test_visualization_scales_the_tank_to_the_limits(data) {
+            const project = loader.item
+            project.outValue.value = data.value
+            project.outMax.value = data.max
+            project.outMin.value = data.min
+            click("visualizationButton")
+            tryCompare(pageLoader(), "status", Loader.Ready)
+            compare(shownPage().objectName, "demoVisualizationPage")
+            compare(findChild(shownPage(), "tank").fillPermille, data.permille)
         }
 
         function test_charts_show_the_histories() {

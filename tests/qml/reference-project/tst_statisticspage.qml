@@ -2,7 +2,9 @@ import QtQuick
 import QtTest
 import VeZED
 
-// The statistics page's words and colours for every state the status object reports.
+// The statistics page's words and colours for every state the status object reports. Its labels
+// are checked against a driven status object in tests/vezed/app/qml, where the counters the
+// driving leaves behind disturb no other page's test.
 Item {
     id: host
     width: 1024
@@ -54,17 +56,6 @@ Item {
 
         function test_yes_no(data) {
             compare(loader.item.yesNo(data.value), data.text)
-        }
-
-        // The labels show the status object's state through the same words.
-        function test_labels_follow_the_status_object() {
-            const page = loader.item
-            const status = findChild(page, "communicationStatusText")
-            compare(status.text, page.communicationStatusText(VeZED.lastCommunicationStatus))
-            compare(String(status.color), page.communicationStatusColor(VeZED.lastCommunicationStatus))
-            compare(findChild(page, "successCountText").text, String(VeZED.numberOfCommunicationSuccesses))
-            compare(findChild(page, "errorCountText").text, String(VeZED.numberOfCommunicationErrors))
-            compare(findChild(page, "authorizationStatusText").text, page.authorizationStatusText(VeZED.authorized))
         }
     }
 }

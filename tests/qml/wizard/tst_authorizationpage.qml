@@ -21,6 +21,9 @@ Item {
     // The saved file, read back on its own.
     ProfileConfig { id: onDisk }
 
+    // Scrambles a password the way the profile does, to know the digest the page must store.
+    ProfileConfig { id: scratch }
+
     TestCase {
         name: "AuthorizationPage"
         when: windowShown
@@ -83,9 +86,11 @@ Item {
             verify(onDisk.reload())
             if (data.stores) {
                 compare(onDisk.vxServerUserName, "alice")
-                const digest = onDisk.vxServerEncryptedPassword
-                verify(digest !== "")
-                verify(digest.indexOf("s3cret") < 0)
+                scratch.setVxServerPassword("s3cret")
+                // Compared without printing either digest.
+                verify(onDisk.vxServerEncryptedPassword === scratch.vxServerEncryptedPassword,
+                       "the stored digest is the profile's digest of the typed password")
+                verify(onDisk.vxServerEncryptedPassword.indexOf("s3cret") < 0)
             } else {
                 compare(onDisk.vxServerUserName, "operator")
                 compare(onDisk.vxServerEncryptedPassword, "")

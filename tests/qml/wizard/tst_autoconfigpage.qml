@@ -65,10 +65,12 @@ Item {
             compare(loader.item.canAccept(app), data.accept)
         }
 
-        function test_nothing_selected_keeps_ok_disabled() {
+        // OK as an earlier acceptable pick left it: a selection that picks nothing takes it back.
+        function test_nothing_selected_disables_ok() {
             const ok = findChild(loader.item, "okButton")
-            compare(ok.enabled, false)
+            ok.enabled = true
             VeZED.appManager.selectApplication(0) // the model is empty: nothing gets selected
+            compare(findChild(loader.item, "appsList").currentIndex, -1)
             compare(ok.enabled, false)
         }
 

@@ -52,6 +52,7 @@ Item {
             manager.addAndSelectNewProfile()
             const profile = manager.selectedProfile
             profile.vxServerAppName = "plant"
+            profile.vxServerPortNumber = "4001"
             profile.selectedProjectName = "line"
             profile.projectDescFileUrl = "http://127.0.0.1:1/line.json"
             verify(profile.save(name))
@@ -123,7 +124,10 @@ Item {
             ]
         }
 
+        // A valid new port is typed too: a page that stored anything would save it.
         function test_invalid_value(data) {
+            const portBefore = VeZED.profilesManager.selectedProfile.vxServerPortNumber
+            setText("tcpPortField", "4567")
             setText(data.field, data.value)
             const ok = field("okButton")
             compare(ok.enabled, false)
@@ -138,7 +142,8 @@ Item {
             compare(Config.currentProfileName, savedCurrentProfileName)
             onDisk.name = host.profileName
             verify(onDisk.reload())
-            compare(onDisk.vxServerPortNumber, VeZED.profilesManager.selectedProfile.vxServerPortNumber)
+            compare(onDisk.vxServerPortNumber, portBefore)
+            compare(VeZED.profilesManager.selectedProfile.vxServerPortNumber, portBefore)
         }
 
         function test_ok_saves_under_typed_name() {

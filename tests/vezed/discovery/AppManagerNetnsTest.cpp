@@ -410,6 +410,9 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
     Fixture fixture;
     const auto apps = fixture.firstCycle();
     QVERIFY(apps);
+    // Stopped in the pause after the first cycle, so that the log holds whole cycles only.
+    fixture.manager.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.manager.isWorkerRunning(), CYCLE_WAIT_MS);
     for (const auto &c : cases) {
         const auto app = vezedtest::findByUid(apps, QString::fromStdString(c.spec.uid));
         QVERIFY2(app, c.spec.uid.c_str());
@@ -426,8 +429,10 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
             }
         }
     }
-    // Each failed download is logged on its own, and ends only itself.
-    QVERIFY(count(log, "AppManager downloadUserProjectConfig exception: ") >= 2);
+    // Each failed download (the empty address and the missing file) is logged once per
+    // cycle, and ends only itself.
+    QCOMPARE(count(log, "AppManager downloadUserProjectConfig exception: "),
+             2 * static_cast<std::size_t>(fixture.published.count()));
     QVERIFY(!log.contains("AppManager thread exception"));
     QVERIFY(!log.contains("AppManager probe of"));
 }
