@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -218,9 +219,20 @@ int main(int argc, char **argv)
             check(click(system, "visualizationButton"), "visualisation button clicked");
             check(waitUntil([&] { return projectPageShown(system, "demoVisualizationPage"); }, 10000),
                   "the visualisation page is shown");
+            // A range other than 0..1000, where parts per thousand and the level would be the
+            // same number whether the page scaled or not.
+            check(variables.write("Simulation.Pump.out.max", "4000") == vezudesim::WriteResult::OK,
+                  "the level's range widened to 4000");
+            const auto levelMin = variables.read("Simulation.Pump.out.min");
+            const double minimum = levelMin ? std::stod(*levelMin) : 0.0;
+            const double expectedPermille = (expectedLevel - minimum) * 1000.0 / (4000.0 - minimum);
             QQuickItem *tank = findItem(projectPage(system), "tank");
-            check(tank && waitUntil([&] { return tank->property("fillPermille").toInt() == expectedLevel; }, 10000),
-                  "the tank shows the held level in parts per thousand");
+            check(tank && waitUntil(
+                              [&] {
+                                  return std::abs(tank->property("fillPermille").toDouble() - expectedPermille) < 0.5;
+                              },
+                              10000),
+                  "the tank shows the held level in parts per thousand of its range");
             check(vezeddemo::WindowOperator(system).type("sourcePowerField", "42"),
                   "42 typed into the source power field");
             check(click(system, "sourcePowerButton"), "source power button clicked");
