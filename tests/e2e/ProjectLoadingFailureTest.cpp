@@ -6,6 +6,7 @@
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
 
+#include "FileBytes.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -15,18 +16,8 @@
 #include <QTimer>
 
 using vezedtest::check;
+using vezedtest::writeBytes;
 using vezedtest::finishChecks;
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,8 +39,8 @@ int main(int argc, char **argv)
         profile.setVxServerPortNumber("1"); // nothing answers; the load does not need it
         profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         check(profile.save("broken"), "profile saved");
-        check(writeFile(profile.getMainProjectFilePath(), "import QtQuick\nItem {}\n"), "main.qml written");
-        check(writeFile(profile.getGlobalDataProjectFilePath(), "import QtQuick\nItem { this is not qml }\n"),
+        check(writeBytes(profile.getMainProjectFilePath(), "import QtQuick\nItem {}\n"), "main.qml written");
+        check(writeBytes(profile.getGlobalDataProjectFilePath(), "import QtQuick\nItem { this is not qml }\n"),
               "broken global.qml written");
 
         system.getConfig()->setCurrentLanguage("en");

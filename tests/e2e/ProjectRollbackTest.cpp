@@ -8,6 +8,7 @@
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/projects/PreviousProject.h"
 
+#include "FileBytes.h"
 #include "ProgramChecks.h"
 
 #include <QDir>
@@ -20,24 +21,9 @@
 #include <cstring>
 
 using vezedtest::check;
+using vezedtest::readBytes;
+using vezedtest::writeBytes;
 using vezedtest::finishChecks;
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -64,17 +50,17 @@ int main(int argc, char **argv)
         // The project the update replaced, kept as the package extractor keeps it.
         const vezed::PreviousProject previous(profile.getProjectLocalDir());
         const QString kept = previous.path();
-        check(writeFile(kept + "/main.qml", "import QtQuick\nItem { objectName: \"previousMainPage\" }\n") &&
-                  writeFile(kept + "/global.qml", "import QtQuick\nItem {}\n") &&
-                  writeFile(profile.getProjectDescFileLocalPath() + ".previous", "descriptor of the previous"),
+        check(writeBytes(kept + "/main.qml", "import QtQuick\nItem { objectName: \"previousMainPage\" }\n") &&
+                  writeBytes(kept + "/global.qml", "import QtQuick\nItem {}\n") &&
+                  writeBytes(profile.getProjectDescFileLocalPath() + ".previous", "descriptor of the previous"),
               "previous project and its descriptor written");
         // The new one, broken in one part.
-        check(writeFile(profile.getMainProjectFilePath(),
+        check(writeBytes(profile.getMainProjectFilePath(),
                         brokenMain ? "import QtQuick\nItem { this is not qml }\n"
                                    : "import QtQuick\nItem { objectName: \"newMainPage\" }\n") &&
-                  writeFile(profile.getGlobalDataProjectFilePath(),
+                  writeBytes(profile.getGlobalDataProjectFilePath(),
                             brokenMain ? "import QtQuick\nItem {}\n" : "import QtQuick\nItem { this is not qml }\n") &&
-                  writeFile(profile.getProjectDescFileLocalPath(), "descriptor of the new"),
+                  writeBytes(profile.getProjectDescFileLocalPath(), "descriptor of the new"),
               "new, broken project and its descriptor written");
 
         system.getConfig()->setCurrentLanguage("en");
@@ -82,16 +68,16 @@ int main(int argc, char **argv)
         system.getConfig()->saveSettings();
         QTimer::singleShot(1500, &system, [&system, &previous, &profile, logPath] {
             check(!previous.exists(), "the kept project is in place again, not beside it");
-            check(readFile(profile.getMainProjectFilePath()).contains("previousMainPage"),
+            check(readBytes(profile.getMainProjectFilePath()).contains("previousMainPage"),
                   "the previous project's main page is the project's again");
             check(system.getCurrentProfileConfig() != nullptr, "the previous project is loaded");
-            check(readFile(profile.getProjectDescFileLocalPath()) == "descriptor of the previous" &&
+            check(readBytes(profile.getProjectDescFileLocalPath()) == "descriptor of the previous" &&
                       !QFile::exists(profile.getProjectDescFileLocalPath() + ".previous"),
                   "the descriptor that names it is back too");
             const QQuickItem *root = system.getMainView()->rootObject();
             const QObject *shown = root != nullptr ? root->findChild<QObject *>("previousMainPage") : nullptr;
             check(shown != nullptr, "the previous project's main page is shown");
-            check(readFile(logPath).contains("the project installed last for profile plant"),
+            check(readBytes(logPath).contains("the project installed last for profile plant"),
                   "a Warning says the previous project was put back");
             const QObject *banner = root != nullptr ? root->findChild<QObject *>("projectRestoredBanner") : nullptr;
             check(system.getVeZED()->getProjectRestored() && banner != nullptr && banner->property("visible").toBool(),

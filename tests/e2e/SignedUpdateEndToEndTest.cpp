@@ -16,6 +16,7 @@
 
 #include "EventLoopWait.h"
 #include "MinisignTool.h"
+#include "FileBytes.h"
 #include "ProgramChecks.h"
 
 #include <QCryptographicHash>
@@ -27,26 +28,16 @@
 
 using vezed::DownloadManager;
 using vezedtest::check;
+using vezedtest::readBytes;
+using vezedtest::writeBytes;
 using vezedtest::finishChecks;
 using vezedtest::waitUntil;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray digestOf(const QString &path)
 {
-    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256);
 }
 
 QByteArray descriptor(const QString &base, const char *version)
@@ -90,7 +81,7 @@ int main(int argc, char **argv)
     const vezedtest::MinisignTool minisign(workingDirectory.path() + "/keys");
     const QString key = minisign.makeKey("publisher");
     const QString descriptorFile = updateRoot + "/projects/demo.xml";
-    check(!key.isEmpty() && writeFile(descriptorFile, descriptor(base, "5.1.2")) &&
+    check(!key.isEmpty() && writeBytes(descriptorFile, descriptor(base, "5.1.2")) &&
               minisign.sign("publisher", descriptorFile) && minisign.sign("publisher", package),
           "descriptor and package signed by the publisher");
 
@@ -124,18 +115,18 @@ int main(int argc, char **argv)
         check(downloader.getDownloadManager()->getSignatureState() == DownloadManager::SIGNATURESTATE_VERIFIED,
               "its signature verified");
         const QByteArray installed = digestOf(profile.getMainProjectFilePath());
-        const QByteArray storedDescriptor = readFile(profile.getProjectDescFileLocalPath());
+        const QByteArray storedDescriptor = readBytes(profile.getProjectDescFileLocalPath());
         check(!installed.isEmpty() && !storedDescriptor.isEmpty(), "project and descriptor stored");
 
         // Someone on the path changes one byte of the package; its signature stays.
-        QByteArray tampered = readFile(package);
+        QByteArray tampered = readBytes(package);
         tampered[tampered.size() / 2] = static_cast<char>(tampered[tampered.size() / 2] ^ 0x01);
-        check(writeFile(package, tampered), "package changed after signing");
+        check(writeBytes(package, tampered), "package changed after signing");
         check(runDownload(downloader), "download of the changed package ended");
         check(downloader.getDownloadManager()->getStatus() == DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID,
               "the changed package is refused: signature invalid");
         check(digestOf(profile.getMainProjectFilePath()) == installed, "the installed project is unchanged");
-        check(readFile(profile.getProjectDescFileLocalPath()) == storedDescriptor, "the stored descriptor is unchanged");
+        check(readBytes(profile.getProjectDescFileLocalPath()) == storedDescriptor, "the stored descriptor is unchanged");
         check(QDir("temp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
               "nothing of the refused package is left in temp/");
 
@@ -147,20 +138,20 @@ int main(int argc, char **argv)
         // The publisher (or someone replaying an old, signed release) offers an older version.
         const QString older = updateRoot + "/projects/demo-5.1.1.zip";
         check(QFile::copy(buildTree + "/projects/demo-5.1.2.zip", older) &&
-                  writeFile(descriptorFile, descriptor(base, "5.1.1")) && minisign.sign("publisher", older) &&
+                  writeBytes(descriptorFile, descriptor(base, "5.1.1")) && minisign.sign("publisher", older) &&
                   minisign.sign("publisher", descriptorFile),
               "an older signed version published");
         check(runDownload(downloader), "download of the older version ended");
         check(downloader.getDowngradePending(), "the older version waits for the operator");
         check(downloader.getInstalledVersion() == "5.1.2" && downloader.getOfferedVersion() == "5.1.1",
               "installed and offered versions named");
-        check(readFile(profile.getProjectDescFileLocalPath()) == storedDescriptor,
+        check(readBytes(profile.getProjectDescFileLocalPath()) == storedDescriptor,
               "nothing installed before the confirmation");
         check(runDownload(downloader, true), "confirmed download ended");
         check(downloader.getDownloadManager()->getStatus() == DownloadManager::DOWNLOADSTATUS_OK &&
                   !downloader.getDowngradePending(),
               "the older version is installed once confirmed");
-        check(readFile(profile.getProjectDescFileLocalPath()).contains("Version=\"5.1.1\""),
+        check(readBytes(profile.getProjectDescFileLocalPath()).contains("Version=\"5.1.1\""),
               "the stored descriptor names the installed older version");
     }
     server.stop();

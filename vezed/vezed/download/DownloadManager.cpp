@@ -6,6 +6,7 @@
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
+#include "common/utils/FileDownloader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,12 +60,9 @@ DownloadManager::DownloadStatus refusalStatus(common::utils::SignatureVerdict ve
 
 bool DownloadManager::isFetchableUrl(const QUrl &url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme();
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
-           scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    // The scheme rule is the transfer library's; Qt adds what only a parsed address shows.
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
+           common::utils::isFetchableUrl(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 QUrl DownloadManager::signatureUrl(const QUrl &url)
