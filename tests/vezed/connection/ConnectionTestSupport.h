@@ -234,6 +234,7 @@ struct ConnectionSettings {
     QString userName;
     QString password; // plain; stored scrambled as a profile does
     bool getAll = false;
+    int writeLimitMs = 30000;
     // Discovery (off unless all are given).
     QString appName;
     QString appUid;
@@ -261,6 +262,7 @@ inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSetting
     settings.userName = s.userName;
     settings.encryptedPassword = s.password.isEmpty() ? QString() : storedPassword(s.password.toStdString());
     settings.describeAndGetAllVariables = s.getAll;
+    settings.writeLimitMs = s.writeLimitMs;
     return std::make_unique<vezed::Connection>(settings);
 }
 

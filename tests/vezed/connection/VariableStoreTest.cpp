@@ -10,6 +10,8 @@
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
 
+#include "LogCapture.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -491,6 +493,7 @@ private slots:
         QFETCH(QByteArray, pump);
         QFETCH(QByteArray, level);
 
+        vezedtest::LogCapture log(common::LogLevel::Warning);
         QSignalSpy created(&theStorage(), &Storage::createdVariable);
         QSignalSpy changes(&theStorage(), &Storage::changedVariable);
         QSignalSpy deleted(&theStorage(), &Storage::deletedVariable);
@@ -505,6 +508,9 @@ private slots:
                               "    property Variable level: " +
                               level +
                               "\n"
+                              // A display default instead: shown, never written.
+                              "    property Variable shown: Variable { name: \"Q.shown\" }\n"
+                              "    property var shownValue: shown.value !== undefined ? shown.value : 0\n"
                               "    property bool pumpSynchronized: pump.state === Variable.STATE_SYNCHRONIZED\n"
                               "    property var pumpValue: pump.value\n"
                               "    function switchPump(on) { pump.value = on }\n"
@@ -518,7 +524,7 @@ private slots:
             createdNames.append(arguments.at(0).toString());
         }
         createdNames.sort();
-        QCOMPARE(createdNames, (QStringList{"Q.level", "Q.pump"}));
+        QCOMPARE(createdNames, (QStringList{"Q.level", "Q.pump", "Q.shown"}));
         QMap<QString, QByteArray> queued;
         for (const QList<QVariant> &arguments : std::as_const(changes)) {
             queued.insert(arguments.at(0).toString(), vezed::pendingValueText(arguments.at(1).value<QVariant>()));
@@ -527,6 +533,23 @@ private slots:
         auto *pumpElement = page->property("pump").value<Variable *>();
         QVERIFY(pumpElement != nullptr);
         QCOMPARE(pumpElement->getState(), Variable::STATE_DIRTY);
+        QCOMPARE(pumpElement->getWriteStatus(), Variable::WRITE_PENDING);
+        QCOMPARE(page->property("shownValue"), QVariant(0));
+
+        // The declared values are a write at every load: named together once the page is
+        // built, the display default not among them.
+        const auto declaredValueWarnings = [&log] {
+            QStringList lines;
+            for (const auto &record : log.records()) {
+                if (record.line.find("written to the server at every load") != std::string::npos) {
+                    lines.append(QString::fromStdString(record.line));
+                }
+            }
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(declaredValueWarnings().size(), 1, 5000);
+        QVERIFY(declaredValueWarnings().at(0).endsWith("at every load: Q.pump, Q.level") ||
+                declaredValueWarnings().at(0).endsWith("at every load: Q.level, Q.pump"));
 
         receiveFromWorker("Q.pump", 5);
         QTRY_VERIFY_WITH_TIMEOUT(page->property("pumpSynchronized").toBool(), 5000);
@@ -537,9 +560,12 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(0).toString(), QString("Q.pump"));
         QCOMPARE(page->property("pumpSynchronized").toBool(), false);
+        // The operator's writes are not declarations.
+        QCoreApplication::processEvents();
+        QCOMPARE(declaredValueWarnings().size(), 1);
 
         page.reset();
-        QCOMPARE(deleted.count(), 2);
+        QCOMPARE(deleted.count(), 3);
     }
 };
 

@@ -2,6 +2,7 @@
 // its name search and the paths derived from its name. Each test runs in a fresh working
 // directory, where the profiles directory lives.
 #include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfileFields.h"
 
 #include "vezed/support/Exceptions.h"
 #include "vezed/app/VeZedPlugin.h"
@@ -148,7 +149,7 @@ private slots:
 
     void cleanup() { m_workingDirectory.reset(); }
 
-    void newProfileIsWrittenAsTwentyOneLinesWithoutItsName()
+    void newProfileIsWrittenAsTwentyTwoLinesWithoutItsName()
     {
         ProfileConfig profile;
         QVERIFY(profile.save("Office"));
@@ -173,6 +174,7 @@ private slots:
                                   "  vxServerEncryptedPassword: \"\"\n"
                                   "  vxServerAppUid: \"\"\n"
                                   "  projectPublisherKey: \"\"\n"
+                                  "  vxServerWriteLimit: 30000\n"
                                   "  describeAndGetAllVariables: true\n"
                                   "}\n"));
 
@@ -204,7 +206,8 @@ private slots:
         ProfileConfig profile;
         setEveryFileValue(profile, value);
         QVERIFY(profile.save("Site"));
-        QCOMPARE(readAll(profileFile("Site")).count('\n'), 21);
+        // Each value stays on its line: the header, one line per field, the switch, the end.
+        QCOMPARE(readAll(profileFile("Site")).count('\n'), qsizetype(vezed::profiles::serverFields().size() + 5));
 
         const QSharedPointer<ProfileConfig> loaded = ProfileConfig::load("Site");
         QVERIFY(loaded);

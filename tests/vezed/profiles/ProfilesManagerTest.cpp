@@ -138,7 +138,8 @@ private slots:
                                          "vxServerUserName",
                                          "vxServerEncryptedPassword",
                                          "vxServerAppUid",
-                                         "projectPublisherKey"};
+                                         "projectPublisherKey",
+                                         "vxServerWriteLimit"};
         QCOMPARE(roles.size(), expected.size());
         auto profile = named("Office");
         profile->setVxServerPortNumber("4000");
@@ -162,7 +163,7 @@ private slots:
         QTest::newRow("row past the end") << 1 << int(ProfileListModel::ROLE_NAME);
         QTest::newRow("display role") << 0 << int(Qt::DisplayRole);
         QTest::newRow("first user role") << 0 << int(Qt::UserRole);
-        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_PROJECTPUBLISHERKEY) + 1;
+        QTest::newRow("role past the table") << 0 << int(ProfileListModel::ROLE_VXSERVERWRITELIMIT) + 1;
     }
 
     void dataOutsideTheListIsInvalid()

@@ -3,6 +3,7 @@
 #include "vezed/app/TerminationSignals.h"
 
 #include "vezed/app/AppVersion.h"
+#include "vezed/connection/StoreLink.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/Paths.h"
 #include "vezed/profiles/ProfileConfig.h"
@@ -183,11 +184,7 @@ void System::installProjectTranslator(const QString &language, const QString &di
 
 void System::connectProject(Connection &connection)
 {
-    connect(m_storage.data(), &Storage::createdVariable, &connection, &Connection::addedVariable);
-    connect(m_storage.data(), &Storage::deletedVariable, &connection, &Connection::removedVariable);
-    connect(m_storage.data(), &Storage::changedVariable, &connection, &Connection::changedVariable);
-    connect(&connection, &Connection::variableReceived, m_storage.data(), &Storage::onReceivedVariable,
-            Qt::DirectConnection);
+    linkStoreToConnection(*m_storage, connection);
     connect(&connection, &Connection::communicationStatus, &m_veZED, &VeZED::communicationStatusChanged,
             Qt::QueuedConnection);
     connect(&connection, &Connection::authorized, &m_veZED, &VeZED::onAuthorized, Qt::QueuedConnection);

@@ -28,7 +28,8 @@ const QEvent::Type g_applyLogLinesEvent = static_cast<QEvent::Type>(QEvent::regi
 } // namespace
 
 VeZED::VeZED(QObject *parent)
-    : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime())
+    : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime()),
+      m_communicationLostSince(QDateTime())
 {
     common::Log(common::LogLevel::Debug) << "VeZED::VeZED()";
     m_alarmTimer.setSingleShot(true);
@@ -212,6 +213,7 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
         m_lastCommunicationSuccessDT = QDateTime::currentDateTime();
         emit lastCommunicationSuccessDTChanged(m_lastCommunicationSuccessDT);
         emit numberOfCommunicationSuccessesChanged(m_numberOfCommunicationSuccesses);
+        setCommunicationLost(QDateTime());
         if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_SUCCESS) {
             return;
         }
@@ -228,6 +230,9 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
     m_lastCommunicationErrorDT = QDateTime::currentDateTime();
     emit lastCommunicationErrorDTChanged(m_lastCommunicationErrorDT);
     emit numberOfCommunicationErrorsChanged(m_numberOfCommunicationErrors);
+    if (!m_communicationLost) {
+        setCommunicationLost(m_lastCommunicationErrorDT.toDateTime());
+    }
     // Only the first failure of a streak starts the timer, so the alarm measures how long the
     // errors have lasted rather than how long since the latest one.
     if (m_lastCommunicationStatus == COMMUNICATIONSTATUS_ERROR) {
@@ -244,6 +249,19 @@ void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool succ
     emit canWriteChanged(m_canWrite);
     m_lastCommunicationStatus = COMMUNICATIONSTATUS_ERROR;
     emit lastCommunicationStatusChanged(m_lastCommunicationStatus);
+}
+
+void VeZED::setCommunicationLost(const QDateTime &since)
+{
+    const bool lost = since.isValid();
+    if (lost == m_communicationLost) {
+        return;
+    }
+    // The time first: a page that reacts to the state reads when it began.
+    m_communicationLostSince = since;
+    emit communicationLostSinceChanged(m_communicationLostSince);
+    m_communicationLost = lost;
+    emit communicationLostChanged(m_communicationLost);
 }
 
 void VeZED::startAlarmTimer(std::chrono::milliseconds delay)

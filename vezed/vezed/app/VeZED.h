@@ -5,6 +5,7 @@
 #include "vezed/i18n/LangManager.h"
 #include "vezed/profiles/ProfilesManager.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -38,6 +39,11 @@ class VeZED : public QObject {
     Q_PROPERTY(QVariant lastCommunicationSuccessDT READ getLastCommunicationSuccessDT NOTIFY
                    lastCommunicationSuccessDTChanged)
     Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
+    // From the first failed cycle to the next success: the values on the pages are no longer
+    // current. The alarm above keeps its delay and says the failure has lasted.
+    Q_PROPERTY(bool communicationLost READ getCommunicationLost NOTIFY communicationLostChanged)
+    // When the failures began: a QDateTime, invalid while communication works.
+    Q_PROPERTY(QVariant communicationLostSince READ getCommunicationLostSince NOTIFY communicationLostSinceChanged)
     // The project installed last did not load and the one it replaced is back; the root page
     // tells the operator until dismissed.
     Q_PROPERTY(bool projectRestored READ getProjectRestored NOTIFY projectRestoredChanged)
@@ -123,6 +129,8 @@ public:
     QVariant getLastCommunicationErrorDT() const { return m_lastCommunicationErrorDT; }
     QVariant getLastCommunicationSuccessDT() const { return m_lastCommunicationSuccessDT; }
     bool getCommunicationAlarm() const { return m_communicationAlarm; }
+    bool getCommunicationLost() const { return m_communicationLost; }
+    QVariant getCommunicationLostSince() const { return m_communicationLostSince; }
     bool getProjectRestored() const { return m_projectRestored; }
     uint getAlarmDelaySec() const { return m_alarmDelaySec; }
     AuthorizationStatus getAuthorized() const { return m_authorized; }
@@ -170,6 +178,8 @@ signals:
     void lastCommunicationErrorDTChanged(QVariant dt);
     void lastCommunicationSuccessDTChanged(QVariant dt);
     void communicationAlarmChanged(bool alarm);
+    void communicationLostChanged(bool lost);
+    void communicationLostSinceChanged(QVariant since);
     void projectRestoredChanged(bool restored);
     void alarmDelaySecChanged(uint delay);
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
@@ -190,6 +200,7 @@ protected:
 
 private:
     void applyLogLines(const QStringList &lines);
+    void setCommunicationLost(const QDateTime &since);
     void setAccess(AuthorizationStatus &member, AuthorizationStatus value,
                    void (VeZED::*signal)(vezed::VeZED::AuthorizationStatus));
 
@@ -200,6 +211,8 @@ private:
     QVariant m_lastCommunicationErrorDT;
     QVariant m_lastCommunicationSuccessDT;
     bool m_communicationAlarm = false;
+    bool m_communicationLost = false;
+    QVariant m_communicationLostSince;
     bool m_projectRestored = false;
     uint m_alarmDelaySec = 10;
     AuthorizationStatus m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;

@@ -6,6 +6,7 @@
 #include "common/helpers/TPWatch.h"
 #include "vxprotocol/Expression.h"
 #include "vxprotocol/Protocol.h"
+#include "vxprotocol/Walk.h"
 
 #include <algorithm>
 
@@ -34,11 +35,36 @@ constexpr Step STEPS[] = {
     {"set", ConnectionOperation::OPERATION_SET, &Connection::handleSetCmd},
 };
 
+// Whether the server turned the request's "set" away as a whole: no right to write, a wrong
+// password, or no such command. The credentials check reads the same answer for the
+// authorization it reports.
+bool writeRefused(const Connection::Commands &response)
+{
+    bool refused = false;
+    for (const vxprotocol::Command &command : response) {
+        if (command.name() != vxprotocol::CMD_NAME_ERROR) {
+            continue;
+        }
+        vxprotocol::walkThroughExpressions(
+            command.content(), vxprotocol::CMD_NAME_ERROR,
+            [&refused](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                if (lvalue == vxprotocol::LVALUE_ERR_UNAUTHORIZED_ACCESS ||
+                    ((lvalue == vxprotocol::LVALUE_ERR_ACCESS_DENIED || lvalue == vxprotocol::LVALUE_ERR_NO_COMMAND) &&
+                     rvalue == vxprotocol::CMD_NAME_SET)) {
+                    refused = true;
+                }
+                return true;
+            });
+    }
+    return refused;
+}
+
 } // namespace
 
 Connection::Connection(const ConnectionSettings &settings)
     : m_communicationInterval(settings.communicationIntervalMs),
-      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
+      m_valueLifetime(settings.communicationIntervalMs + std::max(settings.communicationTimeoutMs, 0)),
+      m_writeLimit(std::max(settings.writeLimitMs, 0)), m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
       m_exchange(settings, m_locator)
 {
     // Re-emitted on the thread that ran the exchange, as every other report of the worker.
@@ -131,7 +157,9 @@ void Connection::removedVariable(const QString &name)
 
 void Connection::changedVariable(const QString &name, const QVariant &value)
 {
-    m_registry.setPendingValue(name, value);
+    if (!m_registry.setPendingValue(name, value)) {
+        emit writeOutcome(name, pendingValueText(value), Variable::WRITE_NOT_SENT);
+    }
 }
 
 vxbase::Type Connection::getType(const std::string &name)
@@ -160,6 +188,7 @@ void Connection::handlingThread()
 void Connection::runCycle()
 {
     common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
+    dropExpiredWrites();
     const Step *current = &STEPS[0];
     try {
         if (!m_stop) {
@@ -180,6 +209,7 @@ void Connection::runCycle()
             runStep(step.op, step.exchange, query, response);
         }
         watch.addTP(2);
+        reportStaleValues(m_valueLifetime);
         return;
     } catch (...) {
         try {
@@ -190,10 +220,52 @@ void Connection::runCycle()
         }
     }
     if (!m_stop) {
+        // The values were not renewed in this cycle (after a failed "set" they were, just
+        // before, and only age from now on). The pages learn it before the failure itself, so
+        // a page reacting to lost communication finds its values marked already.
+        reportStaleValues(current->op == ConnectionOperation::OPERATION_SET ? m_valueLifetime
+                                                                             : std::chrono::milliseconds(0));
         emit communicationStatus(current->op, false);
         m_exchange.forgetSaltAfterFailure();
     }
     watch.addTP(2);
+}
+
+void Connection::dropExpiredWrites()
+{
+    if (m_writeLimit.count() == 0) {
+        return;
+    }
+    const VariableRegistry::WriteOutcomes dropped = m_registry.expireWrites(Clock::now(), m_writeLimit);
+    for (const auto &[name, text] : dropped) {
+        Log(LogLevel::Warning) << "write to " << name.toStdString() << " dropped: not sent within the write limit of "
+                               << m_writeLimit.count() << " ms";
+    }
+    reportWrites(dropped, Variable::WRITE_NOT_SENT);
+}
+
+void Connection::reportStaleValues(std::chrono::milliseconds maxAge)
+{
+    for (const QString &name : m_registry.markStale(Clock::now(), maxAge)) {
+        emit variableQuality(name, Variable::QUALITY_STALE);
+    }
+}
+
+void Connection::reportUnknownNames(const VariableRegistry::UnknownNames &unknown)
+{
+    if (!unknown.firstTime.empty()) {
+        Log(LogLevel::Warning) << "variables unknown to the server: " << namesForLog(unknown.firstTime);
+    }
+    for (const QString &name : unknown.changed) {
+        emit variableQuality(name, Variable::QUALITY_UNKNOWN);
+    }
+}
+
+void Connection::reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status)
+{
+    for (const auto &[name, text] : writes) {
+        emit writeOutcome(name, text, status);
+    }
 }
 
 bool Connection::serverUnheard() const
@@ -276,7 +348,9 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleDescribeCmd-update-values", LogLevel::DebugHi, 0);
-    const std::size_t received = m_registry.applyDescribeAnswer(response);
+    VariableRegistry::UnknownNames unknown;
+    const std::size_t received = m_registry.applyDescribeAnswer(response, unknown);
+    reportUnknownNames(unknown);
     Log(LogLevel::DebugHi) << "handleDescribeCmd - not described: " << notDescribed << " received: " << received;
     return true;
 }
@@ -296,6 +370,7 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
         }
         query.push_back(get.take());
     } else {
+        cursor.all = true;
         query.emplace_back(std::vector<Expression>{}, vxprotocol::CMD_NAME_GET_ALL);
     }
     {
@@ -305,12 +380,16 @@ bool Connection::handleGetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleGetCmd-update-values", LogLevel::DebugHi, 0);
-    const std::size_t updated =
-        m_registry.applyGetAnswer(response, cursor, [this](const VariableRegistry::ValueRun &values) {
+    VariableRegistry::UnknownNames unknown;
+    const std::size_t updated = m_registry.applyGetAnswer(
+        response, cursor,
+        [this](const VariableRegistry::ValueRun &values) {
             for (const auto &[name, value] : values) {
                 emit variableReceived(name, value);
             }
-        });
+        },
+        unknown);
+    reportUnknownNames(unknown);
     Log(LogLevel::DebugHi) << "handleGetCmd - asked: " << asked << ", updated " << updated << " variables";
     return true;
 }
@@ -331,7 +410,16 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
     }
 
     common::helpers::TPWatch<1> update("handleSetCmd-update-values", LogLevel::DebugHi, 0);
-    m_registry.markWritten(sent);
+    const VariableRegistry::WriteOutcomes done = m_registry.markWritten(sent);
+    const bool refused = writeRefused(response);
+    if (refused && !done.empty()) {
+        std::vector<QString> names;
+        for (const auto &write : done) {
+            names.push_back(write.first);
+        }
+        Log(LogLevel::Warning) << "the server refused the write to " << namesForLog(names);
+    }
+    reportWrites(done, refused ? Variable::WRITE_NOT_SENT : Variable::WRITE_SENT);
     return true;
 }
 

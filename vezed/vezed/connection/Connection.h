@@ -4,6 +4,7 @@
 #include "vezed/connection/ConnectionSettings.h"
 #include "vezed/connection/ServerExchange.h"
 #include "vezed/connection/ServerLocator.h"
+#include "vezed/connection/Variable.h"
 #include "vezed/connection/VariableRegistry.h"
 
 #include "vxbase/Type.h"
@@ -35,6 +36,11 @@ namespace vezed {
 // about them are in the registry, the exchanges and their credentials in the exchange, the
 // server's address in the locator; this class runs the cycle over them and reports to the GUI
 // thread through its signals.
+//
+// Besides the values it reports what the elements should know about them: a value not renewed
+// within the interval plus the time-out (or whose exchange failed) is stale, a name the server
+// does not answer is unknown, and an operator's write is sent, refused, or dropped once it
+// waited the write limit. Each is reported when it changes, not every cycle.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -95,6 +101,10 @@ signals:
     void communicationStatus(vezed::ConnectionOperation::Operation op, bool success);
     void accessGranted(vezed::ConnectionOperation::Operation op, bool granted);
     void authorized(bool authorized);
+    void variableQuality(QString variableName, vezed::Variable::Quality quality);
+    // The write that went out (or would have gone out) as `sentText`: WRITE_SENT or
+    // WRITE_NOT_SENT.
+    void writeOutcome(QString variableName, QByteArray sentText, vezed::Variable::WriteStatus status);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -111,8 +121,17 @@ private:
     void runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
                  Commands &response);
     void waitForNextCycle(Clock::time_point deadline);
+    // The bookkeeping around a cycle's exchanges.
+    void dropExpiredWrites();
+    void reportStaleValues(std::chrono::milliseconds maxAge);
+    void reportUnknownNames(const VariableRegistry::UnknownNames &unknown);
+    void reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status);
 
     const std::chrono::milliseconds m_communicationInterval;
+    // A good value older than this is stale: the interval it should have been renewed in, and
+    // the time-out its exchange may take.
+    const std::chrono::milliseconds m_valueLifetime;
+    const std::chrono::milliseconds m_writeLimit;
     const bool m_describeAndGetAllVariables;
 
     VariableRegistry m_registry;

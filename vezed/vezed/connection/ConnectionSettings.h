@@ -18,6 +18,9 @@ struct ConnectionSettings {
     // Per exchange, and from the start of one cycle to the start of the next.
     int communicationTimeoutMs = 3000;
     int communicationIntervalMs = 1000;
+    // How long an operator's value may wait for the server before it is dropped; 0 keeps it
+    // until it is sent. A click made during an outage must not reach the plant an hour later.
+    int writeLimitMs = 30000;
 
     // Discovery looks for this service of this application when the server stops answering;
     // it is skipped while any of these is empty or the time-out is 0.

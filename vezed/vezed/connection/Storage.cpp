@@ -1,15 +1,18 @@
 #include "vezed/connection/Storage.h"
 
+#include "vezed/connection/VarInfo.h"
 #include "vezed/connection/Variable.h"
 
 #include "common/Log.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QHashFunctions>
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 namespace vezed {
@@ -18,6 +21,8 @@ namespace {
 
 // Asks the Storage's thread to apply the values waiting for it.
 const QEvent::Type g_applyReceivedValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Reports the declared values of the load that just ended.
+const QEvent::Type g_reportDeclaredValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -81,7 +86,45 @@ void Storage::changeVariable(Variable *variable)
     emit changedVariable(variable->getName(), variable->getValue());
 }
 
+void Storage::noteDeclaredValue(const QString &name)
+{
+    // Posted behind the page that is being built: the Warning comes once it is complete, with
+    // every name it declared.
+    if (m_declaredValues.isEmpty()) {
+        QCoreApplication::postEvent(this, new QEvent(g_reportDeclaredValuesEvent));
+    }
+    m_declaredValues.append(name);
+}
+
+void Storage::reportDeclaredValues()
+{
+    QStringList names;
+    names.swap(m_declaredValues);
+    names.removeDuplicates();
+    if (names.isEmpty()) {
+        return;
+    }
+    common::Log(common::LogLevel::Warning)
+        << "the page declares values for these variables, which are written to the server at every load: "
+        << namesForLog(std::vector<QString>(names.begin(), names.end()));
+}
+
 void Storage::onReceivedVariable(const QString &name, const QVariant &value)
+{
+    record(name, Kind::Value, 0, value);
+}
+
+void Storage::onVariableQuality(const QString &name, Variable::Quality quality)
+{
+    record(name, Kind::Quality, static_cast<std::uint8_t>(quality), QVariant());
+}
+
+void Storage::onWriteOutcome(const QString &name, const QByteArray &sentText, Variable::WriteStatus status)
+{
+    record(name, Kind::WriteOutcome, static_cast<std::uint8_t>(status), QVariant(sentText));
+}
+
+void Storage::record(const QString &name, Kind kind, std::uint8_t state, const QVariant &value)
 {
     // The values are only recorded here; the elements take them later on this object's thread,
     // which is theirs, where a reaction to a value may register or remove elements without
@@ -91,7 +134,7 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
     if (place == m_indexByName.end()) {
         return;
     }
-    m_deliveries.push_back({place->second, m_lastRegistration, value});
+    m_deliveries.push_back({place->second, kind, state, m_lastRegistration, value});
     // One event carries any number of values. It is posted under the lock and the receiver
     // takes the lock first, so everything recorded here is visibly ordered before its use
     // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
@@ -104,6 +147,10 @@ void Storage::onReceivedVariable(const QString &name, const QVariant &value)
 void Storage::customEvent(QEvent *event)
 {
     // The lock comes before the first look at the event: it was made on the posting thread.
+    if (event->type() == g_reportDeclaredValuesEvent) {
+        reportDeclaredValues();
+        return;
+    }
     std::unique_lock lock(m_mutex);
     if (event->type() != g_applyReceivedValuesEvent) {
         lock.unlock();
@@ -121,13 +168,15 @@ void Storage::customEvent(QEvent *event)
 
 void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
 {
+    // One time for the batch: the values of one answer arrived together.
+    const qint64 receivedAtMs = QDateTime::currentMSecsSinceEpoch();
     // A reaction to a value may register or remove elements, which moves the lists: they are
     // looked up afresh for every value.
     for (const Delivery &delivery : deliveries) {
         const auto &elements = m_named[delivery.named].elements;
         if (elements.size() == 1) {
             if (elements.front().serial <= delivery.registeredUpTo) {
-                elements.front().variable->setValue(delivery.value, false);
+                deliver(elements.front().variable, delivery, receivedAtMs);
             }
         } else if (elements.size() > 1) {
             // One element's reaction may destroy another of the same name.
@@ -139,10 +188,25 @@ void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
             }
             for (const QPointer<Variable> &variable : guarded) {
                 if (variable) {
-                    variable->setValue(delivery.value, false);
+                    deliver(variable, delivery, receivedAtMs);
                 }
             }
         }
+    }
+}
+
+void Storage::deliver(Variable *variable, const Delivery &delivery, qint64 receivedAtMs)
+{
+    switch (delivery.kind) {
+    case Kind::Value:
+        variable->takeServerValue(delivery.value, receivedAtMs);
+        break;
+    case Kind::Quality:
+        variable->setQuality(static_cast<Variable::Quality>(delivery.state));
+        break;
+    case Kind::WriteOutcome:
+        variable->takeWriteOutcome(static_cast<Variable::WriteStatus>(delivery.state), delivery.value.toByteArray());
+        break;
     }
 }
 

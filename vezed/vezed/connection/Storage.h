@@ -1,7 +1,11 @@
 #pragma once
 
+#include "vezed/connection/Variable.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVarLengthArray>
 #include <QVariant>
 
@@ -11,8 +15,6 @@
 #include <vector>
 
 namespace vezed {
-
-class Variable;
 
 // The application's single register of Variable elements. It tells the connection which
 // variables exist and which the operator changed, and hands the values the connection
@@ -30,6 +32,10 @@ public:
     void addVariable(Variable *variable);
     void removeVariable(Variable *variable);
     void changeVariable(Variable *variable);
+    // An element of this name was given a value by its declaration, which writes it at every
+    // load. The names of one load are reported together in one Warning, so an author who
+    // meant a display default sees it.
+    void noteDeclaredValue(const QString &name);
 
 public slots:
     // Safe to call from any thread. Every element named `name` receives the value later, on
@@ -37,6 +43,10 @@ public slots:
     // synchronised; an element registered after the value arrived, or removed before it is
     // applied, does not take it.
     void onReceivedVariable(const QString &name, const QVariant &value);
+    // Stale or unknown, from the connection; delivered like values, in order with them.
+    void onVariableQuality(const QString &name, vezed::Variable::Quality quality);
+    // What became of the write that went out as `sentText`; delivered like values.
+    void onWriteOutcome(const QString &name, const QByteArray &sentText, vezed::Variable::WriteStatus status);
 
 signals:
     void createdVariable(QString name);
@@ -59,11 +69,17 @@ private:
         // further pointer.
         QVarLengthArray<Registration, 1> elements;
     };
+    // What a delivery brings the elements of its name.
+    enum class Kind : std::uint8_t { Value, Quality, WriteOutcome };
     struct Delivery {
         std::uint32_t named;
+        Kind kind;
+        // The quality or the write status, for those kinds.
+        std::uint8_t state;
         // The last registration when the value arrived: later elements do not take it (one
         // a page declares with a value of its own would show the older server value).
         std::uint64_t registeredUpTo;
+        // The value, or the text the write went out as.
         QVariant value;
     };
     // A server answer names thousands of variables and the connection hands over the very
@@ -78,7 +94,10 @@ private:
         bool operator()(const QString &left, const QString &right) const noexcept;
     };
 
+    void record(const QString &name, Kind kind, std::uint8_t state, const QVariant &value);
     void applyReceivedValues(const std::vector<Delivery> &deliveries);
+    static void deliver(Variable *variable, const Delivery &delivery, qint64 receivedAtMs);
+    void reportDeclaredValues();
 
     // Guards the index between the elements' thread, which adds names, and the thread that
     // delivers values, and the values waiting to be applied. Never held while an element
@@ -91,6 +110,8 @@ private:
     std::uint64_t m_lastRegistration = 0;
     std::vector<Delivery> m_deliveries;
     bool m_deliveriesScheduled = false;
+    // The elements' thread alone uses these.
+    QStringList m_declaredValues;
 };
 
 } // namespace vezed

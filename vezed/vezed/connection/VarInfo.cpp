@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -41,6 +42,23 @@ QByteArray pendingValueText(const QVariant &value)
         return doubleAsInteger(value.toDouble()).toString().toUtf8();
     }
     return value.toString().toUtf8();
+}
+
+std::string namesForLog(const std::vector<QString> &names)
+{
+    constexpr std::size_t NAMED = 20;
+    std::string text;
+    const std::size_t shown = std::min(names.size(), NAMED);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        text += names[i].toStdString();
+    }
+    if (names.size() > shown) {
+        text += " and " + std::to_string(names.size() - shown) + " more";
+    }
+    return text;
 }
 
 } // namespace vezed

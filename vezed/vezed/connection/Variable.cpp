@@ -1,6 +1,7 @@
 #include "vezed/connection/Variable.h"
 
 #include "vezed/connection/Storage.h"
+#include "vezed/connection/VarInfo.h"
 #include "vezed/support/ApplicationContext.h"
 
 #include <QCoreApplication>
@@ -64,25 +65,98 @@ void Variable::setName(const QString &name)
     // them in reverse order of the source). A value the page wrote while the element had no
     // name is sent now, so the initial value of a declaration does not depend on that order.
     if (m_state == STATE_DIRTY && m_value.isValid()) {
-        storage->changeVariable(this);
+        sendOperatorValue();
     }
 }
 
 void Variable::setValue(const QVariant &value, bool fromUser)
 {
-    const State newState = fromUser ? STATE_DIRTY : STATE_SYNCHRONIZED;
+    if (!fromUser) {
+        takeServerValue(value, QDateTime::currentMSecsSinceEpoch());
+        return;
+    }
+    if (m_building) {
+        m_declaredValue = true;
+    }
     if (value != m_value) {
         m_value = value;
         emit valueChanged(m_value);
         // An invalid value has no text the server could take; one written before the name is
         // known waits for the name (see setName).
-        if (fromUser && m_value.isValid() && !m_name.isEmpty()) {
-            if (Storage *storage = applicationStorage()) {
-                storage->changeVariable(this);
-            }
+        if (m_value.isValid() && !m_name.isEmpty()) {
+            sendOperatorValue();
         }
     }
-    setState(newState);
+    setState(STATE_DIRTY);
+}
+
+void Variable::takeServerValue(const QVariant &value, qint64 receivedAtMs)
+{
+    m_lastReceivedMs = receivedAtMs;
+    if (value != m_value) {
+        m_value = value;
+        emit valueChanged(m_value);
+    }
+    setState(STATE_SYNCHRONIZED);
+    setQuality(QUALITY_GOOD);
+}
+
+void Variable::sendOperatorValue()
+{
+    Storage *storage = applicationStorage();
+    if (storage == nullptr) {
+        return;
+    }
+    // Pending before the Storage queues it: an outcome for it may come back at once.
+    setWriteStatus(WRITE_PENDING);
+    storage->changeVariable(this);
+}
+
+QDateTime Variable::getLastReceived() const
+{
+    return m_lastReceivedMs == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_lastReceivedMs);
+}
+
+void Variable::setQuality(Quality quality)
+{
+    if (m_quality == quality) {
+        return;
+    }
+    m_quality = quality;
+    emit qualityChanged(m_quality);
+}
+
+void Variable::takeWriteOutcome(WriteStatus status, const QByteArray &sentText)
+{
+    if (m_writeStatus != WRITE_PENDING || pendingValueText(m_value) != sentText) {
+        return;
+    }
+    setWriteStatus(status);
+}
+
+void Variable::setWriteStatus(WriteStatus status)
+{
+    if (m_writeStatus == status) {
+        return;
+    }
+    m_writeStatus = status;
+    emit writeStatusChanged(m_writeStatus);
+}
+
+void Variable::classBegin()
+{
+    m_building = true;
+}
+
+void Variable::componentComplete()
+{
+    m_building = false;
+    if (!m_declaredValue || m_name.isEmpty()) {
+        return;
+    }
+    if (Storage *storage = applicationStorage()) {
+        storage->noteDeclaredValue(m_name);
+    }
 }
 
 void Variable::setState(State state)

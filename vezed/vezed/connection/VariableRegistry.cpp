@@ -70,20 +70,25 @@ void VariableRegistry::remove(const QString &name)
     }
 }
 
-void VariableRegistry::setPendingValue(const QString &name, const QVariant &value)
+bool VariableRegistry::setPendingValue(const QString &name, const QVariant &value)
 {
     QByteArray text = pendingValueText(value);
     if (!Expression::canCarryRValue(view(text))) {
         // Sent, it would spoil the whole "set" of its cycle and every other write in it.
         Log(LogLevel::Warning) << "value for " << name.toStdString()
                                << " not written: a value ending in a backslash cannot be sent to the server";
-        return;
+        return false;
     }
     std::lock_guard lock(m_mutex);
     const QByteArray key = name.toUtf8();
-    if (VarInfo *info = findVariable(view(key))) {
-        info->pendingValue = std::move(text);
+    VarInfo *info = findVariable(view(key));
+    if (info == nullptr) {
+        return false;
     }
+    info->pendingValue = std::move(text);
+    // A newer value is a new write: it gets the whole limit.
+    info->pendingSince = Clock::now();
+    return true;
 }
 
 vxbase::Type VariableRegistry::typeOf(std::string_view name)
@@ -185,9 +190,11 @@ std::size_t VariableRegistry::collectUndescribed(NameListCommand *describe)
 {
     std::size_t notDescribed = 0;
     std::lock_guard lock(m_mutex);
-    for (const auto &[name, info] : m_variables) {
+    ++m_describeRound;
+    for (auto &[name, info] : m_variables) {
         if (!info.description) {
             ++notDescribed;
+            info.describeAskedIn = m_describeRound;
             if (describe != nullptr) {
                 describe->add(name);
             }
@@ -196,13 +203,15 @@ std::size_t VariableRegistry::collectUndescribed(NameListCommand *describe)
     return notDescribed;
 }
 
-std::size_t VariableRegistry::applyDescribeAnswer(const Commands &response)
+std::size_t VariableRegistry::applyDescribeAnswer(const Commands &response, UnknownNames &unknown)
 {
     std::size_t received = 0;
+    bool answered = false;
     for (const Command &command : response) {
         if (command.name() != vxprotocol::CMD_NAME_DESCRIBE_RESP) {
             continue;
         }
+        answered = true;
         vxprotocol::walkThroughExpressions(
             command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
             [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
@@ -211,12 +220,38 @@ std::size_t VariableRegistry::applyDescribeAnswer(const Commands &response)
                 std::lock_guard lock(m_mutex);
                 if (VarInfo *info = findVariable(name)) {
                     info->description = std::move(description);
+                    if (info->quality == Variable::QUALITY_UNKNOWN) {
+                        info->quality = Variable::QUALITY_NOT_RECEIVED;
+                    }
                     ++received;
                 }
                 return true;
             });
     }
+    // An answer without "describe_resp" (access denied, say) tells nothing about the names.
+    if (answered) {
+        std::lock_guard lock(m_mutex);
+        for (auto &entry : m_variables) {
+            VarInfo &info = entry.second;
+            if (!info.description && info.describeAskedIn == m_describeRound) {
+                markUnknown(info, unknown);
+            }
+        }
+    }
     return received;
+}
+
+void VariableRegistry::markUnknown(VarInfo &info, UnknownNames &unknown)
+{
+    if (info.quality == Variable::QUALITY_UNKNOWN) {
+        return;
+    }
+    info.quality = Variable::QUALITY_UNKNOWN;
+    unknown.changed.push_back(info.name);
+    if (!info.unknownReported) {
+        info.unknownReported = true;
+        unknown.firstTime.push_back(info.name);
+    }
 }
 
 VariableRegistry::AnswerCursor VariableRegistry::collectReadable(NameListCommand &get)
@@ -236,13 +271,20 @@ VariableRegistry::AnswerCursor VariableRegistry::collectReadable(NameListCommand
 }
 
 std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCursor &cursor,
-                                             const std::function<void(const ValueRun &)> &handOn)
+                                             const std::function<void(const ValueRun &)> &handOn,
+                                             UnknownNames &unknown)
 {
     std::size_t updated = 0;
+    bool answered = false;
+    const Clock::time_point now = Clock::now();
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t round = ++m_getRound;
+    lock.unlock();
     for (const Command &command : response) {
         if (command.name() != vxprotocol::CMD_NAME_GET_RESP) {
             continue;
         }
+        answered = true;
         // Types are looked up under one lock for a run of values, which are handed on after
         // it is released: the store's work never runs under the registry's lock, and the GUI
         // thread's registrations wait for one run at most, not for a whole answer.
@@ -252,17 +294,22 @@ std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCur
             updated += m_received.size();
             m_received.clear();
         };
-        std::unique_lock lock(m_mutex);
+        lock.lock();
         try {
             std::size_t walked = 0;
             vxprotocol::walkThroughExpressions(
                 command.content(), vxprotocol::CMD_NAME_GET_RESP,
                 [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                    const VarInfo *info = findAnsweredVariable(lvalue, cursor);
+                    VarInfo *info = findAnsweredVariable(lvalue, cursor);
                     QVariant value = valueFromText(rvalue, typeOfReceivedValue(info));
                     // Valid only for a registered name.
                     if (value.isValid()) {
+                        info->quality = Variable::QUALITY_GOOD;
+                        info->lastAnswer = now;
                         m_received.emplace_back(info->name, std::move(value));
+                    }
+                    if (info != nullptr) {
+                        info->answeredIn = round;
                     }
                     if (++walked % VALUES_PER_LOCK == 0) {
                         lock.unlock();
@@ -282,7 +329,60 @@ std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCur
         lock.unlock();
         handOver();
     }
+    // An answer without "get_resp" (access denied, say) tells nothing about the names.
+    if (answered) {
+        lock.lock();
+        const auto leftOut = [&](VarInfo &info) {
+            if (info.answeredIn != round) {
+                markUnknown(info, unknown);
+            }
+        };
+        if (cursor.all) {
+            for (auto &entry : m_variables) {
+                if (entry.second.description && !entry.second.pendingValue) {
+                    leftOut(entry.second);
+                }
+            }
+        } else if (cursor.asked == m_removals) {
+            // Entries removed since the request may be gone; their names are not judged.
+            for (auto *entry : m_asked) {
+                leftOut(entry->second);
+            }
+        }
+    }
     return updated;
+}
+
+VariableRegistry::Names VariableRegistry::markStale(Clock::time_point now, std::chrono::milliseconds maxAge)
+{
+    Names stale;
+    const bool all = maxAge.count() == 0;
+    std::lock_guard lock(m_mutex);
+    for (auto &entry : m_variables) {
+        VarInfo &info = entry.second;
+        if (info.quality != Variable::QUALITY_GOOD) {
+            continue;
+        }
+        if (all || (!info.pendingValue && now - info.lastAnswer > maxAge)) {
+            info.quality = Variable::QUALITY_STALE;
+            stale.push_back(info.name);
+        }
+    }
+    return stale;
+}
+
+VariableRegistry::WriteOutcomes VariableRegistry::expireWrites(Clock::time_point now, std::chrono::milliseconds limit)
+{
+    WriteOutcomes dropped;
+    std::lock_guard lock(m_mutex);
+    for (auto &entry : m_variables) {
+        VarInfo &info = entry.second;
+        if (info.pendingValue && now - info.pendingSince >= limit) {
+            dropped.emplace_back(info.name, *info.pendingValue);
+            info.pendingValue.reset();
+        }
+    }
+    return dropped;
 }
 
 VariableRegistry::Writes VariableRegistry::collectWrites(std::vector<Expression> &expressions)
@@ -298,16 +398,19 @@ VariableRegistry::Writes VariableRegistry::collectWrites(std::vector<Expression>
     return sent;
 }
 
-void VariableRegistry::markWritten(const Writes &sent)
+VariableRegistry::WriteOutcomes VariableRegistry::markWritten(const Writes &sent)
 {
+    WriteOutcomes done;
     std::lock_guard lock(m_mutex);
     for (const auto &[name, value] : sent) {
         // A value the operator changed while the exchange was in flight is still to be sent.
         const auto entry = m_variables.find(name);
         if (entry != m_variables.end() && entry->second.pendingValue == value) {
             entry->second.pendingValue.reset();
+            done.emplace_back(entry->second.name, value);
         }
     }
+    return done;
 }
 
 } // namespace vezed

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,11 +61,25 @@ public:
     using ValueRun = std::vector<std::pair<QString, QVariant>>;
     // The operator values a "set" request carried, by name.
     using Writes = std::vector<std::pair<QByteArray, QByteArray>>;
+    using Clock = std::chrono::steady_clock;
+    using Names = std::vector<QString>;
+    // Writes by the name the elements registered, with the text each went (or would have
+    // gone) out as.
+    using WriteOutcomes = std::vector<std::pair<QString, QByteArray>>;
+
+    // Names the server turned out not to know: all that became unknown, and among them those
+    // not reported before.
+    struct UnknownNames {
+        Names changed;
+        Names firstTime;
+    };
 
     // Where the walk through a "get" answer is among the entries asked for.
     struct AnswerCursor {
         std::uint64_t asked = 0; // the removal count when the request was made
         std::size_t next = 0;
+        // "get_all" asked for every described name.
+        bool all = false;
     };
 
     VariableRegistry() = default;
@@ -74,8 +89,10 @@ public:
     // Counted: a name stays registered until every element that added it removed it.
     void add(const QString &name);
     void remove(const QString &name);
-    // The operator's value, kept until a "set" carried it; unregistered names are ignored.
-    void setPendingValue(const QString &name, const QVariant &value);
+    // The operator's value, kept until a "set" carried it or it waited the write limit.
+    // Returns false when it is not kept: the name is not registered, or the value cannot be
+    // sent.
+    bool setPendingValue(const QString &name, const QVariant &value);
     // The described type; unknown for a name not registered or not described yet.
     vxbase::Type typeOf(std::string_view name);
 
@@ -87,7 +104,9 @@ public:
     // is null.
     std::size_t collectUndescribed(NameListCommand *describe);
     // Takes the descriptions of registered names from a "describe" answer; returns how many.
-    std::size_t applyDescribeAnswer(const Commands &response);
+    // An answer that describes nothing asked by the last collection leaves those names
+    // unknown to the server.
+    std::size_t applyDescribeAnswer(const Commands &response, UnknownNames &unknown);
 
     // Adds the names whose values can be read (described, no operator value waiting) to
     // `get` and remembers them in that order for the answer.
@@ -95,14 +114,23 @@ public:
     // Converts the values of a "get" answer and hands them on in runs of at most
     // VALUES_PER_LOCK, each after the lock is released; returns how many were handed on.
     // Values arriving for a name with an operator value still to be sent are left out. An
-    // answer that breaks off throws after what came before it was handed on.
+    // answer that breaks off throws after what came before it was handed on. Names asked for
+    // and left out of the answer are unknown to the server.
     std::size_t applyGetAnswer(const Commands &response, AnswerCursor &cursor,
-                               const std::function<void(const ValueRun &)> &handOn);
+                               const std::function<void(const ValueRun &)> &handOn, UnknownNames &unknown);
+
+    // The names whose good value is older than `maxAge` (every good one for zero) are stale
+    // from now on; returned are those that turned so. A name waiting for the operator's write
+    // is not read, so it ages only through a failure (zero).
+    Names markStale(Clock::time_point now, std::chrono::milliseconds maxAge);
+    // Drops the operator values that waited `limit` or longer and returns them.
+    WriteOutcomes expireWrites(Clock::time_point now, std::chrono::milliseconds limit);
 
     // Every operator value waiting, as the expressions of a "set" request.
     Writes collectWrites(std::vector<vxprotocol::Expression> &expressions);
     // The values `sent` went through; those the operator changed meanwhile stay waiting.
-    void markWritten(const Writes &sent);
+    // Returns the writes that are done with.
+    WriteOutcomes markWritten(const Writes &sent);
 
 private:
     static bool isUsableName(const QByteArray &name);
@@ -112,6 +140,8 @@ private:
     static vxbase::Type typeOfReceivedValue(const VarInfo *info);
     VarInfo *findVariable(std::string_view name);
     VarInfo *findAnsweredVariable(std::string_view name, AnswerCursor &cursor);
+    // Caller holds m_mutex.
+    static void markUnknown(VarInfo &info, UnknownNames &unknown);
 
     std::mutex m_mutex;
     std::map<QByteArray, VarInfo> m_variables;
@@ -122,6 +152,10 @@ private:
     // Entries stay where they are until removed; removals are counted so the entries of a
     // request are trusted only while none was removed.
     std::uint64_t m_removals = 0;
+    // Counts the "describe" collections and the "get" answers, to tell which names one left
+    // out.
+    std::uint64_t m_describeRound = 0;
+    std::uint64_t m_getRound = 0;
 
     // The entries of the last "get" request in the order asked; filled and read under
     // m_mutex.

@@ -216,6 +216,7 @@ ConnectionSettings ProfileConfig::connectionSettings() const
     settings.hostName = m_vxServerHostName;
     settings.portNumber = m_vxServerPortNumber;
     settings.communicationTimeoutMs = m_vxServerCommunicationTimeout;
+    settings.writeLimitMs = m_vxServerWriteLimit;
     settings.communicationIntervalMs = m_vxServerCommunicationInterval;
     settings.appName = m_vxServerAppName;
     settings.appUid = m_vxServerAppUid;
@@ -414,6 +415,7 @@ VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEn
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppUid, m_vxServerAppUid, vxServerAppUidChanged, const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectPublisherKey, m_projectPublisherKey, projectPublisherKeyChanged,
                        const QString &)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerWriteLimit, m_vxServerWriteLimit, vxServerWriteLimitChanged, int)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
                        describeAndGetAllVariablesChanged, bool)
 

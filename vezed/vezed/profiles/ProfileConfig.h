@@ -58,6 +58,9 @@ class ProfileConfig : public QObject {
     Q_PROPERTY(QString vxServerAppUid READ getVxServerAppUid WRITE setVxServerAppUid NOTIFY vxServerAppUidChanged)
     // The minisign public key (its base64 line) the project's descriptors and packages must be
     // signed with; empty: they are taken unsigned, as before keys were kept.
+    // Milliseconds an operator's value may wait for the server; 0 keeps it until sent.
+    Q_PROPERTY(int vxServerWriteLimit READ getVxServerWriteLimit WRITE setVxServerWriteLimit NOTIFY
+                   vxServerWriteLimitChanged)
     Q_PROPERTY(QString projectPublisherKey READ getProjectPublisherKey WRITE setProjectPublisherKey NOTIFY
                    projectPublisherKeyChanged)
     Q_PROPERTY(QString projectDescFileLocalPath READ getProjectDescFileLocalPath NOTIFY projectDescFileLocalPathChanged)
@@ -143,6 +146,7 @@ public:
     QString getVxServerEncryptedPassword() const { return m_vxServerEncryptedPassword; }
     QString getVxServerAppUid() const { return m_vxServerAppUid; }
     QString getProjectPublisherKey() const { return m_projectPublisherKey; }
+    int getVxServerWriteLimit() const { return m_vxServerWriteLimit; }
     bool getGotMainProjectFile() const { return m_gotMainProjectFile; }
     bool getDescribeAndGetAllVariables() const { return m_describeAndGetAllVariables; }
 
@@ -163,6 +167,7 @@ public:
     void setVxServerEncryptedPassword(const QString &value);
     void setVxServerAppUid(const QString &value);
     void setProjectPublisherKey(const QString &value);
+    void setVxServerWriteLimit(int value);
     void setDescribeAndGetAllVariables(bool value);
 
 signals:
@@ -183,6 +188,7 @@ signals:
     void vxServerPasswordChanged(QString vxServerEncryptedPassword);
     void vxServerAppUidChanged(QString vxServerAppUid);
     void projectPublisherKeyChanged(QString projectPublisherKey);
+    void vxServerWriteLimitChanged(int vxServerWriteLimit);
     void projectDescFileLocalPathChanged(QString projectDescFileLocalPath);
     void projectLocalDirChanged(QString projectLocalDir);
     void gotMainProjectFileChanged(bool gotMainProjectFile);
@@ -208,6 +214,7 @@ private:
     QString m_vxServerEncryptedPassword;
     QString m_vxServerAppUid;
     QString m_projectPublisherKey;
+    int m_vxServerWriteLimit = 0;
     bool m_gotMainProjectFile = false;
     bool m_describeAndGetAllVariables = true;
     QSharedPointer<apps::UserProjectInfo> m_projectInfo;

@@ -17,9 +17,9 @@ const ConnectionSettings &connectionDefaults()
 
 } // namespace
 
-const std::array<ProfileField, 16> &serverFields()
+const std::array<ProfileField, 17> &serverFields()
 {
-    static const std::array<ProfileField, 16> fields{{
+    static const std::array<ProfileField, 17> fields{{
         {"vxServerHostName", [] { return QVariant(connectionDefaults().hostName); }},
         {"vxServerPortNumber", [] { return QVariant(connectionDefaults().portNumber); }},
         {"vxServerCommunicationInterval", [] { return QVariant(connectionDefaults().communicationIntervalMs); }},
@@ -37,6 +37,7 @@ const std::array<ProfileField, 16> &serverFields()
         // Last, so the roles of the older fields keep their numbers.
         {"vxServerAppUid", [] { return QVariant(connectionDefaults().appUid); }},
         {"projectPublisherKey", [] { return QVariant(QString()); }},
+        {"vxServerWriteLimit", [] { return QVariant(connectionDefaults().writeLimitMs); }},
     }};
     return fields;
 }

@@ -15,7 +15,7 @@ struct ProfileField {
 
 // The server and project settings in the order the profile file and the profile list show
 // them. A copy of a profile carries these and its name.
-const std::array<ProfileField, 16> &serverFields();
+const std::array<ProfileField, 17> &serverFields();
 
 // The choice to describe and read every variable of the server: stored in the file after the
 // server settings, but each profile's own; copies leave it and the list does not show it.

@@ -15,7 +15,7 @@ namespace vezed::profiles {
 
 namespace {
 
-static_assert(ProfileListModel::ROLE_PROJECTPUBLISHERKEY - ProfileListModel::ROLE_NAME ==
+static_assert(ProfileListModel::ROLE_VXSERVERWRITELIMIT - ProfileListModel::ROLE_NAME ==
                   std::tuple_size_v<std::decay_t<decltype(serverFields())>>,
               "a role for the name and one for each server setting");
 

@@ -32,7 +32,8 @@ public:
         ROLE_VXSERVERUSERNAME,
         ROLE_VXSERVERENCRYPTEDPASSWORD,
         ROLE_VXSERVERAPPUID,
-        ROLE_PROJECTPUBLISHERKEY
+        ROLE_PROJECTPUBLISHERKEY,
+        ROLE_VXSERVERWRITELIMIT
     };
 
     explicit ProfileListModel(QObject *parent = nullptr);
