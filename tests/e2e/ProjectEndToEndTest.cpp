@@ -2,8 +2,9 @@
 // profile is saved, the project downloader fetches the descriptor and the newest package (the
 // reference project), the program starts with that profile current, loads the project, and
 // the values on its pages follow the simulator while the source power typed on the
-// visualisation page reaches it. Saves screenshots of the loaded pages (arguments: artifacts
-// directory, update tree made by the build).
+// visualisation page reaches it; once the simulator stops, the pages show their values stale.
+// Saves screenshots of the loaded pages (arguments: artifacts directory, update tree made by
+// the build).
 #include "Simulator.h"
 
 #include "vezed/app/MessageHandler.h"
@@ -269,6 +270,26 @@ int main(int argc, char **argv)
             check(shownText("projectVersionText") == "5.1.2" && shownText("projectAuthorText") == "VeZED Automation",
                   qPrintable("the profile page shows the project's version and author: " +
                              shownText("projectVersionText")));
+
+            // The server stops: from the first failed exchange the banner says since when the
+            // values are stale, and the visualisation draws them grey with their age; the
+            // picture of it is the one the README shows.
+            check(click(system, "backButton") &&
+                      waitUntil([&] { return projectPageShown(system, "demoMainPage"); }, 10000) &&
+                      click(system, "visualizationButton") &&
+                      waitUntil([&] { return projectPageShown(system, "demoVisualizationPage"); }, 10000),
+                  "the visualisation page is shown again");
+            simulator.stop();
+            check(waitUntil([&] { return system.getVeZED()->getCommunicationLost(); }, 10000),
+                  "communication lost once the server stopped");
+            QQuickItem *banner = findItem(projectMain(system), "communicationBanner");
+            check(banner && waitUntil([&] { return banner->isVisible(); }, 1000), "the banner shows");
+            QQuickItem *levelNote = findItem(projectPage(system), "levelQualityNote");
+            check(levelNote && waitUntil([&] { return levelNote->property("ageSeconds").toInt() >= 5; }, 15000),
+                  "the level is shown stale, with its age");
+            QQuickItem *staleTank = findItem(projectPage(system), "tank");
+            check(staleTank && staleTank->property("stale").toBool(), "the tank is drawn grey");
+            screenshot(system, artifacts, "vezed-project-stale.png");
 
             // Tearing down twice is harmless.
             check(system.handleUserProject(false) && system.handleUserProject(false), "tear-down twice returns true");

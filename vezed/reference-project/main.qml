@@ -1,11 +1,13 @@
 import QtQuick
 import VxVirtualKeyboard
 import VeZED
+import "qrc:/VeZED" as VeZEDPages
 import "components"
 
 // The project's entry page. It declares the plant's server variables, records two minutes of
 // the tank level and the source activity, and shows one page of the project at a time above
-// the input panel; a page switches to another with showPage().
+// the input panel; a page switches to another with showPage(). While the server does not
+// answer, the module's banner above every page says since when the values are stale.
 Rectangle {
     id: root
     objectName: "demoProjectMain"
@@ -37,20 +39,30 @@ Rectangle {
         pageLoader.source = page
     }
 
-    // A variable's value as a number, 0 until the server's first answer. The variables carry
-    // no initial value of their own: a page's initial value is a write, and this panel must
-    // not set the plant's enabling, limits and power to 0 each time it opens.
+    // A variable's value as a number, 0 until the server's first answer: the display default
+    // of the variables below, which declare none of their own.
     function number(variable) {
         const value = Number(variable.value)
         return variable.value === undefined || isNaN(value) ? 0 : value
     }
 
-    // One sample of each history; the timer takes one per second.
-    function recordHistory() {
-        levelHistoryData.onNewValue(number(outValueVariable))
-        activityHistoryData.onNewValue(number(srcActiveVariable))
+    // A history's sample of a variable: null (a gap in the chart) while the server's value is
+    // stale or the server has no such variable, as the chart must not draw an old value as
+    // current.
+    function sample(variable) {
+        return variable.quality === Variable.QUALITY_STALE || variable.quality === Variable.QUALITY_UNKNOWN
+                ? null : number(variable)
     }
 
+    // One sample of each history; the timer takes one per second.
+    function recordHistory() {
+        levelHistoryData.onNewValue(sample(outValueVariable))
+        activityHistoryData.onNewValue(sample(srcActiveVariable))
+    }
+
+    // No `value:` on these elements: an initial value in a declaration is a write, sent to the
+    // plant at every load of the project, and this panel must not set the plant's enabling,
+    // limits and power to 0 each time it opens. The pages show number() instead.
     Variable { id: dtSecondVariable; objectName: "dtSecond"; name: "duvoroduv.dt.second" }
     Variable { id: dtMinuteVariable; objectName: "dtMinute"; name: "duvoroduv.dt.minute" }
     Variable { id: dtHourVariable; objectName: "dtHour"; name: "duvoroduv.dt.hour" }
@@ -84,12 +96,19 @@ Rectangle {
         onTriggered: root.recordHistory()
     }
 
+    VeZEDPages.CommunicationBanner {
+        id: communicationBanner
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
     Loader {
         id: pageLoader
         objectName: "demoPageLoader"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: communicationBanner.bottom
         anchors.bottom: inputPanel.top
         // Every page gets this object: the variables, the histories and showPage().
         onLoaded: item.project = root

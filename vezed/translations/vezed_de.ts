@@ -73,6 +73,25 @@
     </message>
 </context>
 <context>
+    <name>CommunicationBanner</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>Communication lost since %1 (%2): values shown are stale</source>
+        <translation>Kommunikation unterbrochen seit %1 (%2): die angezeigten Werte sind veraltet</translation>
+    </message>
+</context>
+<context>
     <name>CurrentProfileAuthorizationWizardPage</name>
     <message>
         <source>Authorization</source>
@@ -255,6 +274,14 @@
     <message>
         <source>Key id: %1</source>
         <translation>Schlüssel-ID: %1</translation>
+    </message>
+    <message>
+        <source>The write limit must be a whole number of milliseconds, 0 or more.</source>
+        <translation>Die Schreibfrist muss eine ganze Zahl von Millisekunden sein, 0 oder mehr.</translation>
+    </message>
+    <message>
+        <source>Write Limit [ms] (0: keep until sent)</source>
+        <translation>Schreibfrist [ms] (0: bis zum Senden behalten)</translation>
     </message>
 </context>
 <context>

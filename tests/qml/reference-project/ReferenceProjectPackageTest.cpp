@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Translated{"de", "logicVisualizationPage", "Pump running", "Pumpe läuft"},
                       Translated{"de", "logicChartsPage", "Back", "Zurück"},
                       Translated{"pl", "statisticsPage", "Error", "Błąd"},
-                      Translated{"pl", "mainPage", "Logic Charts", "Wykresy logiki"}));
+                      Translated{"pl", "mainPage", "Logic Charts", "Wykresy logiki"},
+                      Translated{"de", "statisticsPage",
+                                 "Communication Lost Since:", "Kommunikation unterbrochen seit:"},
+                      Translated{"pl", "QualityNote", "stale for %1", "nieaktualne od %1"}));
 
 } // namespace

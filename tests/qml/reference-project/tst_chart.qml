@@ -63,6 +63,26 @@ Item {
             chart.maxValue = 100
         }
 
+        // A sample taken while the value was not current is null: the line stops before it and
+        // starts again after it.
+        function test_null_sample_leaves_a_gap() {
+            paintedSpy.clear()
+            chart.showHistory([50, 50, null, null, 50, 50], 5)
+            paintedSpy.wait()
+            const image = grabImage(chart)
+            const y = Math.floor(chart.yOf(50))
+            const yellow = (x) => {
+                const pixel = image.pixel(Math.round(x), y)
+                return pixel.r > 0.9 && pixel.g > 0.9 && pixel.b < 0.1
+            }
+            const midway = (i) => (chart.xOf(i, 6) + chart.xOf(i + 1, 6)) / 2
+            verify(yellow(midway(0)), "line between the first two samples")
+            verify(!yellow(midway(1)), "no line into the gap")
+            verify(!yellow(midway(2)), "no line across the gap")
+            verify(!yellow(midway(3)), "no line out of the gap")
+            verify(yellow(midway(4)), "line between the last two samples")
+        }
+
         // A level held at half the range draws a yellow line across the middle of the plot.
         function test_line_is_drawn_in_yellow() {
             compare(String(chart.lineColor), "#ffff00")

@@ -122,6 +122,25 @@ Item {
             compare(activity.dataSeries[activity.dataSeries.length - 1], 1)
         }
 
+        // A history's sample is the number shown, but nothing (a gap) while the server's value
+        // is old or the server has no such variable.
+        function test_history_sample_data() {
+            return [
+                { tag: "good", quality: Variable.QUALITY_GOOD, value: 370, sample: 370 },
+                { tag: "good text", quality: Variable.QUALITY_GOOD, value: "12", sample: 12 },
+                { tag: "not received, display default", quality: Variable.QUALITY_NOT_RECEIVED, value: undefined,
+                  sample: 0 },
+                { tag: "not received, written by the page", quality: Variable.QUALITY_NOT_RECEIVED, value: 5,
+                  sample: 5 },
+                { tag: "stale", quality: Variable.QUALITY_STALE, value: 370, sample: null },
+                { tag: "unknown to the server", quality: Variable.QUALITY_UNKNOWN, value: undefined, sample: null },
+            ]
+        }
+
+        function test_history_sample(data) {
+            compare(loader.item.sample({ quality: data.quality, value: data.value }), data.sample)
+        }
+
         // The tank takes its scale from the server's limits; none of these ranges is the tank's
         // own 0..1000, where parts per thousand would equal the level.
         function test_visualization_scales_the_tank_to_the_limits_data() {

@@ -3,7 +3,8 @@ import QtTest
 import VeZED
 
 // The project loaded for a profile whose server does not answer (nothing listens on port 1
-// of this machine): the variables stay empty, shown as 0, and the pages report the failures.
+// of this machine): the variables stay empty, shown as 0, and the pages report the failures;
+// the banner above every page says since when communication is lost.
 Item {
     id: host
     width: 1024
@@ -91,6 +92,9 @@ Item {
             tryCompare(findChild(page, "errorCountText"), "text", String(VeZED.numberOfCommunicationErrors))
             verify(findChild(page, "lastErrorText").text !== "-")
             compare(findChild(page, "lastSuccessText").text, "-")
+            verify(VeZED.communicationLost)
+            compare(findChild(page, "communicationLostSinceText").text,
+                    Qt.formatDateTime(VeZED.communicationLostSince, "yyyy-MM-dd hh:mm:ss"))
             compare(findChild(page, "authorizationStatusText").text, "Not Known")
             compare(String(findChild(page, "authorizationStatusText").color), "#0000ff")
             compare(findChild(page, "canReadText").text, "No")
@@ -109,6 +113,31 @@ Item {
             open("backButton", "demoMainPage")
         }
 
+        // From the first failure, on every page, above the page rather than over it.
+        function test_5_banner_above_every_page_data() {
+            return [
+                { tag: "start page", button: "", page: "demoMainPage" },
+                { tag: "statistics", button: "statisticsButton", page: "demoStatisticsPage" },
+                { tag: "visualisation", button: "visualizationButton", page: "demoVisualizationPage" },
+                { tag: "charts", button: "chartsButton", page: "demoChartsPage" },
+            ]
+        }
+
+        function test_5_banner_above_every_page(data) {
+            tryVerify(() => VeZED.numberOfCommunicationErrors > 0, 20000)
+            if (data.button !== "")
+                open(data.button, data.page)
+            const banner = findChild(loader.item, "communicationBanner")
+            verify(banner.visible)
+            verify(banner.height > 0)
+            const text = findChild(banner, "communicationBannerText").text
+            verify(text.startsWith("Communication lost since "
+                                   + Qt.formatDateTime(VeZED.communicationLostSince, "hh:mm:ss") + " ("), text)
+            compare(findChild(loader.item, "demoPageLoader").y, banner.height)
+            if (data.button !== "")
+                open("backButton", "demoMainPage")
+        }
+
         function test_4_visualization_shows_the_zeros() {
             open("visualizationButton", "demoVisualizationPage")
             const page = shownPage()
@@ -116,6 +145,13 @@ Item {
             compare(findChild(page, "pump").running, false)
             compare(findChild(page, "valve").open, true)
             compare(findChild(page, "sourcePowerField").text, "0")
+            // None of these zeros came from the server: each drawing is greyed, with its note.
+            compare(findChild(page, "tank").stale, true)
+            compare(findChild(page, "pump").stale, true)
+            for (const note of ["levelQualityNote", "sourceQualityNote", "powerQualityNote"]) {
+                verify(findChild(page, note).visible, note)
+                verify(findChild(page, note).text !== "", note)
+            }
             open("backButton", "demoMainPage")
         }
     }

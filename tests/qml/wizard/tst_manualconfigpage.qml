@@ -90,13 +90,14 @@ Item {
         function test_valid_profile_can_be_accepted() {
             compare(field("profileNameField").text, host.profileName)
             compare(field("appNameField").editText, "plant")
+            compare(field("writeLimitField").editText, "30000")
             compare(field("hintLabel").visible, false)
             compare(field("okButton").enabled, true)
         }
 
         function test_cleared_field_data() {
             return ["profileNameField", "appNameField", "serviceNameField", "serviceVersionField", "hostNameField",
-                    "tcpPortField", "communicationTimeoutField", "communicationIntervalField", "queryPortField",
+                    "tcpPortField", "communicationTimeoutField", "communicationIntervalField", "writeLimitField", "queryPortField",
                     "responsePortField", "discoveryTimeoutField", "projectNameField", "projectDescFileField"]
                 .map(name => ({ tag: name, field: name }))
         }
@@ -117,6 +118,10 @@ Item {
                 { tag: "timeout 0", field: "communicationTimeoutField", value: "0" },
                 { tag: "interval -5", field: "communicationIntervalField", value: "-5" },
                 { tag: "discovery timeout 1.5", field: "discoveryTimeoutField", value: "1.5" },
+                { tag: "write limit -1", field: "writeLimitField", value: "-1" },
+                { tag: "write limit 2.5", field: "writeLimitField", value: "2.5" },
+                { tag: "write limit 30 s", field: "writeLimitField", value: "30 s" },
+                { tag: "write limit beyond an int", field: "writeLimitField", value: "2147483648" },
                 { tag: "name ..", field: "profileNameField", value: ".." },
                 { tag: "name .", field: "profileNameField", value: "." },
                 { tag: "name a/b", field: "profileNameField", value: "a/b" },
@@ -167,6 +172,33 @@ Item {
             compare(onDisk.selectedProjectName, "line")
             // Named, with a descriptor address and nothing downloaded yet.
             compare(SettingsNavigator.autoStartDownloadingProject, true)
+        }
+
+        // The write limit is stored as typed; 0 keeps writes until they are sent. The profile
+        // starts from a limit other than each of them, so a field that is not saved shows.
+        function test_ok_saves_the_write_limit_data() {
+            return [
+                { tag: "no limit", text: "0", stored: 0 },
+                { tag: "one millisecond", text: "1", stored: 1 },
+                { tag: "45 s", text: "45000", stored: 45000 },
+                { tag: "largest int", text: "2147483647", stored: 2147483647 },
+            ]
+        }
+
+        function test_ok_saves_the_write_limit(data) {
+            VeZED.profilesManager.selectedProfile.vxServerWriteLimit = 12345
+            loader.item.loadFields()
+            compare(field("writeLimitField").editText, "12345")
+            setText("writeLimitField", data.text)
+            const ok = field("okButton")
+            compare(ok.enabled, true)
+            compare(field("hintLabel").visible, false)
+            waitForItemPolished(ok.parent)
+            mouseClick(ok)
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileProjectUpdatePage))
+            onDisk.name = host.profileName
+            verify(onDisk.reload())
+            compare(onDisk.vxServerWriteLimit, data.stored)
         }
 
         function test_publisher_key_field_data() {

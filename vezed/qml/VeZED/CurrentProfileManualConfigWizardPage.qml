@@ -14,9 +14,9 @@ SettingsWizardPageBase {
     readonly property string hint: {
         const problem = validationHint(profileNameField.text, appNameField.editText,
             serviceNameField.editText, serviceVersionField.editText, hostNameField.editText, tcpPortField.editText,
-            communicationTimeoutField.editText, communicationIntervalField.editText, queryPortField.editText,
-            responsePortField.editText, discoveryTimeoutField.editText, projectNameField.editText,
-            projectDescFileField.editText)
+            communicationTimeoutField.editText, communicationIntervalField.editText, writeLimitField.editText,
+            queryPortField.editText, responsePortField.editText, discoveryTimeoutField.editText,
+            projectNameField.editText, projectDescFileField.editText)
         const keyProblem = publisherKeyHint(publisherKeyField.editText)
         return problem !== "" ? problem
                               : keyProblem !== "" ? keyProblem
@@ -27,14 +27,18 @@ SettingsWizardPageBase {
         return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 65535
     }
 
-    // Time-outs and intervals are stored as ints.
-    function isPositiveInt(text) {
-        return /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 2147483647
+    // Time-outs, intervals and the write limit are stored as ints.
+    function isIntFrom(text, least) {
+        return /^[0-9]+$/.test(text) && Number(text) >= least && Number(text) <= 2147483647
     }
 
-    // The arguments are the texts of the thirteen fields in the order shown; the result is "" when they can be stored.
+    function isPositiveInt(text) {
+        return isIntFrom(text, 1)
+    }
+
+    // The arguments are the texts of the fourteen fields in the order shown; the result is "" when they can be stored.
     function validationHint(name, appName, serviceName, serviceVersion, hostName, tcpPort, timeout, interval,
-                            queryPort, responsePort, discoveryTimeout, projectName, projectDescFile) {
+                            writeLimit, queryPort, responsePort, discoveryTimeout, projectName, projectDescFile) {
         for (let i = 0; i < arguments.length; ++i) {
             if (arguments[i] === "")
                 return qsTr("Every field must be filled in.")
@@ -46,6 +50,9 @@ SettingsWizardPageBase {
             return qsTr("Ports must be numbers from 1 to 65535.")
         if (!isPositiveInt(timeout) || !isPositiveInt(interval) || !isPositiveInt(discoveryTimeout))
             return qsTr("Time-outs and intervals must be whole numbers greater than 0.")
+        // 0 is a limit too: writes wait until they are sent, however long that takes.
+        if (!isIntFrom(writeLimit, 0))
+            return qsTr("The write limit must be a whole number of milliseconds, 0 or more.")
         if (!page.profile)
             return qsTr("No profile is selected.")
         return ""
@@ -73,6 +80,7 @@ SettingsWizardPageBase {
         tcpPortField.editText = p.vxServerPortNumber
         communicationTimeoutField.editText = String(p.vxServerCommunicationTimeout)
         communicationIntervalField.editText = String(p.vxServerCommunicationInterval)
+        writeLimitField.editText = String(p.vxServerWriteLimit)
         readAllVariablesSwitch.checked = p.describeAndGetAllVariables
         queryPortField.editText = p.discoveryQueryPort
         responsePortField.editText = p.discoveryResponsePort
@@ -95,6 +103,7 @@ SettingsWizardPageBase {
         p.vxServerPortNumber = tcpPortField.editText
         p.vxServerCommunicationTimeout = parseInt(communicationTimeoutField.editText, 10)
         p.vxServerCommunicationInterval = parseInt(communicationIntervalField.editText, 10)
+        p.vxServerWriteLimit = parseInt(writeLimitField.editText, 10)
         p.describeAndGetAllVariables = readAllVariablesSwitch.checked
         p.discoveryQueryPort = queryPortField.editText
         p.discoveryResponsePort = responsePortField.editText
@@ -208,6 +217,15 @@ SettingsWizardPageBase {
                         objectName: "communicationIntervalField"
                         width: parent.width
                         titleText: qsTr("Communication Interval [ms]")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                    }
+                    // How long an operator's write may wait for the server before it is
+                    // dropped rather than sent late.
+                    VeZEDControls.LabeledTextBox {
+                        id: writeLimitField
+                        objectName: "writeLimitField"
+                        width: parent.width
+                        titleText: qsTr("Write Limit [ms] (0: keep until sent)")
                         inputMethodHints: Qt.ImhDigitsOnly
                     }
                     VeZEDControls.LabeledSwitch {

@@ -36,4 +36,9 @@ QtObject {
     property double settingsFormGradientPos1: 0.0
     property double settingsFormGradientPos2: 0.5
     property double settingsFormGradientPos3: 1.0
+    // The banner that says the server stopped answering, and values drawn while they are not
+    // current (stale, not received yet, unknown to the server).
+    property color communicationLostBackgroundColor: "#c0392b"
+    property color communicationLostTextColor: "#ffffff"
+    property color staleValueColor: "#7d8790"
 }

@@ -2,7 +2,8 @@ import QtQuick
 
 // A line chart of a history: the newest value on the right, the x range one history depth
 // wide, the y range from minValue to maxValue. The plot area leaves a twentieth of the canvas
-// free on each side; nine vertical lines divide it.
+// free on each side; nine vertical lines divide it. A sample that is null (no current value
+// when it was taken) leaves a gap in the line.
 Canvas {
     id: chart
 
@@ -66,13 +67,19 @@ Canvas {
         ctx.strokeStyle = lineColor
         ctx.lineWidth = 2
         ctx.beginPath()
+        let drawing = false
         for (let i = 0; i < series.length; ++i) {
+            if (series[i] === null || series[i] === undefined) {
+                drawing = false
+                continue
+            }
             const x = xOf(i, series.length)
             const y = yOf(Number(series[i]))
-            if (i === 0)
-                ctx.moveTo(x, y)
-            else
+            if (drawing)
                 ctx.lineTo(x, y)
+            else
+                ctx.moveTo(x, y)
+            drawing = true
         }
         ctx.stroke()
     }

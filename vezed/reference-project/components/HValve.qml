@@ -1,12 +1,14 @@
 import QtQuick
+import VeZED
 
 // A valve in a horizontal line: two triangles meeting at the stem, green when open, red when
-// closed.
+// closed, grey while its state is not current.
 Item {
     id: valve
 
     property bool open: false
-    readonly property color stateColor: open ? "#8ee08e" : "#f05a5a"
+    property bool stale: false
+    readonly property color stateColor: stale ? VxQmlDefs.staleValueColor : open ? "#8ee08e" : "#f05a5a"
 
     implicitWidth: 100
     implicitHeight: 90

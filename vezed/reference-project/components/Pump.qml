@@ -1,10 +1,15 @@
 import QtQuick
+import VeZED
 
-// A pump whose impeller turns at full speed while it runs.
+// A pump whose impeller turns at full speed while it runs. While its state is not current it
+// is drawn grey and stands still: an old "running" says nothing about now.
 Item {
     id: pump
 
     property bool running: false
+    property bool stale: false
+    readonly property bool turning: running && !stale
+    readonly property color stateColor: stale ? VxQmlDefs.staleValueColor : running ? "#8ee08e" : "#8fa3b5"
 
     implicitWidth: 120
     implicitHeight: 120
@@ -14,7 +19,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: "#1e2a35"
-        border.color: pump.running ? "#8ee08e" : "#8fa3b5"
+        border.color: pump.stateColor
         border.width: 4
 
         Item {
@@ -32,7 +37,7 @@ Item {
                     width: 14
                     height: impeller.height / 2
                     radius: 7
-                    color: pump.running ? "#8ee08e" : "#8fa3b5"
+                    color: pump.stateColor
                     transformOrigin: Item.Bottom
                     rotation: index * 120
                 }
@@ -50,7 +55,7 @@ Item {
                 to: 360
                 duration: 1000
                 loops: Animation.Infinite
-                running: pump.running
+                running: pump.turning
             }
         }
     }

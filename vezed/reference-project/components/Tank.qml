@@ -1,13 +1,17 @@
 import QtQuick
+import VeZED
 
-// A tank filled to the level the server reports, drawn in parts per thousand of its height.
+// A tank filled to the level the server reports, drawn in parts per thousand of its height;
+// grey while the level shown is not current.
 Item {
     id: tank
 
     property real value: 0
     property real maxValue: 1000
     property real minValue: 0
+    property bool stale: false
     property color liquidColor: "#3fa9f5"
+    readonly property color shownLiquidColor: stale ? VxQmlDefs.staleValueColor : liquidColor
     readonly property real fillPermille: fillLevelPermille(value, maxValue, minValue)
 
     // The level in parts per thousand of the range. A range that is empty or reversed (the
@@ -38,7 +42,7 @@ Item {
             anchors.margins: shell.border.width
             height: (shell.height - 2 * shell.border.width) * Math.max(0, Math.min(1000, tank.fillPermille)) / 1000
             radius: 8
-            color: tank.liquidColor
+            color: tank.shownLiquidColor
             Behavior on height {
                 NumberAnimation { duration: 400; easing.type: Easing.OutQuad }
             }
@@ -60,9 +64,10 @@ Item {
     }
 
     Text {
+        objectName: "levelText"
         anchors.centerIn: parent
         text: qsTr("%1 ‰").arg(Math.round(tank.fillPermille))
-        color: "#e8eef3"
+        color: tank.stale ? VxQmlDefs.staleValueColor : "#e8eef3"
         style: Text.Outline
         styleColor: "#0d1318"
         font.pixelSize: 28

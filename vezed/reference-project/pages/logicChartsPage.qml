@@ -5,7 +5,8 @@ import "qrc:/VeZED/Controls" as VeZEDControls
 import "../components"
 
 // The last two minutes of the plant: the tank level between its limits, and when the source
-// pump ran.
+// pump ran. Seconds without a current value are gaps in the lines; while the values are not
+// current a grey note beside each title says so.
 Rectangle {
     id: page
     objectName: "demoChartsPage"
@@ -52,10 +53,19 @@ Rectangle {
         anchors.margins: 24
         spacing: 8
 
-        Text {
-            text: qsTr("Tank level")
-            color: "#8fa3b5"
-            font.pixelSize: 20
+        Row {
+            spacing: 16
+            Text {
+                id: levelTitle
+                text: qsTr("Tank level")
+                color: "#8fa3b5"
+                font.pixelSize: 20
+            }
+            QualityNote {
+                objectName: "levelQualityNote"
+                anchors.baseline: levelTitle.baseline
+                variables: page.project ? [page.project.outValue, page.project.outMax, page.project.outMin] : []
+            }
         }
         Chart {
             id: levelChart
@@ -65,10 +75,19 @@ Rectangle {
             minValue: page.project ? page.project.number(page.project.outMin) : 0
             maxValue: page.project ? page.project.number(page.project.outMax) : 1
         }
-        Text {
-            text: qsTr("Source pump activity")
-            color: "#8fa3b5"
-            font.pixelSize: 20
+        Row {
+            spacing: 16
+            Text {
+                id: activityTitle
+                text: qsTr("Source pump activity")
+                color: "#8fa3b5"
+                font.pixelSize: 20
+            }
+            QualityNote {
+                objectName: "activityQualityNote"
+                anchors.baseline: activityTitle.baseline
+                variables: page.project ? [page.project.srcActive] : []
+            }
         }
         Chart {
             id: activityChart

@@ -5,7 +5,9 @@ import "qrc:/VeZED/Controls" as VeZEDControls
 import "../components"
 
 // The plant as it runs: the source pump feeds the tank through its pipe, the bypass valve is
-// open while the pump stands still. The operator sets the source's power here.
+// open while the pump stands still. The operator sets the source's power here. A value that
+// is not current (the server stopped answering, or has not answered yet) is drawn grey with a
+// note of how old it is.
 Rectangle {
     id: page
     objectName: "demoVisualizationPage"
@@ -18,6 +20,10 @@ Rectangle {
     readonly property real levelMin: project ? project.number(project.outMin) : 0
     readonly property bool sourceActive: project ? project.number(project.srcActive) > 0 : false
     readonly property var sourcePower: project ? project.number(project.srcPower) : 0
+    // The variables each drawing comes from, for their notes.
+    readonly property var levelVariables: project ? [project.outValue, project.outMax, project.outMin] : []
+    readonly property var sourceVariables: project ? [project.srcActive] : []
+    readonly property var powerVariables: project ? [project.srcPower] : []
 
     // Sends the typed power to the server; text that is not a whole number sends nothing.
     function writeSourcePower(text) {
@@ -57,20 +63,31 @@ Rectangle {
             x: plant.width * 0.06
             y: plant.lineY - height / 2
             running: page.sourceActive
+            stale: !sourceQuality.current
         }
         Text {
+            id: pumpText
+            objectName: "pumpText"
             anchors.horizontalCenter: pump.horizontalCenter
             anchors.top: pump.bottom
             anchors.topMargin: 8
             text: page.sourceActive ? qsTr("Pump running") : qsTr("Pump stopped")
-            color: page.sourceActive ? "#8ee08e" : "#8fa3b5"
+            color: sourceQuality.current ? (page.sourceActive ? "#8ee08e" : "#8fa3b5") : VxQmlDefs.staleValueColor
             font.pixelSize: 18
+        }
+        QualityNote {
+            id: sourceQuality
+            objectName: "sourceQualityNote"
+            anchors.horizontalCenter: pump.horizontalCenter
+            anchors.top: pumpText.bottom
+            anchors.topMargin: 4
+            variables: page.sourceVariables
         }
         HPipe {
             x: pump.x + pump.width
             y: plant.lineY - height / 2
             width: Math.max(0, valve.x - x)
-            flowing: page.sourceActive
+            flowing: page.sourceActive && sourceQuality.current
         }
         HValve {
             id: valve
@@ -78,6 +95,7 @@ Rectangle {
             x: plant.width * 0.42
             y: plant.lineY - height * 0.7
             open: !page.sourceActive
+            stale: !sourceQuality.current
         }
         Text {
             anchors.horizontalCenter: valve.horizontalCenter
@@ -91,7 +109,7 @@ Rectangle {
             x: valve.x + valve.width
             y: plant.lineY - height / 2
             width: Math.max(0, tank.x - x)
-            flowing: page.sourceActive
+            flowing: page.sourceActive && sourceQuality.current
         }
         Tank {
             id: tank
@@ -103,7 +121,25 @@ Rectangle {
             value: page.level
             maxValue: page.levelMax
             minValue: page.levelMin
+            stale: !levelQuality.current
         }
+        QualityNote {
+            id: levelQuality
+            objectName: "levelQualityNote"
+            anchors.horizontalCenter: tank.horizontalCenter
+            anchors.top: tank.bottom
+            anchors.topMargin: 4
+            variables: page.levelVariables
+        }
+    }
+
+    // Above the power field, in the margin between the plant and the controls.
+    QualityNote {
+        id: powerQuality
+        objectName: "powerQualityNote"
+        x: controls.x + sourcePowerField.x
+        y: controls.y - height - 2
+        variables: page.powerVariables
     }
 
     RowLayout {
@@ -135,6 +171,7 @@ Rectangle {
             Layout.preferredWidth: 160
             Layout.preferredHeight: 64
             text: String(page.sourcePower)
+            color: powerQuality.current ? VxQmlDefs.editTextColor : VxQmlDefs.staleValueColor
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator {}
             onEnterPressed: page.writeSourcePower(text)

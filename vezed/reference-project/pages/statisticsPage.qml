@@ -152,6 +152,13 @@ Rectangle {
                 valueName: "lastErrorText"
                 value: page.dateTimeText(VeZED.lastCommunicationErrorDT)
             }
+            // From the first failure on, not only once the alarm rose; "-" while it works.
+            InfoRow {
+                label: qsTr("Communication Lost Since:")
+                valueName: "communicationLostSinceText"
+                value: VeZED.communicationLost ? page.dateTimeText(VeZED.communicationLostSince) : "-"
+                valueColor: VeZED.communicationLost ? "#ff0000" : "#e8eef3"
+            }
             InfoRow {
                 label: qsTr("Authorization Status:")
                 valueName: "authorizationStatusText"

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>QualityNote</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>no value yet</source>
+        <translation>noch kein Wert</translation>
+    </message>
+    <message>
+        <source>stale</source>
+        <translation>veraltet</translation>
+    </message>
+    <message>
+        <source>stale for %1</source>
+        <translation>veraltet seit %1</translation>
+    </message>
+    <message>
+        <source>unknown to the server</source>
+        <translation>dem Server unbekannt</translation>
+    </message>
+</context>
+<context>
     <name>Tank</name>
     <message>
         <source>%1 ‰</source>
@@ -237,6 +268,10 @@
     <message>
         <source>Back</source>
         <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Communication Lost Since:</source>
+        <translation>Kommunikation unterbrochen seit:</translation>
     </message>
 </context>
 </TS>

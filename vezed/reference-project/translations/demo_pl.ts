@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl">
 <context>
+    <name>QualityNote</name>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 godz. %2 min</translation>
+    </message>
+    <message>
+        <source>no value yet</source>
+        <translation>jeszcze brak wartości</translation>
+    </message>
+    <message>
+        <source>stale</source>
+        <translation>nieaktualne</translation>
+    </message>
+    <message>
+        <source>stale for %1</source>
+        <translation>nieaktualne od %1</translation>
+    </message>
+    <message>
+        <source>unknown to the server</source>
+        <translation>nieznane serwerowi</translation>
+    </message>
+</context>
+<context>
     <name>Tank</name>
     <message>
         <source>%1 ‰</source>
@@ -237,6 +268,10 @@
     <message>
         <source>Back</source>
         <translation>Wstecz</translation>
+    </message>
+    <message>
+        <source>Communication Lost Since:</source>
+        <translation>Brak komunikacji od:</translation>
     </message>
 </context>
 </TS>
