@@ -1,11 +1,14 @@
 # Debian packages made with CPack, one per program:
-#   vezed       the client, its desktop entry and icon
+#   vezed       the client, the launcher its desktop entry starts, the icon, and vezed-cli
+#               with its manual page and bash completion (install rules in tools/vezed-cli)
 #   vezude-sim  the simulator and the update tree it serves for the demo
 # `cmake --build --preset release --target package` writes both .deb files into the build
-# tree. Only these two programs have install rules; tests, benchmarks and tools stay out.
+# tree. Only these programs have install rules; tests, benchmarks and the other tools stay out.
 include(GNUInstallDirs)
 
 install(TARGETS vezed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vezed)
+# Started from the menu, the client works in the user's data folder, not the home folder.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/vezed-launcher DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vezed)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vezed.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT vezed)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vezed.svg

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Subcommand.h"
+
+namespace vezedcli {
+
+// describe HOST[:PORT] [NAME...]: what the server says about its variables.
+class DescribeCommand : public Subcommand {
+public:
+    std::string name() const override { return "describe"; }
+    std::string operands() const override { return "HOST[:PORT] [NAME...]"; }
+    std::string summary() const override;
+    std::string details() const override;
+    std::size_t minOperands() const override { return 1; }
+    void addOptions(boost::program_options::options_description &options) const override;
+    ExitCode run(const boost::program_options::variables_map &options, const std::vector<std::string> &operands,
+                 const RunContext &context) const override;
+};
+
+} // namespace vezedcli

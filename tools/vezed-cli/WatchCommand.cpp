@@ -1,0 +1,154 @@
+#include "WatchCommand.h"
+
+#include "JsonOutput.h"
+#include "ServerOptions.h"
+#include "StopSignals.h"
+#include "TerminalText.h"
+#include "ValueReader.h"
+#include "WallClock.h"
+
+#include <boost/program_options/value_semantic.hpp>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+namespace po = boost::program_options;
+
+namespace vezedcli {
+
+namespace {
+
+// Prints the events of one watch, in text or as JSON lines.
+class WatchPrinter {
+public:
+    WatchPrinter(const RunContext &context, const std::vector<std::string> &names) : m_context(context)
+    {
+        for (const std::string &name : names) {
+            m_nameWidth = std::max(m_nameWidth, printable(name).size());
+        }
+    }
+
+    void value(const std::string &name, const std::optional<std::string> &value) const
+    {
+        if (m_context.json) {
+            printJsonLine(m_context.out, {{"command", "watch"},
+                                          {"time", localTimeNow()},
+                                          {"event", "value"},
+                                          {"name", jsonText(name)},
+                                          {"value", value ? jsonText(*value) : boost::json::value(nullptr)}});
+            return;
+        }
+        std::string shown = printable(name);
+        shown.append(m_nameWidth - shown.size(), ' ');
+        m_context.out << localTimeNow() << "  " << shown << "  " << (value ? printable(*value) : "(missing)")
+                      << std::endl;
+    }
+
+    void failed(const std::string &error) const
+    {
+        if (m_context.json) {
+            printJsonLine(
+                m_context.out,
+                {{"command", "watch"}, {"time", localTimeNow()}, {"event", "failed"}, {"error", jsonText(error)}});
+            return;
+        }
+        m_context.out << localTimeNow() << "  communication failed: " << printable(error) << std::endl;
+    }
+
+    void restored() const
+    {
+        if (m_context.json) {
+            printJsonLine(m_context.out, {{"command", "watch"}, {"time", localTimeNow()}, {"event", "restored"}});
+            return;
+        }
+        m_context.out << localTimeNow() << "  communication restored" << std::endl;
+    }
+
+private:
+    const RunContext &m_context;
+    std::size_t m_nameWidth = 0;
+};
+
+} // namespace
+
+std::string WatchCommand::summary() const
+{
+    return "A line per changed value, with the time, until stopped.";
+}
+
+std::string WatchCommand::details() const
+{
+    return "Read the named variables once per interval and print a line, with the time, for each value "
+           "that changed (all of them the first time), and a line when communication fails or comes back."
+           "\n\n"
+           "Runs until interrupted (Ctrl-C, SIGTERM; exit status 0) or for --cycles reads. Each read is one "
+           "\"get\" exchange, as the panel's cycle makes it. A refused login ends the watch with exit status 3; "
+           "other failures are reported and retried.";
+}
+
+void WatchCommand::addOptions(po::options_description &options) const
+{
+    ServerOptions::add(options);
+    options.add_options() //
+        ("interval", po::value<int>()->value_name("MS")->default_value(DEFAULT_INTERVAL_MS),
+         "from the start of one read to the start of the next") //
+        ("cycles", po::value<unsigned>()->value_name("N")->default_value(0), "stop after N reads (0: never)");
+}
+
+ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<std::string> &operands,
+                           const RunContext &context) const
+{
+    const int interval = options["interval"].as<int>();
+    if (interval < 1 || interval > ServerOptions::MAX_TIMEOUT_MS) {
+        throw CliError(ExitCode::USAGE, "--interval must be from 1 to " +
+                                            std::to_string(ServerOptions::MAX_TIMEOUT_MS) + " ms, not " +
+                                            std::to_string(interval));
+    }
+    const unsigned cycles = options["cycles"].as<unsigned>();
+    const std::vector<std::string> names(operands.begin() + 1, operands.end());
+    const ValueReader reader(names);
+    ServerSession session = ServerOptions::open(options, operands[0], context);
+
+    const WatchPrinter print(context, names);
+    const StopSignals stop;
+    std::map<std::string, std::optional<std::string>> last;
+    bool failing = false;
+    for (unsigned cycle = 0; cycles == 0 || cycle < cycles; ++cycle) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            const ValueReader::Values values = reader.read(session);
+            if (failing) {
+                print.restored();
+                failing = false;
+            }
+            for (const auto &[name, value] : values) {
+                const auto known = last.find(name);
+                if (known == last.end() || known->second != value) {
+                    print.value(name, value);
+                    last[name] = value;
+                }
+            }
+        } catch (const CliError &e) {
+            if (e.code() != ExitCode::COMMUNICATION) {
+                throw;
+            }
+            session.forgetSalt();
+            if (!failing) {
+                print.failed(e.what());
+                failing = true;
+            }
+        }
+        if (cycles != 0 && cycle + 1 == cycles) {
+            break;
+        }
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        if (stop.waitFor(std::max(std::chrono::milliseconds(interval) - spent, std::chrono::milliseconds(0)))) {
+            break;
+        }
+    }
+    return ExitCode::OK;
+}
+
+} // namespace vezedcli
