@@ -1,6 +1,9 @@
 // One protocol exchange as the connection worker makes it (new TCP connection, request
-// frame, response frame, close) against the simulator, compared with the bare minimum: a
-// C connect/send/recv/close of the same bytes to a server that only echoes a canned answer.
+// frame, response frame, close), in pairs that differ in one thing only:
+// - the client against a server that only writes a canned answer, over a bare C
+//   connect/send/recv/close of the same bytes to the same server: what the client costs;
+// - the client against the simulator, over the same client against the canned server: what
+//   the simulator's parsing and answering cost.
 #include "Simulator.h"
 
 #include "vxprotocol/Frame.h"
@@ -121,7 +124,6 @@ void BM_BareRoundTrip(benchmark::State &state)
 
 void BM_SimulatorExchange(benchmark::State &state)
 {
-    common::Log::setSink(common::LogSink::None);
     vezudesim::Simulator sim(benchConfig());
     sim.start();
     const std::string port = std::to_string(sim.port());
@@ -149,16 +151,27 @@ void BM_ClientToCanned(benchmark::State &state)
         common::network::TcpClient tcp("127.0.0.1", port, 2000);
         frame.reset(REQUEST, ZERO_MAC, false);
         vxprotocol::transmit(tcp, frame, true);
+        if (frame.getMessageView() != "get_resp(T1=1;T2=2;T3=three;);") {
+            state.SkipWithError("unexpected answer");
+            break;
+        }
     }
 }
-BENCHMARK(BM_ClientToCanned)->UseRealTime();
 
 BENCHMARK(BM_BareRoundTrip)->UseRealTime();
+BENCHMARK(BM_ClientToCanned)->UseRealTime();
 BENCHMARK(BM_SimulatorExchange)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return vezedbench::runRatioBenchmarks(argc, argv, {{"BM_SimulatorExchange", "BM_BareRoundTrip", 1.5}});
+    // As the program runs by default: records below Info are dropped before they are built
+    // (the exchange's payload traces among them), and nothing reaches a console.
+    common::Log::setThreshold(common::LogLevel::Info);
+    common::Log::setSink(common::LogSink::None);
+    return vezedbench::runRatioBenchmarks(
+        argc, argv,
+        {{"BM_ClientToCanned", "BM_BareRoundTrip", 1.2}, {"BM_SimulatorExchange", "BM_ClientToCanned", 1.5}},
+        vezedbench::Order::Interleaved);
 }

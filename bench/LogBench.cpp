@@ -1,7 +1,8 @@
 // A record that reaches the file sink against the plainest way to append the same line
 // to a file (open, write, close per line, as the log does so that a crash loses nothing),
-// and the producer's threshold check against a bare atomic load: a dropped record must
-// cost next to nothing.
+// and a record below the threshold, written as production code writes every record (no
+// check of the threshold before it), against a bare atomic load: a dropped record must cost
+// next to nothing, whatever it would have said.
 #include "common/Log.h"
 
 #include "support/RatioReporter.h"
@@ -56,26 +57,24 @@ void BM_BaselineGuardOnly(benchmark::State &state)
     }
 }
 
-void BM_DroppedRecordWithGuard(benchmark::State &state)
+void BM_DroppedRecord(benchmark::State &state)
 {
     common::Log::setThreshold(common::LogLevel::Info);
     for (auto _ : state) {
-        if (common::LogLevel::Debug >= common::Log::getThreshold()) {
-            common::Log(common::LogLevel::Debug) << "never formatted " << 42;
-        }
+        common::Log(common::LogLevel::Debug) << "connection cycle done in " << 1234 << " us, " << 17 << " variables";
     }
 }
 
 BENCHMARK(BM_BaselineAppendLine);
 BENCHMARK(BM_LogRecordToFile);
 BENCHMARK(BM_BaselineGuardOnly);
-BENCHMARK(BM_DroppedRecordWithGuard);
+BENCHMARK(BM_DroppedRecord);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return vezedbench::runRatioBenchmarks(argc, argv,
-                                          {{"BM_LogRecordToFile", "BM_BaselineAppendLine", 3.0},
-                                           {"BM_DroppedRecordWithGuard", "BM_BaselineGuardOnly", 2.0}});
+    return vezedbench::runRatioBenchmarks(
+        argc, argv,
+        {{"BM_LogRecordToFile", "BM_BaselineAppendLine", 3.0}, {"BM_DroppedRecord", "BM_BaselineGuardOnly", 2.0}});
 }

@@ -1,7 +1,8 @@
 // Loading a page of 10,000 Variable elements, each registering its name with the store as a
-// page's elements do, against the same page of 10,000 plain QtObject elements with one
-// property. Both documents are compiled once; each iteration creates the page and destroys
-// it, so the difference is what the elements and the store cost. A store whose registration
+// page's elements do, against the same page of 10,000 elements that are a Variable without
+// the store (a C++ element with the same name and value properties, told when its
+// declaration begins and ends). Both documents are compiled once; each iteration creates the
+// page and destroys it, so the difference is what the store costs. A store whose registration
 // grew with the number of names already registered would show here as a ratio growing with
 // the page. Every iteration meets a store that has seen none of the names.
 // VEZED_BENCH_SMOKE=1 shrinks the page so the run only proves it works.
@@ -11,11 +12,13 @@
 
 #include "common/Log.h"
 
+#include "registration/PlainVariable.h"
 #include "support/RatioReporter.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,16 +57,15 @@ private:
     std::unique_ptr<vezed::Storage> m_store = std::make_unique<vezed::Storage>();
 };
 
-// A page holding `elementCount()` elements of the given kind, each with its own name;
-// `declaration` declares the name where the element has no such property of its own.
-QByteArray pageOf(const char *element, const char *declaration)
+// A page holding `elementCount()` elements of the given kind, each with its own name.
+QByteArray pageOf(const char *element)
 {
-    QByteArray page = "import QtQml\nimport VeZED\nQtObject {\n    property list<QtObject> elements: [\n";
+    QByteArray page =
+        "import QtQml\nimport VeZED\nimport VeZEDBench\nQtObject {\n    property list<QtObject> elements: [\n";
     for (int i = 0; i < elementCount(); ++i) {
         page += "        ";
         page += element;
         page += " { ";
-        page += declaration;
         page += QStringLiteral("name: \"Plant.Area%1.Sensor%2\" }%3\n")
                     .arg(i / 100, 3, 10, QChar('0'))
                     .arg(i % 100, 2, 10, QChar('0'))
@@ -77,9 +79,9 @@ QByteArray pageOf(const char *element, const char *declaration)
 // One engine and one compiled page per kind, made on first use and released before the
 // application object goes.
 struct CompiledPage {
-    CompiledPage(const char *element, const char *declaration) : component(&engine)
+    explicit CompiledPage(const char *element) : component(&engine)
     {
-        component.setData(pageOf(element, declaration), QUrl(QStringLiteral("qrc:/bench-registration.qml")));
+        component.setData(pageOf(element), QUrl(QStringLiteral("qrc:/bench-registration.qml")));
         if (!component.isReady()) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         }
@@ -90,7 +92,7 @@ struct CompiledPage {
 };
 
 std::unique_ptr<CompiledPage> g_variables;
-std::unique_ptr<CompiledPage> g_plainObjects;
+std::unique_ptr<CompiledPage> g_plainVariables;
 
 void createAndDestroy(benchmark::State &state, CompiledPage &page)
 {
@@ -113,21 +115,21 @@ void createAndDestroy(benchmark::State &state, CompiledPage &page)
 void BM_VariablePage(benchmark::State &state)
 {
     if (!g_variables) {
-        g_variables = std::make_unique<CompiledPage>("Variable", "");
+        g_variables = std::make_unique<CompiledPage>("Variable");
     }
     createAndDestroy(state, *g_variables);
 }
 
-void BM_PlainObjectPage(benchmark::State &state)
+void BM_PlainVariablePage(benchmark::State &state)
 {
-    if (!g_plainObjects) {
-        g_plainObjects = std::make_unique<CompiledPage>("QtObject", "property string ");
+    if (!g_plainVariables) {
+        g_plainVariables = std::make_unique<CompiledPage>("PlainVariable");
     }
-    createAndDestroy(state, *g_plainObjects);
+    createAndDestroy(state, *g_plainVariables);
 }
 
 BENCHMARK(BM_VariablePage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainObjectPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainVariablePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -138,9 +140,10 @@ int main(int argc, char **argv)
     common::Log::setSink(common::LogSink::None);
     common::Log::setThreshold(common::LogLevel::Critical);
     vezed::VeZedPlugin::regTypes("VeZED", false);
+    qmlRegisterType<vezedbench::PlainVariable>("VeZEDBench", 1, 0, "PlainVariable");
 
-    const int status = vezedbench::runRatioBenchmarks(argc, argv, {{"BM_VariablePage", "BM_PlainObjectPage", 2.0}});
+    const int status = vezedbench::runRatioBenchmarks(argc, argv, {{"BM_VariablePage", "BM_PlainVariablePage", 2.0}});
     g_variables.reset();
-    g_plainObjects.reset();
+    g_plainVariables.reset();
     return status;
 }

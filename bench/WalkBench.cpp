@@ -1,7 +1,9 @@
 // Walking a get_resp answer of 10,000 values, split into name, l-value and unescaped
-// r-value, against the least any walk must do: find every ';' with memchr. The walk must
-// not allocate per expression: escape-free r-values are views into the text, escaped ones
-// share one scratch string. Global operator new is replaced here to count allocations.
+// r-value, against the least any walk over the same text must do: find every ';' in it with
+// memchr. The answer with escaped r-values has its own baseline over that text: it is longer
+// and holds twice the ';', which a walk over it must look at too. The walk must not allocate
+// per expression: escape-free r-values are views into the text, escaped ones share one
+// scratch string. Global operator new is replaced here to count allocations.
 #include "vxprotocol/Protocol.h"
 #include "vxprotocol/Walk.h"
 
@@ -87,19 +89,29 @@ std::string buildGetResp(bool escaped)
 const std::string PLAIN_TEXT = buildGetResp(false);
 const std::string ESCAPED_TEXT = buildGetResp(true);
 
-void BM_BaselineMemchrScan(benchmark::State &state)
+void measureMemchrScan(benchmark::State &state, const std::string &text)
 {
-    const char *const end = PLAIN_TEXT.data() + PLAIN_TEXT.size();
+    const char *const end = text.data() + text.size();
     for (auto _ : state) {
         std::size_t count = 0;
-        const char *at = PLAIN_TEXT.data();
+        const char *at = text.data();
         while ((at = static_cast<const char *>(std::memchr(at, ';', static_cast<std::size_t>(end - at)))) != nullptr) {
             ++count;
             ++at;
         }
         benchmark::DoNotOptimize(count);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PLAIN_TEXT.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_BaselineMemchrScan(benchmark::State &state)
+{
+    measureMemchrScan(state, PLAIN_TEXT);
+}
+
+void BM_BaselineMemchrScanEscaped(benchmark::State &state)
+{
+    measureMemchrScan(state, ESCAPED_TEXT);
 }
 
 // maxPerWalk: allocations allowed per walk whatever its length - the scratch string for
@@ -160,6 +172,7 @@ void BM_WalkExpressionTexts(benchmark::State &state)
 }
 
 BENCHMARK(BM_BaselineMemchrScan);
+BENCHMARK(BM_BaselineMemchrScanEscaped);
 BENCHMARK(BM_WalkExpressionParts);
 BENCHMARK(BM_WalkExpressionPartsEscaped);
 BENCHMARK(BM_WalkExpressionTexts);
@@ -168,12 +181,13 @@ BENCHMARK(BM_WalkExpressionTexts);
 
 int main(int argc, char **argv)
 {
-    // Escaped r-values take a copy each and hold five times the special characters of the
-    // plain answer; their bound only guards against a walk that degrades per byte.
-    const int result = vezedbench::runRatioBenchmarks(argc, argv,
-                                                      {{"BM_WalkExpressionParts", "BM_BaselineMemchrScan", 2.0},
-                                                       {"BM_WalkExpressionTexts", "BM_BaselineMemchrScan", 2.0},
-                                                       {"BM_WalkExpressionPartsEscaped", "BM_BaselineMemchrScan", 16.0}});
+    // Escaped r-values take a copy each, and every expression holds five times the special
+    // characters of a plain one, so their walk may cost more per ';' than the plain one.
+    const int result =
+        vezedbench::runRatioBenchmarks(argc, argv,
+                                       {{"BM_WalkExpressionParts", "BM_BaselineMemchrScan", 1.5},
+                                        {"BM_WalkExpressionTexts", "BM_BaselineMemchrScan", 1.5},
+                                        {"BM_WalkExpressionPartsEscaped", "BM_BaselineMemchrScanEscaped", 4.0}});
     if (g_allocationLimitBroken) {
         std::printf("ALLOCATIONS: a walk allocated more than allowed\n");
         return 1;

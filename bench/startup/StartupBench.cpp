@@ -1,16 +1,21 @@
 // Start-up of the real program, offscreen, up to the first frame that shows the reference
 // project's main page, against the same for a minimal Qt Quick window with the program's Qt
 // imports: wall time, peak memory and CPU time (all threads) at that frame. Then what the
-// program's switched-off QML disk cache costs: the same start with the cache forced on.
+// program's switched-off QML disk cache costs: the same start with the cache forced on, which
+// must show in the cache directory (written by the first such start, read unchanged by the
+// others, never touched by a start with the cache off; the units a cached start compiled
+// anyway are counted).
 // Each start is a fresh process, timed from just before its fork to the swap of that frame,
 // reported by a hook preloaded into it (the program itself has no benchmark switch). The
 // working directory is prepared once by the demo preparer; during the timed starts no server
 // is reachable (closed port, discovery off), so nothing waits on a network.
+#include "startup/CacheDirectory.h"
 #include "startup/FirstFrameRun.h"
 #include "startup/ReferenceProjectDirectory.h"
 
 #include "support/RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +33,16 @@ struct Setup {
 
 Setup g_setup;
 
+// The QML disk cache, where a start allows it, goes below the benchmark's own directory.
+std::string cacheHome()
+{
+    return g_setup.base + "/cache";
+}
+
 startupbench::FirstFrame startUntilFirstFrame(const char *program, const std::string &objectName,
                                               std::vector<std::string> environment)
 {
-    // The QML disk cache, where a start allows it, goes below the benchmark's own directory.
-    environment.push_back("XDG_CACHE_HOME=" + g_setup.base + "/cache");
+    environment.push_back("XDG_CACHE_HOME=" + cacheHome());
     const startupbench::ChildProcess::Spec spec{
         program, {}, g_setup.project->workingDirectory(), environment, g_setup.base + "/starts.log"};
     return g_setup.runner->run(spec, objectName);
@@ -45,25 +55,61 @@ void record(benchmark::State &state, const std::string &which, const startupbenc
     state.counters[which + "PeakKiB"] = static_cast<double>(frame.peakResidentKiB);
 }
 
+// How many of `after` were written or added since `before`.
+std::size_t unitsWritten(const startupbench::CacheDirectory::Files &before,
+                         const startupbench::CacheDirectory::Files &after)
+{
+    return static_cast<std::size_t>(std::count_if(after.begin(), after.end(), [&before](const auto &unit) {
+        const auto earlier = before.find(unit.first);
+        return earlier == before.end() || earlier->second != unit.second;
+    }));
+}
+
 // One iteration starts each side once, one right after the other, so that each ratio compares
 // starts made under the same load from the machine's other jobs: the minimal window (under the
 // environment the program gives itself), the program as an operator starts it (it switches the
 // QML disk cache off itself), and the program with the engine's disk cache forced on over its
 // own QML_DISABLE_DISK_CACHE (the warm-up iteration fills the cache, the measured ones read it).
+// A cache that was never written, or written again by every start, would make the last pair
+// compare two starts without a cache; such a run fails.
 void Startup(benchmark::State &state)
 {
+    const startupbench::CacheDirectory cache(cacheHome());
     for (auto _ : state) {
         const startupbench::FirstFrame minimal =
             startUntilFirstFrame(VEZED_MINIMAL_WINDOW, "minimalPage", {"QML_DISABLE_DISK_CACHE=1"});
+        const startupbench::CacheDirectory::Files beforeProgram = cache.compiledUnits();
         const startupbench::FirstFrame program = startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", {});
+        const startupbench::CacheDirectory::Files beforeCached = cache.compiledUnits();
         const startupbench::FirstFrame cachedProgram =
             startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", {"QML_FORCE_DISK_CACHE=1"});
+        const startupbench::CacheDirectory::Files afterCached = cache.compiledUnits();
         for (const startupbench::FirstFrame *frame : {&minimal, &program, &cachedProgram}) {
             if (!frame->shown) {
                 state.SkipWithError(frame->error.c_str());
                 return;
             }
         }
+        if (beforeCached != beforeProgram) {
+            state.SkipWithError("the program wrote to the QML disk cache although it switches the cache off");
+            return;
+        }
+        if (afterCached.empty()) {
+            state.SkipWithError(("the start with the QML disk cache forced on left no compiled unit in " + cacheHome() +
+                                 ": the forced cache did not take effect")
+                                    .c_str());
+            return;
+        }
+        // The engine rejects a unit whose recorded dependencies no longer match and writes
+        // it again; some pages may always be, but a start that read none ran without a cache.
+        const std::size_t rewritten = unitsWritten(beforeCached, afterCached);
+        if (!beforeCached.empty() && rewritten == afterCached.size()) {
+            state.SkipWithError("the start with the QML disk cache forced on compiled every page again instead of "
+                                "reading what the previous start wrote");
+            return;
+        }
+        state.counters["cachedProgramUnitsCompiled"] = static_cast<double>(rewritten);
+        state.counters["cachedProgramUnits"] = static_cast<double>(afterCached.size());
         state.SetIterationTime(program.seconds);
         record(state, "minimal", minimal);
         record(state, "program", program);

@@ -38,7 +38,12 @@ public:
     {
         std::vector<Run> measured;
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) {
+            // A benchmark that gave up says why: its pair then shows as not measured.
+            if (run.error_occurred) {
+                std::printf("ERROR %s: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+                continue;
+            }
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0) {
                 continue;
             }
             if (run.repetitions > 1 && run.repetition_index == 0) {
@@ -122,17 +127,32 @@ private:
     std::map<std::string, std::vector<double>> m_perIteration;
 };
 
+// How the repetitions of different benchmarks follow each other.
+enum class Order {
+    // All repetitions of one benchmark, then those of the next.
+    ByBenchmark,
+    // Repetitions of all benchmarks shuffled together, so the k-th of a candidate and the k-th
+    // of its baseline run close in time: for wall-time pairs on a machine whose load from other
+    // jobs changes from one second to the next. Each benchmark's first repetition is still its
+    // warm-up.
+    Interleaved,
+};
+
 // main() of a ratio benchmark: runs everything with a warm-up and measured repetitions, prints
 // the ratios.
-inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs)
+inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs,
+                              Order order = Order::ByBenchmark)
 {
-    // The default goes first, so a --benchmark_repetitions on the command line wins.
+    // The defaults go first, so the same flags on the command line win.
     static std::string repetitions = "--benchmark_repetitions=" + std::to_string(DEFAULT_REPETITIONS);
-    const auto arguments = std::make_unique<char *[]>(static_cast<std::size_t>(argc) + 2);
+    static std::string interleaving =
+        std::string("--benchmark_enable_random_interleaving=") + (order == Order::Interleaved ? "true" : "false");
+    const auto arguments = std::make_unique<char *[]>(static_cast<std::size_t>(argc) + 3);
     arguments[0] = argv[0];
     arguments[1] = repetitions.data();
-    std::copy(argv + 1, argv + argc, arguments.get() + 2);
-    int count = argc + 1;
+    arguments[2] = interleaving.data();
+    std::copy(argv + 1, argv + argc, arguments.get() + 3);
+    int count = argc + 2;
     benchmark::Initialize(&count, arguments.get());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.get())) {
         return 2;

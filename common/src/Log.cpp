@@ -52,13 +52,14 @@ void writeToFile(const std::string &path, const std::string &line)
 
 } // namespace
 
-Log::Log(LogLevel level) : m_level(level)
+void Log::begin()
 {
-    m_stream << formatLogHeader(boost::posix_time::microsec_clock::local_time(),
-                                static_cast<std::uint64_t>(helpers::getCurrentThreadId()), level);
+    m_stream.emplace();
+    *m_stream << formatLogHeader(boost::posix_time::microsec_clock::local_time(),
+                                static_cast<std::uint64_t>(helpers::getCurrentThreadId()), m_level);
 }
 
-Log::~Log()
+void Log::write() noexcept
 {
     LogState &s = state();
     Callback callback;
@@ -72,7 +73,7 @@ Log::~Log()
             return;
         }
         callback = s.callback;
-        line = m_stream.str();
+        line = m_stream->str();
         if (s.sink == LogSink::Console) {
             std::cout << line << '\n' << std::flush;
         } else if (s.sink == LogSink::File && s.sinkParams) {
@@ -92,6 +93,9 @@ Log::~Log()
 
 Log &Log::log(const char *fmt, ...)
 {
+    if (!m_stream) {
+        return *this;
+    }
     va_list args;
     va_start(args, fmt);
     va_list copy;
@@ -101,7 +105,7 @@ Log &Log::log(const char *fmt, ...)
     if (length > 0) {
         std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
         std::vsnprintf(buffer.data(), buffer.size(), fmt, args);
-        m_stream.write(buffer.data(), length);
+        m_stream->write(buffer.data(), length);
     }
     va_end(args);
     return *this;

@@ -14,6 +14,17 @@ CommandTokenizer::CommandTokenizer(std::string_view messageText)
 
 bool CommandTokenizer::next(std::string_view &commandText)
 {
+    std::string_view name;
+    std::size_t listBegin = NO_LIST;
+    if (!nextHead(name, listBegin)) {
+        return false;
+    }
+    commandText = listBegin == NO_LIST ? name : finishList();
+    return true;
+}
+
+bool CommandTokenizer::nextHead(std::string_view &name, std::size_t &listBegin)
+{
     const std::size_t size = m_text.size();
     if (m_cursor >= size) {
         return false;
@@ -24,8 +35,10 @@ bool CommandTokenizer::next(std::string_view &commandText)
     while (at < size && isCommandNameCharacter(text[at])) {
         ++at;
     }
+    m_commandStart = start;
+    listBegin = NO_LIST;
     if (at == size) {
-        commandText = m_text.substr(start);
+        name = m_text.substr(start);
         m_cursor = size;
         return true;
     }
@@ -34,19 +47,30 @@ bool CommandTokenizer::next(std::string_view &commandText)
     }
     const char c = text[at];
     if (c == EXPRESSION_DELIMITER) {
-        commandText = m_text.substr(start, at - start);
+        name = m_text.substr(start, at - start);
         m_cursor = at + 1;
         return true;
     }
     if (c != EXPRESSION_LIST_BEGIN) {
         COMMON_THROW(VxMessageCorruptedException, "not found '(' follow command name");
     }
+    name = m_text.substr(start, at - start);
+    listBegin = at + 1;
+    m_cursor = at; // on the '('
+    return true;
+}
+
+std::string_view CommandTokenizer::finishList()
+{
     // The list ends at the first ')' that is not escaped; r-values carry theirs as "\)".
-    // Each ')' found lies after the '(' at `at`, so its left neighbour is inside the text.
-    const char *close = text + at;
-    const char *const end = text + size;
+    // Each ')' found lies after the '(' under the cursor, so its left neighbour is inside the
+    // text.
+    const char *const text = m_text.data();
+    const char *close = text + m_cursor;
+    const char *const end = text + m_text.size();
     for (;;) {
-        close = static_cast<const char *>(std::memchr(close, EXPRESSION_LIST_END, static_cast<std::size_t>(end - close)));
+        close =
+            static_cast<const char *>(std::memchr(close, EXPRESSION_LIST_END, static_cast<std::size_t>(end - close)));
         if (close == nullptr) {
             COMMON_THROW(VxMessageCorruptedException, "command parsing error");
         }
@@ -55,13 +79,18 @@ bool CommandTokenizer::next(std::string_view &commandText)
         }
         ++close;
     }
-    const std::size_t closeAt = static_cast<std::size_t>(close - text);
-    commandText = m_text.substr(start, closeAt + 1 - start);
+    const auto closeAt = static_cast<std::size_t>(close - text);
+    const std::string_view commandText = m_text.substr(m_commandStart, closeAt + 1 - m_commandStart);
+    resumeAfterList(closeAt);
+    return commandText;
+}
+
+void CommandTokenizer::resumeAfterList(std::size_t closeAt)
+{
     m_cursor = closeAt + 1;
-    if (m_cursor < size && text[m_cursor] == EXPRESSION_DELIMITER) {
+    if (m_cursor < m_text.size() && m_text[m_cursor] == EXPRESSION_DELIMITER) {
         ++m_cursor;
     }
-    return true;
 }
 
 } // namespace vxprotocol

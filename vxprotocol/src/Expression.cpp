@@ -8,23 +8,6 @@
 
 namespace vxprotocol {
 
-namespace {
-
-// Removes the escaping backslashes from text[0, size) in place; returns the new size.
-std::size_t compactEscapes(char *text, std::size_t size)
-{
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < size; ++in) {
-        if (text[in] == ESCAPE_CHARACTER && in + 1 < size && isRValueSpecialCharacter(text[in + 1])) {
-            ++in; // the escaped character is kept and never starts an escape itself
-        }
-        text[out++] = text[in];
-    }
-    return out;
-}
-
-} // namespace
-
 Expression::Expression(std::string rawContent)
     : m_rawContent(std::move(rawContent))
 {
@@ -150,16 +133,34 @@ void Expression::throwMissingLValue()
 // its left neighbour to the special character it escaped, which never forms a new pair.
 void Expression::removeRValueEscapeCharacters(std::string &rvalue)
 {
-    rvalue.resize(compactEscapes(rvalue.data(), rvalue.size()));
+    rvalue.resize(unescapeRValue(rvalue, rvalue.data()));
 }
 
 void Expression::appendUnescapedRValue(std::string_view rawRValue, std::string &out)
 {
-    // Copied whole, then compacted in place through plain pointers: r-values are short, and
-    // a walk reuses one scratch string whose capacity soon suffices.
+    // Copied whole, then compacted in place: r-values are short.
     const std::size_t start = out.size();
     out.append(rawRValue);
-    out.resize(start + compactEscapes(out.data() + start, rawRValue.size()));
+    out.resize(start + unescapeRValue(std::string_view(out).substr(start), out.data() + start));
+}
+
+// Each character is read before anything is written at its place (the output never gets
+// ahead of the input), so in place works too.
+std::size_t Expression::unescapeRValue(std::string_view rawRValue, char *out)
+{
+    const char *in = rawRValue.data();
+    const char *const end = in + rawRValue.size();
+    char *const begin = out;
+    while (in < end) {
+        const char c = *in++;
+        // The escaped character is kept and never starts an escape itself.
+        if (c == ESCAPE_CHARACTER && in < end && isRValueSpecialCharacter(*in)) {
+            *out++ = *in++;
+            continue;
+        }
+        *out++ = c;
+    }
+    return static_cast<std::size_t>(out - begin);
 }
 
 } // namespace vxprotocol

@@ -18,19 +18,21 @@ namespace {
 
 constexpr std::size_t BLOCK_SIZE = 64;
 
-// One bit per byte of a 64-byte block: set for ';', '=' and '\'.
+// One bit per byte of a 64-byte block: set for ';', '=', '\' and ')'.
 std::uint64_t specialBits(const char *block)
 {
 #ifdef VXPROTOCOL_SSE2
     const __m128i delimiter = _mm_set1_epi8(EXPRESSION_DELIMITER);
     const __m128i assignment = _mm_set1_epi8(EXPRESSION_ASSIGNMENT);
     const __m128i escape = _mm_set1_epi8(ESCAPE_CHARACTER);
+    const __m128i listEnd = _mm_set1_epi8(EXPRESSION_LIST_END);
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < BLOCK_SIZE / 16; ++i) {
         __m128i chunk;
         std::memcpy(&chunk, block + 16 * i, sizeof(chunk)); // an unaligned load
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, delimiter), _mm_cmpeq_epi8(chunk, assignment)),
-                                          _mm_cmpeq_epi8(chunk, escape));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, delimiter), _mm_cmpeq_epi8(chunk, assignment)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, escape), _mm_cmpeq_epi8(chunk, listEnd)));
         bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits))) << (16 * i);
     }
     return bits;
@@ -39,7 +41,7 @@ std::uint64_t specialBits(const char *block)
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i) {
         const char c = block[i];
         bits |= static_cast<std::uint64_t>(c == EXPRESSION_DELIMITER || c == EXPRESSION_ASSIGNMENT ||
-                                           c == ESCAPE_CHARACTER)
+                                           c == ESCAPE_CHARACTER || c == EXPRESSION_LIST_END)
                 << i;
     }
     return bits;
@@ -73,6 +75,15 @@ ExpressionTokenizer::ExpressionTokenizer(std::string_view commandText)
     } else {
         m_cursor = open + 1 == m_text.size() ? open : open + 1;
     }
+}
+
+ExpressionTokenizer ExpressionTokenizer::openList(std::string_view messageText, std::size_t listBegin)
+{
+    ExpressionTokenizer list(std::string_view{});
+    list.m_text = messageText;
+    list.m_cursor = listBegin;
+    list.m_open = true;
+    return list;
 }
 
 std::size_t ExpressionTokenizer::locateSpecials(std::string_view text, std::size_t from, std::uint32_t *positions)

@@ -1,24 +1,27 @@
 #include "vxprotocol/Walk.h"
 
+#include "vxprotocol/Protocol.h"
+
 namespace vxprotocol::walkdetail {
 
-bool nextCommandNamed(CommandTokenizer &commands, std::string_view commandName, std::string_view &commandText)
+std::size_t lastListEnd(std::string_view messageText)
 {
-    std::string_view command;
-    while (commands.next(command)) {
-        if (Command::getCommandName(command) == commandName) {
-            commandText = command;
-            return true;
-        }
+    // Received messages end with their last command's ')', so this looks at a byte or two.
+    const std::size_t last = messageText.rfind(EXPRESSION_LIST_END);
+    if (last == std::string_view::npos || (last > 0 && messageText[last - 1] == ESCAPE_CHARACTER)) {
+        return std::string_view::npos;
     }
-    return false;
+    return last;
 }
 
 std::string_view unescapeInto(std::string_view rawRValue, std::string &scratch)
 {
-    scratch.clear();
-    Expression::appendUnescapedRValue(rawRValue, scratch);
-    return scratch;
+    // Grown, never shrunk: the r-value is written straight into it rather than appended, and
+    // once it holds the longest escaped r-value the walk allocates no more.
+    if (scratch.size() < rawRValue.size()) {
+        scratch.resize(rawRValue.size());
+    }
+    return {scratch.data(), Expression::unescapeRValue(rawRValue, scratch.data())};
 }
 
 } // namespace vxprotocol::walkdetail

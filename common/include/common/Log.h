@@ -14,13 +14,26 @@
 namespace common {
 
 // One log record: created with a level, collects text, and writes one line when destroyed.
-// Producers compare the level with getThreshold() before formatting costly text.
+// A record below the threshold when it is made collects nothing: no header, no stream, so the
+// many Trace and Debug records of a cycle cost a comparison each when they are not wanted.
+// Producers still compare the level with getThreshold() before computing costly arguments.
 class Log {
 public:
     using Callback = std::function<void(LogLevel, const std::string &)>;
 
-    explicit Log(LogLevel level);
-    ~Log();
+    // Inline, so a record below the threshold costs the caller a comparison and nothing more.
+    explicit Log(LogLevel level) : m_level(level)
+    {
+        if (static_cast<int>(level) >= g_threshold.load(std::memory_order_relaxed)) {
+            begin();
+        }
+    }
+    ~Log()
+    {
+        if (m_stream) {
+            write();
+        }
+    }
 
     Log(const Log &) = delete;
     Log &operator=(const Log &) = delete;
@@ -33,7 +46,9 @@ public:
     template <typename T>
     Log &operator<<(const T &value)
     {
-        m_stream << value;
+        if (m_stream) {
+            *m_stream << value;
+        }
         return *this;
     }
 
@@ -50,13 +65,16 @@ public:
     static void fileSinkHousekeeping();
 
 private:
+    void begin();
+    void write() noexcept;
     static void fileSinkHousekeepingLocked();
 
     // Constant-initialised, so records written during static initialisation see it set.
     static inline constinit std::atomic<int> g_threshold{static_cast<int>(LogLevel::Trace)};
 
     LogLevel m_level;
-    std::ostringstream m_stream;
+    // Empty for a record below the threshold.
+    std::optional<std::ostringstream> m_stream;
 };
 
 namespace helpers {

@@ -51,6 +51,10 @@ public:
     static void removeRValueEscapeCharacters(std::string &rvalue);
     // Appends the unescaped form of a raw r-value to out.
     static void appendUnescapedRValue(std::string_view rawRValue, std::string &out);
+    // Writes the unescaped form of a raw r-value to out, which has room for
+    // rawRValue.size() characters, and returns how many it wrote. out may also be where
+    // rawRValue begins (unescaping in place).
+    static std::size_t unescapeRValue(std::string_view rawRValue, char *out);
 
 private:
     std::string m_rawContent;

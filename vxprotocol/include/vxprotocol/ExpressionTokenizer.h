@@ -34,6 +34,13 @@ public:
 
     explicit ExpressionTokenizer(std::string_view commandText);
 
+    // The expression list that starts at listBegin (just past its '(') of a message whose
+    // text goes on after the list: it ends at the first ')' that is not escaped, which the
+    // caller knows to be there. Cut by forEach() only, as the list the command text up to
+    // that ')' holds would be, defects included; listEnd() then tells where the ')' stands.
+    // So a walk reads the list once, instead of first looking for its end.
+    static ExpressionTokenizer openList(std::string_view messageText, std::size_t listBegin);
+
     // The next expression text (never empty); false at the end of the list or for a bare
     // command name. Raises VxCommandCorruptedException on the first defect.
     bool next(std::string_view &expressionText);
@@ -44,35 +51,46 @@ public:
     template <typename OnExpression>
     bool forEach(OnExpression &&onExpression);
 
+    // Of an open list whose forEach() went to its end: where its closing ')' stands.
+    std::size_t listEnd() const { return m_cursor; }
+
 private:
     // A received answer is walked in stretches of this many bytes: first the positions of
-    // all ';', '=' and '\' in the stretch are listed (64 bytes per step, without a branch
+    // all ';', '=', '\' and ')' in the stretch are listed (64 bytes per step, without a branch
     // per character), then the list is read. Both loops stay predictable however the
     // expressions fall, which a search from expression to expression is not.
     static constexpr std::size_t STRETCH_SIZE = 1024;
     // Listing writes eight entries at a time, a few of them past the last position.
     static constexpr std::size_t MAX_POSITIONS = STRETCH_SIZE + 8;
 
-    // Offsets from `from` of every ';', '=' and '\' in [from, min(from + STRETCH_SIZE,
+    // Offsets from `from` of every ';', '=', '\' and ')' in [from, min(from + STRETCH_SIZE,
     // size)), ascending; returns how many.
     static std::size_t locateSpecials(std::string_view text, std::size_t from, std::uint32_t *positions);
     [[noreturn]] static void throwParsingError();
-    // True when the list ends at `at`; raises when something follows its closing ')'.
+    // True when the list ends at `at` (an expression begins there otherwise); raises when
+    // something follows the closing ')' of a command text.
     bool listEndsAt(std::size_t at) const;
 
     std::string_view m_text;
     std::size_t m_cursor = 0;
+    // The text goes on after the list (openList): its first ')' not escaped ends it.
+    bool m_open = false;
 };
 
 inline bool ExpressionTokenizer::listEndsAt(std::size_t at) const
 {
     if (at >= m_text.size()) {
+        // An open list always has its ')' ahead; a command text may end without one.
+        if (m_open) {
+            throwParsingError();
+        }
         return true;
     }
     if (m_text[at] != ')') {
         return false;
     }
-    if (at + 1 == m_text.size()) {
+    // A ')' where an expression would begin follows a '(' or ';', so it is not escaped.
+    if (m_open || at + 1 == m_text.size()) {
         return true;
     }
     // Nothing may follow the closing ')'; an expression never starts with one.
@@ -104,6 +122,16 @@ bool ExpressionTokenizer::forEach(OnExpression &&onExpression)
             if (c == '\\') {
                 backslash = backslash || assignment != NONE;
                 continue;
+            }
+            if (c == ')') {
+                // In a command text a ')' ends the list only where an expression would begin
+                // (listEndsAt). In an open list the first one not escaped is where the command
+                // text would have ended: inside an expression, it leaves that expression
+                // without its ';'.
+                if (!m_open || text[at - 1] == '\\') {
+                    continue;
+                }
+                throwParsingError();
             }
             if (at == begin) {
                 throwParsingError(); // an empty expression

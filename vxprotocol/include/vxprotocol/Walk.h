@@ -29,23 +29,24 @@ concept PartsWalkCallback = std::is_invocable_r_v<bool, Callback &, std::string_
 
 namespace walkdetail {
 
-// The next command named exactly commandName; false at the end of the message.
-bool nextCommandNamed(CommandTokenizer &commands, std::string_view commandName, std::string_view &commandText);
+// Where the message's last ')' stands when it is not escaped, else npos. Every expression list
+// that begins before it is closed, by it or by an earlier ')'.
+std::size_t lastListEnd(std::string_view messageText);
 // rawRValue without its escapes, in scratch.
 std::string_view unescapeInto(std::string_view rawRValue, std::string &scratch);
 
 template <typename Callback>
-bool walkTexts(std::string_view name, std::string_view commandText, Callback &callback)
+bool walkTexts(std::string_view name, ExpressionTokenizer &expressions, Callback &callback)
 {
-    return ExpressionTokenizer(commandText).forEach([&](const ExpressionTokenizer::Split &expression) {
+    return expressions.forEach([&](const ExpressionTokenizer::Split &expression) {
         return static_cast<bool>(callback(name, expression.text()));
     });
 }
 
 template <typename Callback>
-bool walkParts(std::string_view name, std::string_view commandText, Callback &callback, std::string &scratch)
+bool walkParts(std::string_view name, ExpressionTokenizer &expressions, Callback &callback, std::string &scratch)
 {
-    return ExpressionTokenizer(commandText).forEach([&](const ExpressionTokenizer::Split &expression) {
+    return expressions.forEach([&](const ExpressionTokenizer::Split &expression) {
         if (expression.startsWithAssignment()) {
             Expression::throwMissingLValue();
         }
@@ -55,6 +56,41 @@ bool walkParts(std::string_view name, std::string_view commandText, Callback &ca
         }
         return static_cast<bool>(callback(name, expression.lvalue(), rvalue));
     });
+}
+
+// onList(name, ExpressionTokenizer &) -> bool for the expression list of every command named
+// exactly commandName, in order, until it returns false; other commands are passed over without
+// looking into their lists. A list known to be closed is cut in the same pass that finds its
+// end; otherwise its end is found first, as Message reads it, so that a message whose list never
+// closes raises before any of that list's expressions is handed out.
+template <typename OnList>
+void forEachListNamed(std::string_view messageText, std::string_view commandName, OnList &&onList)
+{
+    const std::size_t closedBefore = lastListEnd(messageText);
+    CommandTokenizer commands(messageText);
+    std::string_view name;
+    std::size_t listBegin = CommandTokenizer::NO_LIST;
+    while (commands.nextHead(name, listBegin)) {
+        if (listBegin == CommandTokenizer::NO_LIST) {
+            continue; // a bare name holds no expressions
+        }
+        if (name != commandName) {
+            commands.finishList();
+            continue;
+        }
+        if (closedBefore != std::string_view::npos && listBegin <= closedBefore) {
+            ExpressionTokenizer list = ExpressionTokenizer::openList(messageText, listBegin);
+            if (!onList(name, list)) {
+                return;
+            }
+            commands.resumeAfterList(list.listEnd());
+        } else {
+            ExpressionTokenizer list(commands.finishList());
+            if (!onList(name, list)) {
+                return;
+            }
+        }
+    }
 }
 
 } // namespace walkdetail
@@ -78,13 +114,9 @@ void walkThroughCommands(std::string_view messageText, Callback &&callback)
 template <TextWalkCallback Callback>
 void walkThroughExpressions(std::string_view messageText, std::string_view commandName, Callback &&callback)
 {
-    CommandTokenizer commands(messageText);
-    std::string_view command;
-    while (walkdetail::nextCommandNamed(commands, commandName, command)) {
-        if (!walkdetail::walkTexts(Command::getCommandName(command), command, callback)) {
-            return;
-        }
-    }
+    walkdetail::forEachListNamed(messageText, commandName, [&](std::string_view name, ExpressionTokenizer &list) {
+        return walkdetail::walkTexts(name, list, callback);
+    });
 }
 
 // As above, each expression split at its first '=' and its r-value unescaped:
@@ -93,13 +125,9 @@ template <PartsWalkCallback Callback>
 void walkThroughExpressions(std::string_view messageText, std::string_view commandName, Callback &&callback)
 {
     std::string scratch;
-    CommandTokenizer commands(messageText);
-    std::string_view command;
-    while (walkdetail::nextCommandNamed(commands, commandName, command)) {
-        if (!walkdetail::walkParts(Command::getCommandName(command), command, callback, scratch)) {
-            return;
-        }
-    }
+    walkdetail::forEachListNamed(messageText, commandName, [&](std::string_view name, ExpressionTokenizer &list) {
+        return walkdetail::walkParts(name, list, callback, scratch);
+    });
 }
 
 // The same over the payload of a valid frame.
@@ -121,14 +149,18 @@ void walkThroughExpressions(const Frame &frame, std::string_view commandName, Ca
 template <TextWalkCallback Callback>
 void walkThroughExpressions(const Command &command, Callback &&callback)
 {
-    walkdetail::walkTexts(command.name(), command.content(), callback);
+    const std::string_view name = command.name();
+    ExpressionTokenizer expressions(command.content());
+    walkdetail::walkTexts(name, expressions, callback);
 }
 
 template <PartsWalkCallback Callback>
 void walkThroughExpressions(const Command &command, Callback &&callback)
 {
     std::string scratch;
-    walkdetail::walkParts(command.name(), command.content(), callback, scratch);
+    const std::string_view name = command.name();
+    ExpressionTokenizer expressions(command.content());
+    walkdetail::walkParts(name, expressions, callback, scratch);
 }
 
 } // namespace vxprotocol
