@@ -120,7 +120,7 @@ void BM_AppManagerCycle(benchmark::State &state)
     std::size_t listed = 0;
     const std::uint64_t responsesBefore = g_plant->updates.responses();
     for (auto _ : state) {
-        vezed::apps::AppManager manager;
+        vezed::discovery::AppManager manager;
         manager.profileConfigChanged(&profile);
         std::mutex mutex;
         std::condition_variable done;
@@ -128,8 +128,8 @@ void BM_AppManagerCycle(benchmark::State &state)
         // The moment the worker hands its list over ends the cycle; the pause after it is not
         // part of the work.
         QObject::connect(
-            &manager, &vezed::apps::AppManager::updatedModel, &manager,
-            [&](const vezed::apps::AppInfosPtr &apps) {
+            &manager, &vezed::discovery::AppManager::updatedModel, &manager,
+            [&](const vezed::discovery::AppInfosPtr &apps) {
                 std::lock_guard lock(mutex);
                 listed = apps ? static_cast<std::size_t>(apps->size()) : 0;
                 published = true;

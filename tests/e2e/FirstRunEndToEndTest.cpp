@@ -123,10 +123,10 @@ int projectState(Operator &op, const char *variable)
 }
 
 // The discovery engine of the automatic configuration page shown; null on any other page.
-vezed::apps::AppManager *appManager(Operator &op)
+vezed::discovery::AppManager *appManager(Operator &op)
 {
     QQuickItem *page = op.page();
-    return page ? qobject_cast<vezed::apps::AppManager *>(page->property("appManager").value<QObject *>()) : nullptr;
+    return page ? qobject_cast<vezed::discovery::AppManager *>(page->property("appManager").value<QObject *>()) : nullptr;
 }
 
 // Whether the project update page's download ran to its end. A page that never downloaded
@@ -210,7 +210,7 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
         // was typed, a denial too: only a list published since the return tells the outcome.
         QObject listsWatch;
         int listsSinceReturn = 0;
-        QObject::connect(appManager(op), &vezed::apps::AppManager::updatedModel, &listsWatch,
+        QObject::connect(appManager(op), &vezed::discovery::AppManager::updatedModel, &listsWatch,
                          [&listsSinceReturn] { ++listsSinceReturn; });
         op.click("appRow0");
         if (!check(waitUntil([&] { return listsSinceReturn > 0 && textIn(op.item("appRow0")).startsWith("[x]"); },

@@ -156,18 +156,6 @@
 <context>
     <name>CurrentProfileManualConfigWizardPage</name>
     <message>
-        <source>Every field must be filled in.</source>
-        <translation>Alle Felder müssen ausgefüllt sein.</translation>
-    </message>
-    <message>
-        <source>Ports must be numbers from 1 to 65535.</source>
-        <translation>Ports müssen Zahlen von 1 bis 65535 sein.</translation>
-    </message>
-    <message>
-        <source>Time-outs and intervals must be whole numbers greater than 0.</source>
-        <translation>Zeitlimits und Intervalle müssen ganze Zahlen größer als 0 sein.</translation>
-    </message>
-    <message>
         <source>No profile is selected.</source>
         <translation>Kein Profil ausgewählt.</translation>
     </message>
@@ -264,24 +252,16 @@
         <translation>Das Profil konnte nicht gespeichert werden.</translation>
     </message>
     <message>
-        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
-        <translation>Der Herausgeberschlüssel ist kein öffentlicher minisign-Schlüssel (eine Base64-Zeile, die mit &quot;RW&quot; beginnt).</translation>
-    </message>
-    <message>
         <source>Publisher Key (minisign, optional)</source>
         <translation>Herausgeberschlüssel (minisign, optional)</translation>
     </message>
     <message>
-        <source>Key id: %1</source>
-        <translation>Schlüssel-ID: %1</translation>
-    </message>
-    <message>
-        <source>The write limit must be a whole number of milliseconds, 0 or more.</source>
-        <translation>Die Schreibfrist muss eine ganze Zahl von Millisekunden sein, 0 oder mehr.</translation>
-    </message>
-    <message>
         <source>Write Limit [ms] (0: keep until sent)</source>
         <translation>Schreibfrist [ms] (0: bis zum Senden behalten)</translation>
+    </message>
+    <message>
+        <source>New Profile</source>
+        <translation>Neues Profil</translation>
     </message>
 </context>
 <context>
@@ -289,18 +269,6 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>In Progress</source>
-        <translation>Läuft</translation>
-    </message>
-    <message>
-        <source>Canceled</source>
-        <translation>Abgebrochen</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
     </message>
     <message>
         <source>Project Update</source>
@@ -319,10 +287,6 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>Refused</source>
-        <translation>Abgelehnt</translation>
-    </message>
-    <message>
         <source>Package host: not known yet</source>
         <translation>Paket-Host: noch unbekannt</translation>
     </message>
@@ -337,18 +301,6 @@
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
-    </message>
-    <message>
-        <source>Not signed</source>
-        <translation>Nicht signiert</translation>
-    </message>
-    <message>
-        <source>Signature invalid</source>
-        <translation>Signatur ungültig</translation>
-    </message>
-    <message>
-        <source>Signed by another publisher</source>
-        <translation>Von einem anderen Herausgeber signiert</translation>
     </message>
     <message>
         <source>Signed by publisher %1</source>
@@ -423,7 +375,7 @@
     </message>
 </context>
 <context>
-    <name>LanguageSettingsWizardPage</name>
+    <name>DownloadStatusLabel</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>
@@ -437,8 +389,31 @@
         <translation>Abgebrochen</translation>
     </message>
     <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Nicht signiert</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Signatur ungültig</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Von einem anderen Herausgeber signiert</translation>
+    </message>
+    <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSettingsWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Language Selection</source>
@@ -469,24 +444,8 @@
         <translation>Beenden</translation>
     </message>
     <message>
-        <source>Refused</source>
-        <translation>Abgelehnt</translation>
-    </message>
-    <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
-    </message>
-    <message>
-        <source>Not signed</source>
-        <translation>Nicht signiert</translation>
-    </message>
-    <message>
-        <source>Signature invalid</source>
-        <translation>Signatur ungültig</translation>
-    </message>
-    <message>
-        <source>Signed by another publisher</source>
-        <translation>Von einem anderen Herausgeber signiert</translation>
     </message>
 </context>
 <context>
@@ -498,6 +457,13 @@
     <message>
         <source>No</source>
         <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>PortField</name>
+    <message>
+        <source>Ports must be numbers from 1 to 65535.</source>
+        <translation>Ports müssen Zahlen von 1 bis 65535 sein.</translation>
     </message>
 </context>
 <context>
@@ -536,6 +502,24 @@
     </message>
 </context>
 <context>
+    <name>PublisherKeyField</name>
+    <message>
+        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
+        <translation>Der Herausgeberschlüssel ist kein öffentlicher minisign-Schlüssel (eine Base64-Zeile, die mit &quot;RW&quot; beginnt).</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Schlüssel-ID: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RequiredTextField</name>
+    <message>
+        <source>Every field must be filled in.</source>
+        <translation>Alle Felder müssen ausgefüllt sein.</translation>
+    </message>
+</context>
+<context>
     <name>RootPage</name>
     <message>
         <source>The updated project did not load; the previous project is back. Tap to close.</source>
@@ -555,6 +539,17 @@
     <message>
         <source>Another profile already has this name.</source>
         <translation>Ein anderes Profil hat bereits diesen Namen.</translation>
+    </message>
+</context>
+<context>
+    <name>WholeNumberField</name>
+    <message>
+        <source>%1 must be a whole number greater than 0.</source>
+        <translation>%1 muss eine ganze Zahl größer als 0 sein.</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number, 0 or more.</source>
+        <translation>%1 muss eine ganze Zahl sein, 0 oder mehr.</translation>
     </message>
 </context>
 </TS>

@@ -156,18 +156,6 @@
 <context>
     <name>CurrentProfileManualConfigWizardPage</name>
     <message>
-        <source>Every field must be filled in.</source>
-        <translation>Wszystkie pola muszą być wypełnione.</translation>
-    </message>
-    <message>
-        <source>Ports must be numbers from 1 to 65535.</source>
-        <translation>Porty muszą być liczbami od 1 do 65535.</translation>
-    </message>
-    <message>
-        <source>Time-outs and intervals must be whole numbers greater than 0.</source>
-        <translation>Limity czasu i interwały muszą być liczbami całkowitymi większymi od 0.</translation>
-    </message>
-    <message>
         <source>No profile is selected.</source>
         <translation>Nie wybrano profilu.</translation>
     </message>
@@ -264,24 +252,16 @@
         <translation>Nie udało się zapisać profilu.</translation>
     </message>
     <message>
-        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
-        <translation>Klucz wydawcy nie jest kluczem publicznym minisign (jeden wiersz base64 zaczynający się od &quot;RW&quot;).</translation>
-    </message>
-    <message>
         <source>Publisher Key (minisign, optional)</source>
         <translation>Klucz wydawcy (minisign, opcjonalny)</translation>
     </message>
     <message>
-        <source>Key id: %1</source>
-        <translation>Identyfikator klucza: %1</translation>
-    </message>
-    <message>
-        <source>The write limit must be a whole number of milliseconds, 0 or more.</source>
-        <translation>Limit czasu zapisu musi być liczbą całkowitą milisekund, 0 lub więcej.</translation>
-    </message>
-    <message>
         <source>Write Limit [ms] (0: keep until sent)</source>
         <translation>Limit czasu zapisu [ms] (0: czekaj do wysłania)</translation>
+    </message>
+    <message>
+        <source>New Profile</source>
+        <translation>Nowy profil</translation>
     </message>
 </context>
 <context>
@@ -289,18 +269,6 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>In Progress</source>
-        <translation>W toku</translation>
-    </message>
-    <message>
-        <source>Canceled</source>
-        <translation>Anulowano</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Błąd</translation>
     </message>
     <message>
         <source>Project Update</source>
@@ -319,10 +287,6 @@
         <translation>Anuluj</translation>
     </message>
     <message>
-        <source>Refused</source>
-        <translation>Odrzucono</translation>
-    </message>
-    <message>
         <source>Package host: not known yet</source>
         <translation>Host pakietu: jeszcze nieznany</translation>
     </message>
@@ -337,18 +301,6 @@
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
-    </message>
-    <message>
-        <source>Not signed</source>
-        <translation>Brak podpisu</translation>
-    </message>
-    <message>
-        <source>Signature invalid</source>
-        <translation>Nieprawidłowy podpis</translation>
-    </message>
-    <message>
-        <source>Signed by another publisher</source>
-        <translation>Podpisany przez innego wydawcę</translation>
     </message>
     <message>
         <source>Signed by publisher %1</source>
@@ -423,7 +375,7 @@
     </message>
 </context>
 <context>
-    <name>LanguageSettingsWizardPage</name>
+    <name>DownloadStatusLabel</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>
@@ -437,8 +389,31 @@
         <translation>Anulowano</translation>
     </message>
     <message>
+        <source>Refused</source>
+        <translation>Odrzucono</translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Brak podpisu</translation>
+    </message>
+    <message>
+        <source>Signature invalid</source>
+        <translation>Nieprawidłowy podpis</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher</source>
+        <translation>Podpisany przez innego wydawcę</translation>
+    </message>
+    <message>
         <source>Error</source>
         <translation>Błąd</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSettingsWizardPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Language Selection</source>
@@ -469,24 +444,8 @@
         <translation>Zakończ</translation>
     </message>
     <message>
-        <source>Refused</source>
-        <translation>Odrzucono</translation>
-    </message>
-    <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
-    </message>
-    <message>
-        <source>Not signed</source>
-        <translation>Brak podpisu</translation>
-    </message>
-    <message>
-        <source>Signature invalid</source>
-        <translation>Nieprawidłowy podpis</translation>
-    </message>
-    <message>
-        <source>Signed by another publisher</source>
-        <translation>Podpisany przez innego wydawcę</translation>
     </message>
 </context>
 <context>
@@ -498,6 +457,13 @@
     <message>
         <source>No</source>
         <translation>Nie</translation>
+    </message>
+</context>
+<context>
+    <name>PortField</name>
+    <message>
+        <source>Ports must be numbers from 1 to 65535.</source>
+        <translation>Porty muszą być liczbami od 1 do 65535.</translation>
     </message>
 </context>
 <context>
@@ -536,6 +502,24 @@
     </message>
 </context>
 <context>
+    <name>PublisherKeyField</name>
+    <message>
+        <source>The publisher key is not a minisign public key (one base64 line starting with &quot;RW&quot;).</source>
+        <translation>Klucz wydawcy nie jest kluczem publicznym minisign (jeden wiersz base64 zaczynający się od &quot;RW&quot;).</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Identyfikator klucza: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RequiredTextField</name>
+    <message>
+        <source>Every field must be filled in.</source>
+        <translation>Wszystkie pola muszą być wypełnione.</translation>
+    </message>
+</context>
+<context>
     <name>RootPage</name>
     <message>
         <source>The updated project did not load; the previous project is back. Tap to close.</source>
@@ -555,6 +539,17 @@
     <message>
         <source>Another profile already has this name.</source>
         <translation>Inny profil ma już tę nazwę.</translation>
+    </message>
+</context>
+<context>
+    <name>WholeNumberField</name>
+    <message>
+        <source>%1 must be a whole number greater than 0.</source>
+        <translation>%1 musi być liczbą całkowitą większą od 0.</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number, 0 or more.</source>
+        <translation>%1 musi być liczbą całkowitą, 0 lub więcej.</translation>
     </message>
 </context>
 </TS>

@@ -541,8 +541,8 @@ private slots:
         QObject::connect(&status, &VeZED::profilesManagerChanged, &status, note("profiles"));
         QObject::connect(&status, &VeZED::langMangerChanged, &status, note("lang"));
 
-        vezed::apps::AppManager *appManager = status.getAppManager();
-        vezed::lang::LangManager *langManager = status.getLangManager();
+        vezed::discovery::AppManager *appManager = status.getAppManager();
+        vezed::i18n::LangManager *langManager = status.getLangManager();
         QVERIFY(appManager != nullptr && langManager != nullptr);
         QCOMPARE(status.getAppManager(), appManager);
         QCOMPARE(status.getLangManager(), langManager);

@@ -720,9 +720,9 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
             locator.learnUidFrom(c.answers);
             locator.followFrom(c.answers);
         }
-        EXPECT_EQ(locator.host(), c.hostAfter);
-        EXPECT_EQ(locator.port(), c.portAfter);
-        EXPECT_EQ(locator.uid(), c.uidAfter);
+        EXPECT_EQ(locator.currentHost(), c.hostAfter);
+        EXPECT_EQ(locator.currentPort(), c.portAfter);
+        EXPECT_EQ(locator.serverUid(), c.uidAfter);
         EXPECT_EQ(countRecords(log, common::LogLevel::Warning, "rediscovery: not following"), c.refused ? 1u : 0u);
         if (!c.warningHolds.empty()) {
             EXPECT_TRUE(oneRecordHoldsAll(log, common::LogLevel::Warning, c.warningHolds));

@@ -9,7 +9,7 @@
 #include "vezed/app/VeZED.h"
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Storage.h"
-#include "vezed/connection/StoreLink.h"
+#include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
 
@@ -76,7 +76,7 @@ struct Panel {
         settings.password = password;
         settings.writeLimitMs = writeLimitMs;
         connection = vezedtest::makeConnection(settings);
-        vezed::linkStoreToConnection(*vezed::ApplicationContext::current()->store(), *connection);
+        vezed::linkStorageToConnection(*vezed::ApplicationContext::current()->store(), *connection);
         QObject::connect(connection.get(), &Connection::communicationStatus, &status,
                          &VeZED::communicationStatusChanged, Qt::QueuedConnection);
         status.setAlarmDelaySec(5);

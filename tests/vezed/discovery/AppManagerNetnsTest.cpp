@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-using vezed::apps::AppInfo;
-using vezed::apps::AppManager;
-using vezed::apps::ServiceInfo;
+using vezed::discovery::AppInfo;
+using vezed::discovery::AppManager;
+using vezed::discovery::ServiceInfo;
 using Status = ServiceInfo::CredentialsStatus;
 
 namespace {
@@ -137,7 +137,7 @@ struct Fixture {
     Fixture &operator=(const Fixture &) = delete;
 
     // Starts with the profile and waits for the first published list.
-    vezed::apps::AppInfosPtr firstCycle()
+    vezed::discovery::AppInfosPtr firstCycle()
     {
         manager.profileConfigChanged(&profile);
         manager.start();
@@ -590,7 +590,7 @@ void AppManagerNetnsTest::cycleBoundsCutWithOneWarning()
                             .extraServices = {{"opcua", "1.0", 4840}, {"mqtt", "3.1", 1883}}}));
     }
     Fixture fixture;
-    vezed::apps::CycleLimits limits;
+    vezed::discovery::CycleLimits limits;
     limits.applications = 2;
     limits.servicesPerApplication = 2;
     limits.descriptorsPerService = 1;

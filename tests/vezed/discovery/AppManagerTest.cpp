@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-using vezed::apps::AppInfo;
-using vezed::apps::AppInfosPtr;
-using vezed::apps::AppManager;
-using vezed::apps::ServiceInfo;
+using vezed::discovery::AppInfo;
+using vezed::discovery::AppInfosPtr;
+using vezed::discovery::AppManager;
+using vezed::discovery::ServiceInfo;
 
 namespace {
 
@@ -144,7 +144,7 @@ void AppManagerTest::filteringPrefersLoopbackWithinOneUid()
         const QStringList parts = answer.split('@');
         apps.append(application(parts[0].toStdString(), parts[1].toStdString()));
     }
-    vezed::apps::filterApplications(apps);
+    vezed::discovery::filterApplications(apps);
     QStringList result;
     for (const auto &app : apps) {
         result << app->getUid() + "@" + app->getIp();
@@ -231,7 +231,7 @@ void AppManagerTest::proofOnlyToTheChosenApplication()
     QFETCH(bool, mayProve);
     vezed::profiles::ProfileConfig profile;
     profile.setVxServerAppUid(profileUid);
-    vezed::apps::ScanSettings settings;
+    vezed::discovery::ScanSettings settings;
     settings.setProfile(&profile);
     if (!selected.isEmpty()) {
         const QStringList parts = selected.split('@');
@@ -245,7 +245,7 @@ void AppManagerTest::nothingIsPublishedAfterStop()
 {
     AppManager manager;
     QSignalSpy published(&manager, &AppManager::updatedModel);
-    vezed::apps::ScanRun run(&manager);
+    vezed::discovery::ScanRun run(&manager);
     auto apps = AppInfosPtr::create();
     apps->append(probed("a", ServiceInfo::CS_GRANTED));
     run.publish(apps);

@@ -49,20 +49,20 @@ inline void fillProfile(vezed::profiles::ProfileConfig &profile, const QString &
 // from the worker, and a spy connected directly would be written there while read here.
 class PublishedLists : public QObject {
 public:
-    explicit PublishedLists(vezed::apps::AppManager &manager)
+    explicit PublishedLists(vezed::discovery::AppManager &manager)
     {
-        connect(&manager, &vezed::apps::AppManager::updatedModel, this,
-                [this](const vezed::apps::AppInfosPtr &apps) { m_lists.append(apps); }, Qt::QueuedConnection);
+        connect(&manager, &vezed::discovery::AppManager::updatedModel, this,
+                [this](const vezed::discovery::AppInfosPtr &apps) { m_lists.append(apps); }, Qt::QueuedConnection);
     }
 
     qsizetype count() const { return m_lists.size(); }
-    vezed::apps::AppInfosPtr last() const { return m_lists.isEmpty() ? vezed::apps::AppInfosPtr() : m_lists.last(); }
+    vezed::discovery::AppInfosPtr last() const { return m_lists.isEmpty() ? vezed::discovery::AppInfosPtr() : m_lists.last(); }
 
 private:
-    QList<vezed::apps::AppInfosPtr> m_lists;
+    QList<vezed::discovery::AppInfosPtr> m_lists;
 };
 
-inline QSharedPointer<vezed::apps::AppInfo> findByUid(const vezed::apps::AppInfosPtr &apps, const QString &uid)
+inline QSharedPointer<vezed::discovery::AppInfo> findByUid(const vezed::discovery::AppInfosPtr &apps, const QString &uid)
 {
     if (apps) {
         for (const auto &app : *apps) {

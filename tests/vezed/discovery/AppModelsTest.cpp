@@ -2,8 +2,8 @@
 #include "vezed/discovery/AppListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
 #include "vezed/discovery/ServicesListModel.h"
-#include "vezed/discovery/UserProjectInfo.h"
-#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/projects/UserProjectListModel.h"
 
 #include "vezed/app/VeZedPlugin.h"
 
@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-using vezed::apps::AppInfo;
-using vezed::apps::AppInfosPtr;
-using vezed::apps::AppListModel;
-using vezed::apps::ServiceInfo;
-using vezed::apps::ServicesListModel;
-using vezed::apps::UserProjectInfo;
-using vezed::apps::UserProjectListModel;
+using vezed::discovery::AppInfo;
+using vezed::discovery::AppInfosPtr;
+using vezed::discovery::AppListModel;
+using vezed::discovery::ServiceInfo;
+using vezed::discovery::ServicesListModel;
+using vezed::UserProjectInfo;
+using vezed::UserProjectListModel;
 using namespace std::chrono_literals;
 
 namespace {
@@ -469,7 +469,7 @@ private slots:
         const auto service = app->getRawServiceInfos().front();
         QSignalSpy inserted(&model, &UserProjectListModel::rowsInserted);
         QSignalSpy removed(&model, &UserProjectListModel::rowsRemoved);
-        model.updateModel(service);
+        model.updateModel(service->getRawUserProjectInfos());
         QCOMPARE(model.rowCount(), 2);
         service->updateUserProjects({});
         QCOMPARE(model.rowCount(), 2);
@@ -487,11 +487,11 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "UserProjectListModel::data() - role 263 or index 1 out of range");
         QVERIFY(!model.data(row, 263).isValid());
 
-        model.updateModel(service);
+        model.updateModel(service->getRawUserProjectInfos());
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(inserted.count(), 1);
-        model.updateModel(nullptr);
+        model.updateModel({});
         QCOMPARE(removed.count(), 1);
     }
 
@@ -513,9 +513,9 @@ private slots:
     void discoveryResultsArriveThroughQueuedCalls()
     {
         QCOMPARE(QMetaType::fromName("AppInfosPtr"), QMetaType::fromType<AppInfosPtr>());
-        QCOMPARE(QMetaType::fromName("::vezed::apps::UserProjectInfo*"), QMetaType::fromType<UserProjectInfo *>());
-        QCOMPARE(QMetaType::fromName("vezed::apps::UserProjectInfo*"), QMetaType::fromType<UserProjectInfo *>());
-        QVERIFY(QMetaType::fromName("QQmlListProperty<vezed::apps::ServiceInfo>").isValid());
+        QCOMPARE(QMetaType::fromName("::vezed::UserProjectInfo*"), QMetaType::fromType<UserProjectInfo *>());
+        QCOMPARE(QMetaType::fromName("vezed::UserProjectInfo*"), QMetaType::fromType<UserProjectInfo *>());
+        QVERIFY(QMetaType::fromName("QQmlListProperty<vezed::discovery::ServiceInfo>").isValid());
 
         AppListModel model;
         std::thread worker([&model] {

@@ -575,7 +575,7 @@ private slots:
         QCOMPARE(run.statuses.count(), 1);
         const auto records = log.records();
         QCOMPARE(std::count_if(records.begin(), records.end(),
-                               [](const auto &record) { return record.line.find("download download ") != std::string::npos; }),
+                               [](const auto &record) { return record.line.find("DownloadManager, downloading ") != std::string::npos; }),
                  std::ptrdiff_t(1));
         manager.cancel();
         QVERIFY(run.waitForEnd());

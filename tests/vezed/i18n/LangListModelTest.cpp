@@ -8,9 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using vezed::lang::LangInfo;
-using vezed::lang::LangInfosPtr;
-using vezed::lang::LangListModel;
+using vezed::i18n::LangInfo;
+using vezed::i18n::LangInfosPtr;
+using vezed::i18n::LangListModel;
 
 namespace {
 

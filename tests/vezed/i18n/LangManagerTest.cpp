@@ -39,8 +39,8 @@
 #include <optional>
 
 using vezed::DownloadManager;
-using vezed::lang::LangInfo;
-using vezed::lang::LangManager;
+using vezed::i18n::LangInfo;
+using vezed::i18n::LangManager;
 using namespace std::chrono_literals;
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "vezed/support/Exceptions.h"
 #include "vezed/app/VeZedPlugin.h"
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include "common/helpers/PasswordScrambler.h"
 #include "vxprotocol/utils/Cr.h"
@@ -771,13 +771,13 @@ private slots:
         QSignalSpy changed(&profile, &ProfileConfig::userProjectInfoChanged);
 
         profile.generateUserProjectInfo("en");
-        const QSharedPointer<vezed::apps::UserProjectInfo> newest = profile.getUserProjectInfo();
+        const QSharedPointer<vezed::UserProjectInfo> newest = profile.getUserProjectInfo();
         QVERIFY(newest);
         QCOMPARE(newest->getVersion(), QString("5.1.10.0"));
         QCOMPARE(newest->getDescFileUrl(), QString("http://127.0.0.1:8080/projects/demo.xml"));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).value<vezed::apps::UserProjectInfo *>(), newest.data());
-        QCOMPARE(profile.property("projectInfo").value<vezed::apps::UserProjectInfo *>(), newest.data());
+        QCOMPARE(changed.at(0).at(0).value<vezed::UserProjectInfo *>(), newest.data());
+        QCOMPARE(profile.property("projectInfo").value<vezed::UserProjectInfo *>(), newest.data());
 
         // A descriptor that cannot be read keeps what was found before.
         for (const QByteArray &broken : {QByteArray("<VeZedProjects"), QByteArray()}) {
@@ -798,7 +798,7 @@ private slots:
         profile.generateUserProjectInfo("en");
         QCOMPARE(profile.getProjectInfo(), nullptr);
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.at(1).at(0).value<vezed::apps::UserProjectInfo *>(), nullptr);
+        QCOMPARE(changed.at(1).at(0).value<vezed::UserProjectInfo *>(), nullptr);
     }
 
     void attachedProfileIsNullWithoutALoadedProject()

@@ -1,3 +1,4 @@
+#include "vezed/projects/NewestProject.h"
 #include "vezed/projects/UserProjectConfigLoader.h"
 
 #include "vezed/support/Exceptions.h"
@@ -347,7 +348,7 @@ TEST(ProjectDescriptor, ConcurrentPushesKeepEachDescriptorsRecordsTogether)
     constexpr int PUSHES = 25;
     constexpr int PROJECTS = 10;
     auto loader = std::make_shared<UserProjectConfigLoader>("en");
-    std::vector<QSharedPointer<vezed::apps::UserProjectInfo>> collected;
+    std::vector<QSharedPointer<vezed::UserProjectInfo>> collected;
     std::mutex collectedMutex;
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -6,8 +6,8 @@
 #include "vezed/discovery/AppListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
 #include "vezed/discovery/ServicesListModel.h"
-#include "vezed/discovery/UserProjectInfo.h"
-#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/projects/UserProjectListModel.h"
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
 #include "vezed/profiles/ProfileConfig.h"
@@ -20,16 +20,16 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-using vezed::apps::AppInfo;
-using vezed::apps::AppInfosPtr;
-using vezed::apps::AppListModel;
-using vezed::apps::ServiceInfo;
-using vezed::apps::ServicesListModel;
-using vezed::apps::UserProjectInfo;
-using vezed::apps::UserProjectListModel;
-using vezed::lang::LangInfo;
-using vezed::lang::LangInfosPtr;
-using vezed::lang::LangListModel;
+using vezed::discovery::AppInfo;
+using vezed::discovery::AppInfosPtr;
+using vezed::discovery::AppListModel;
+using vezed::discovery::ServiceInfo;
+using vezed::discovery::ServicesListModel;
+using vezed::UserProjectInfo;
+using vezed::UserProjectListModel;
+using vezed::i18n::LangInfo;
+using vezed::i18n::LangInfosPtr;
+using vezed::i18n::LangListModel;
 using vezed::profiles::ProfileConfig;
 using vezed::profiles::ProfileListModel;
 
@@ -118,7 +118,7 @@ private slots:
         checkEveryRole(model);
         model.updateModel(makeApp("b", {"3003"}));
         QCOMPARE(model.rowCount(), 1);
-        model.updateModel(nullptr);
+        model.updateModel({});
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -127,12 +127,12 @@ private slots:
         UserProjectListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto app = makeApp("a", {"3001"}, 3);
-        model.updateModel(app->getRawServiceInfos().front());
+        model.updateModel(app->getRawServiceInfos().front()->getRawUserProjectInfos());
         QCOMPARE(model.rowCount(), 3);
         checkEveryRole(model);
-        model.updateModel(makeApp("b", {"3001"}).data()->getRawServiceInfos().front());
+        model.updateModel(makeApp("b", {"3001"}).data()->getRawServiceInfos().front()->getRawUserProjectInfos());
         QCOMPARE(model.rowCount(), 0);
-        model.updateModel(nullptr);
+        model.updateModel({});
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -149,7 +149,7 @@ private slots:
         model.updateModel(LangInfosPtr::create());
         QCOMPARE(model.rowCount(), 0);
         model.updateModel(languagesOf({QLocale::English, QLocale::Polish}));
-        model.updateModel(nullptr);
+        model.updateModel({});
         QCOMPARE(model.rowCount(), 0);
     }
 

@@ -2,19 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
+import "qrc:/VeZED/Controls/NumberCheck.js" as NumberCheck
 
 // How the program shows itself and where it logs. The log level and sink names are the
 // settings file's own words, so they are not translated.
 SettingsWizardPageBase {
     id: page
+    title: qsTr("Application Settings")
 
     readonly property bool normalWindow: displayCombo.comboCurrentIndex === 0
     readonly property bool sizeValid: !normalWindow
                                       || (isPositiveInteger(widthBox.editText) && isPositiveInteger(heightBox.editText))
 
+    hint: sizeValid ? "" : qsTr("Window width and height must be whole numbers greater than zero.")
+
     // The window size is stored as an unsigned 32-bit number; zero makes no window.
     function isPositiveInteger(text) {
-        return /^[0-9]+$/.test(text) && Number(text) > 0 && Number(text) <= 4294967295
+        return NumberCheck.isWholeNumberIn(text, 1, 4294967295)
     }
 
     // Shows the settings as they are in memory.
@@ -60,155 +64,108 @@ SettingsWizardPageBase {
 
     Component.onCompleted: syncControls()
 
-    VeZEDControls.Label {
-        id: titleLabel
-        objectName: "titleLabel"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Application Settings")
-    }
+    content: Column {
+        id: contentColumn
+        width: page.contentArea.width
+        spacing: VxQmlDefs.defaultSpacing
 
-    Flickable {
-        id: content
-        objectName: "contentFlickable"
-        anchors.top: titleLabel.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        height: page.height - titleLabel.height - buttons.height - 4 * VxQmlDefs.defaultMargins
-        contentHeight: contentColumn.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+        VeZEDControls.GroupingBox {
+            width: parent.width
+            labelText: qsTr("Display Parameters")
 
-        Column {
-            id: contentColumn
-            width: content.width
-            spacing: VxQmlDefs.defaultSpacing
-
-            VeZEDControls.GroupingBox {
+            Column {
                 width: parent.width
-                labelText: qsTr("Display Parameters")
+                spacing: VxQmlDefs.defaultSpacing
 
-                Column {
+                VeZEDControls.LabeledCombo {
+                    id: displayCombo
+                    objectName: "displayCombo"
                     width: parent.width
-                    spacing: VxQmlDefs.defaultSpacing
-
-                    VeZEDControls.LabeledCombo {
-                        id: displayCombo
-                        objectName: "displayCombo"
-                        width: parent.width
-                        comboModel: [qsTr("Normal"), qsTr("Full Screen")]
-                        comboEnabled: !VeZED.fullScreenLocked
-                    }
-                    VeZEDControls.LabeledTextBox {
-                        id: widthBox
-                        objectName: "windowWidthField"
-                        width: parent.width
-                        visible: page.normalWindow
-                        titleText: qsTr("Window Width")
-                        inputMethodHints: Qt.ImhDigitsOnly
-                    }
-                    VeZEDControls.LabeledTextBox {
-                        id: heightBox
-                        objectName: "windowHeightField"
-                        width: parent.width
-                        visible: page.normalWindow
-                        titleText: qsTr("Window Height")
-                        inputMethodHints: Qt.ImhDigitsOnly
-                    }
-                    VeZEDControls.Label {
-                        objectName: "hintLabel"
-                        width: parent.width
-                        visible: !page.sizeValid
-                        color: "#ff0000"
-                        wrapMode: Text.WordWrap
-                        text: qsTr("Window width and height must be whole numbers greater than zero.")
-                    }
+                    comboModel: [qsTr("Normal"), qsTr("Full Screen")]
+                    comboEnabled: !VeZED.fullScreenLocked
+                }
+                VeZEDControls.LabeledTextBox {
+                    id: widthBox
+                    objectName: "windowWidthField"
+                    width: parent.width
+                    visible: page.normalWindow
+                    titleText: qsTr("Window Width")
+                    inputMethodHints: Qt.ImhDigitsOnly
+                }
+                VeZEDControls.LabeledTextBox {
+                    id: heightBox
+                    objectName: "windowHeightField"
+                    width: parent.width
+                    visible: page.normalWindow
+                    titleText: qsTr("Window Height")
+                    inputMethodHints: Qt.ImhDigitsOnly
                 }
             }
+        }
 
-            VeZEDControls.GroupingBox {
+        VeZEDControls.GroupingBox {
+            width: parent.width
+            labelText: qsTr("Log Parameters")
+
+            Column {
                 width: parent.width
-                labelText: qsTr("Log Parameters")
+                spacing: VxQmlDefs.defaultSpacing
 
-                Column {
+                VeZEDControls.LabeledCombo {
+                    id: levelCombo
+                    objectName: "logLevelCombo"
                     width: parent.width
-                    spacing: VxQmlDefs.defaultSpacing
-
-                    VeZEDControls.LabeledCombo {
-                        id: levelCombo
-                        objectName: "logLevelCombo"
-                        width: parent.width
-                        titleText: qsTr("Level")
-                        comboModel: ["TraceLo", "Trace", "TraceHi", "DebugLo", "Debug", "DebugHi", "Info", "Notice",
-                            "Warning", "Error", "Critical"]
-                    }
-                    VeZEDControls.LabeledCombo {
-                        id: sinkCombo
-                        objectName: "logSinkCombo"
-                        width: parent.width
-                        titleText: qsTr("Sink")
-                        comboModel: ["None", "File", "Console"]
-                    }
-                    VeZEDControls.LabeledTextBox {
-                        id: fileBox
-                        objectName: "logFileField"
-                        width: parent.width
-                        visible: sinkCombo.comboCurrentText === "File"
-                        titleText: qsTr("File")
-                    }
+                    titleText: qsTr("Level")
+                    comboModel: ["TraceLo", "Trace", "TraceHi", "DebugLo", "Debug", "DebugHi", "Info", "Notice",
+                        "Warning", "Error", "Critical"]
+                }
+                VeZEDControls.LabeledCombo {
+                    id: sinkCombo
+                    objectName: "logSinkCombo"
+                    width: parent.width
+                    titleText: qsTr("Sink")
+                    comboModel: ["None", "File", "Console"]
+                }
+                VeZEDControls.LabeledTextBox {
+                    id: fileBox
+                    objectName: "logFileField"
+                    width: parent.width
+                    visible: sinkCombo.comboCurrentText === "File"
+                    titleText: qsTr("File")
                 }
             }
         }
     }
 
-    Grid {
-        id: buttons
-        anchors.bottom: parent.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        columns: 2
-        spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
-
+    buttons: [
         VeZEDControls.PressButton {
             objectName: "resetButton"
-            width: buttons.buttonWidth
             text: qsTr("Reset")
             onClicked: VeZED.resetApplication()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "defaultButton"
-            width: buttons.buttonWidth
             text: qsTr("Default")
             onClicked: page.restoreDefaults()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "quitButton"
-            width: buttons.buttonWidth
             text: qsTr("Quit")
             onClicked: Qt.quit()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "saveButton"
-            width: buttons.buttonWidth
             text: qsTr("Save")
             enabled: page.sizeValid
             onClicked: page.save()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "cancelButton"
-            width: buttons.buttonWidth
             text: qsTr("Cancel")
             onClicked: UndoManager.pop()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             enabled: page.sizeValid
             onClicked: {
@@ -216,5 +173,5 @@ SettingsWizardPageBase {
                 UndoManager.pop()
             }
         }
-    }
+    ]
 }

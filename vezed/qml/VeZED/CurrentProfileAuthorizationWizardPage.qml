@@ -24,68 +24,48 @@ SettingsWizardPageBase {
         UndoManager.pop()
     }
 
-    Flickable {
-        id: content
-        objectName: "contentArea"
-        anchors {
-            left: parent.left; right: parent.right; top: parent.top; bottom: buttons.top
-            margins: VxQmlDefs.defaultMargins
-        }
-        clip: true
-        contentHeight: group.height
-        contentWidth: width
+    content: VeZEDControls.GroupingBox {
+        id: group
+        width: page.contentArea.width
+        labelText: qsTr("Authorization")
 
-        VeZEDControls.GroupingBox {
-            id: group
-            width: content.width
-            labelText: qsTr("Authorization")
+        Column {
+            width: parent.width
+            spacing: VxQmlDefs.defaultSpacing
 
-            Column {
+            VeZEDControls.LabeledTextBox {
+                id: userNameBox
+                objectName: "userNameField"
                 width: parent.width
-                spacing: VxQmlDefs.defaultSpacing
-
-                VeZEDControls.LabeledTextBox {
-                    id: userNameBox
-                    objectName: "userNameField"
-                    width: parent.width
-                    titleText: qsTr("User Name")
-                    editText: page.profile ? page.profile.vxServerUserName : ""
-                    focusOnEdit: true
-                    selectAll: true
-                    onEnterPressed: page.accept()
-                    onEscapePressed: page.reject()
-                }
-                VeZEDControls.LabeledTextBox {
-                    id: passwordBox
-                    objectName: "passwordField"
-                    width: parent.width
-                    titleText: qsTr("Password")
-                    echoMode: TextInput.Password
-                    onEnterPressed: page.accept()
-                    onEscapePressed: page.reject()
-                }
+                titleText: qsTr("User Name")
+                editText: page.profile ? page.profile.vxServerUserName : ""
+                focusOnEdit: true
+                selectAll: true
+                onEnterPressed: page.accept()
+                onEscapePressed: page.reject()
+            }
+            VeZEDControls.LabeledTextBox {
+                id: passwordBox
+                objectName: "passwordField"
+                width: parent.width
+                titleText: qsTr("Password")
+                echoMode: TextInput.Password
+                onEnterPressed: page.accept()
+                onEscapePressed: page.reject()
             }
         }
     }
 
-    Grid {
-        id: buttons
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
-        columns: 2
-        spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
-
+    buttons: [
         VeZEDControls.PressButton {
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             onClicked: page.accept()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "cancelButton"
-            width: buttons.buttonWidth
             text: qsTr("Cancel")
             onClicked: page.reject()
         }
-    }
+    ]
 }

@@ -7,6 +7,7 @@ import "qrc:/VeZED/Controls" as VeZEDControls
 // this page exists.
 SettingsWizardPageBase {
     id: page
+    title: qsTr("Profile Auto Settings")
 
     // Reading the manager creates it on first use and announces it while the binding is being
     // evaluated; it is taken once, imperatively, to keep that out of a binding.
@@ -39,13 +40,13 @@ SettingsWizardPageBase {
 
     function colorFor(status) {
         switch (status) {
-        case ServiceInfo.CS_GRANTED: return "#00ff00"
-        case ServiceInfo.CS_NOT_REQUIRED: return "#ffffff"
-        case ServiceInfo.CS_NO_READ_PERMISSIONS: return "#ffff00"
-        case ServiceInfo.CS_DENIED: return "#ff0000"
-        case ServiceInfo.CS_NOT_TRIED: return "#8fb8ff"
-        case ServiceInfo.CS_UNREACHABLE: return "#ff8800"
-        default: return "#888888"
+        case ServiceInfo.CS_GRANTED: return VxQmlDefs.goodStateColor
+        case ServiceInfo.CS_NOT_REQUIRED: return VxQmlDefs.runningStateColor
+        case ServiceInfo.CS_NO_READ_PERMISSIONS: return VxQmlDefs.warningStateColor
+        case ServiceInfo.CS_DENIED: return VxQmlDefs.badStateColor
+        case ServiceInfo.CS_NOT_TRIED: return VxQmlDefs.notTriedStateColor
+        case ServiceInfo.CS_UNREACHABLE: return VxQmlDefs.unreachableStateColor
+        default: return VxQmlDefs.unknownStateColor
         }
     }
 
@@ -102,21 +103,11 @@ SettingsWizardPageBase {
         }
     }
 
-    VeZEDControls.Label {
-        id: title
-        objectName: "titleLabel"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxQmlDefs.defaultMargins }
-        horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Profile Auto Settings")
-    }
-
-    ListView {
+    content: ListView {
         id: appsList
         objectName: "appsList"
-        anchors {
-            left: parent.left; right: parent.right; top: title.bottom; bottom: buttons.top
-            margins: VxQmlDefs.defaultMargins
-        }
+        width: page.contentArea.width
+        height: page.contentArea.height
         clip: true
         currentIndex: -1
         model: page.appManager ? page.appManager.apps : null
@@ -124,7 +115,7 @@ SettingsWizardPageBase {
             width: appsList.width
             text: qsTr("Detected Controllers:")
         }
-        highlight: Rectangle { color: "grey" }
+        highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
         delegate: Item {
             objectName: "appRow" + index
             width: appsList.width
@@ -146,29 +137,20 @@ SettingsWizardPageBase {
         }
     }
 
-    Grid {
-        id: buttons
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
-        columns: 2
-        spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
-
+    buttons: [
         VeZEDControls.PressButton {
             objectName: "credentialsButton"
-            width: buttons.buttonWidth
             text: qsTr("Credentials")
             onClicked: UndoManager.push(SettingsNavigator.currentProfileAuthorizationPage, null, null)
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "manualSettingsButton"
-            width: buttons.buttonWidth
             text: qsTr("Manual Settings")
             onClicked: UndoManager.push(SettingsNavigator.currentProfileManualConfigPage, null, null)
-        }
+        },
         VeZEDControls.PressButton {
             id: okButton
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             enabled: false
             onClicked: {
@@ -176,12 +158,11 @@ SettingsWizardPageBase {
                     page.profile.makeUniqueName(page.profile.vxServerAppName)
                 UndoManager.push(SettingsNavigator.currentProfileSummaryPage, null, null)
             }
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "cancelButton"
-            width: buttons.buttonWidth
             text: qsTr("Cancel")
             onClicked: UndoManager.pop()
         }
-    }
+    ]
 }

@@ -10,6 +10,7 @@ import "qrc:/VeZED/Controls" as VeZEDControls
 // older version than the installed one waits for the operator's explicit confirmation.
 SettingsWizardPageBase {
     id: page
+    title: qsTr("Project Update")
 
     readonly property var profile: VeZED.profilesManager.selectedProfile
     readonly property alias downloader: downloader
@@ -19,17 +20,13 @@ SettingsWizardPageBase {
 
     signal downgradeConfirmed()
 
+    // The download status as the status label shows it.
     function statusText(status) {
-        switch (status) {
-        case DownloadManager.DOWNLOADSTATUS_OK: return qsTr("OK")
-        case DownloadManager.DOWNLOADSTATUS_INPROGRESS: return qsTr("In Progress")
-        case DownloadManager.DOWNLOADSTATUS_CANCELED: return qsTr("Canceled")
-        case DownloadManager.DOWNLOADSTATUS_REFUSED: return qsTr("Refused")
-        case DownloadManager.DOWNLOADSTATUS_NOT_SIGNED: return qsTr("Not signed")
-        case DownloadManager.DOWNLOADSTATUS_SIGNATURE_INVALID: return qsTr("Signature invalid")
-        case DownloadManager.DOWNLOADSTATUS_OTHER_PUBLISHER: return qsTr("Signed by another publisher")
-        default: return qsTr("Error")
-        }
+        return statusLabel.textOf(status)
+    }
+
+    function statusColor(status) {
+        return statusLabel.colorOf(status)
     }
 
     // Who signed what the last run fetched; "" before a run got that far. A signature that
@@ -46,9 +43,9 @@ SettingsWizardPageBase {
 
     function signerColor(state) {
         switch (state) {
-        case DownloadManager.SIGNATURESTATE_VERIFIED: return "#00ff00"
-        case DownloadManager.SIGNATURESTATE_REFUSED: return "#ff0000"
-        default: return "#ffff00"
+        case DownloadManager.SIGNATURESTATE_VERIFIED: return VxQmlDefs.goodStateColor
+        case DownloadManager.SIGNATURESTATE_REFUSED: return VxQmlDefs.badStateColor
+        default: return VxQmlDefs.warningStateColor
         }
     }
 
@@ -62,15 +59,6 @@ SettingsWizardPageBase {
         if (projectUrl === "")
             return qsTr("Package host: not known yet")
         return qsTr("Package host: %1").arg(projectHost !== "" ? projectHost : qsTr("none"))
-    }
-
-    function statusColor(status) {
-        switch (status) {
-        case DownloadManager.DOWNLOADSTATUS_OK: return "#00ff00"
-        case DownloadManager.DOWNLOADSTATUS_INPROGRESS: return "#ffffff"
-        case DownloadManager.DOWNLOADSTATUS_CANCELED: return "#ffff00"
-        default: return "#ff0000"
-        }
     }
 
     UserProjectDownloader {
@@ -97,145 +85,119 @@ SettingsWizardPageBase {
             downloader.download()
     }
 
-    VeZEDControls.Label {
-        id: title
-        objectName: "titleLabel"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxQmlDefs.defaultMargins }
-        horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Project Update")
-    }
-
-    Flickable {
-        id: content
-        objectName: "contentArea"
-        anchors {
-            left: parent.left; right: parent.right; top: title.bottom; bottom: buttons.top
-            margins: VxQmlDefs.defaultMargins
-        }
-        clip: true
-        contentWidth: width
-        contentHeight: column.height
-        boundsBehavior: Flickable.StopAtBounds
-
-        Column {
-            id: column
-            width: content.width
-            spacing: VxQmlDefs.defaultSpacing
-
-            VeZEDControls.Label {
-                objectName: "projectLabel"
-                width: column.width
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                text: page.profile ? page.profile.name + "-" + page.profile.selectedProjectName : ""
-            }
-            ProgressBar {
-                objectName: "progressBar"
-                width: column.width
-                from: 0.0
-                to: 1.0
-                value: downloader.progress
-            }
-            VeZEDControls.Label {
-                objectName: "packageHostLabel"
-                width: column.width
-                wrapMode: Text.WrapAnywhere
-                horizontalAlignment: Text.AlignHCenter
-                text: page.packageHostText(downloader.projectUrl, downloader.projectHost)
-            }
-            VeZEDControls.Label {
-                objectName: "statusLabel"
-                width: column.width
-                horizontalAlignment: Text.AlignHCenter
-                text: page.statusText(downloader.downloadManager.status)
-                color: page.statusColor(downloader.downloadManager.status)
-            }
-            VeZEDControls.Label {
-                objectName: "signerLabel"
-                width: column.width
-                wrapMode: Text.WrapAnywhere
-                horizontalAlignment: Text.AlignHCenter
-                visible: text !== ""
-                text: page.signerText(downloader.downloadManager.signatureState, downloader.downloadManager.signerKeyId,
-                                      downloader.downloadManager.status)
-                color: page.signerColor(downloader.downloadManager.signatureState)
-            }
-            VeZEDControls.Label {
-                objectName: "downgradeLabel"
-                width: column.width
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                visible: page.downgradeOffered
-                color: "#ffff00"
-                text: qsTr("Version %1 offered is older than the installed version %2. It is installed only when you confirm.")
-                      .arg(downloader.offeredVersion).arg(downloader.installedVersion)
-            }
-            VeZEDControls.PressButton {
-                objectName: "confirmDowngradeButton"
-                width: column.width
-                visible: page.downgradeOffered
-                enabled: !downloader.running
-                text: qsTr("Install older version %1").arg(downloader.offeredVersion)
-                onClicked: page.confirmDowngrade()
-            }
-            VeZEDControls.Label {
-                objectName: "refusedLabel"
-                width: column.width
-                wrapMode: Text.WrapAnywhere
-                horizontalAlignment: Text.AlignHCenter
-                visible: downloader.downloadManager.status === DownloadManager.DOWNLOADSTATUS_REFUSED
-                color: "#ff0000"
-                text: qsTr("Only http and https addresses are downloaded. Refused: %1")
-                      .arg(downloader.downloadManager.url)
-            }
-            BusyIndicator {
-                id: busyIndicator
-                objectName: "busyIndicator"
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: false
-            }
-        }
-    }
-
-    Grid {
-        id: buttons
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
-        columns: 2
+    content: Column {
+        id: column
+        width: page.contentArea.width
         spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
 
+        VeZEDControls.Label {
+            objectName: "projectLabel"
+            width: column.width
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            text: page.profile ? page.profile.name + "-" + page.profile.selectedProjectName : ""
+        }
+        ProgressBar {
+            objectName: "progressBar"
+            width: column.width
+            from: 0.0
+            to: 1.0
+            value: downloader.progress
+        }
+        VeZEDControls.Label {
+            objectName: "packageHostLabel"
+            width: column.width
+            wrapMode: Text.WrapAnywhere
+            horizontalAlignment: Text.AlignHCenter
+            text: page.packageHostText(downloader.projectUrl, downloader.projectHost)
+        }
+        VeZEDControls.DownloadStatusLabel {
+            id: statusLabel
+            objectName: "statusLabel"
+            width: column.width
+            horizontalAlignment: Text.AlignHCenter
+            status: downloader.downloadManager.status
+        }
+        VeZEDControls.Label {
+            objectName: "signerLabel"
+            width: column.width
+            wrapMode: Text.WrapAnywhere
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            text: page.signerText(downloader.downloadManager.signatureState, downloader.downloadManager.signerKeyId,
+                                  downloader.downloadManager.status)
+            color: page.signerColor(downloader.downloadManager.signatureState)
+        }
+        VeZEDControls.Label {
+            objectName: "downgradeLabel"
+            width: column.width
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            visible: page.downgradeOffered
+            color: VxQmlDefs.warningStateColor
+            text: qsTr("Version %1 offered is older than the installed version %2. It is installed only when you confirm.")
+                  .arg(downloader.offeredVersion).arg(downloader.installedVersion)
+        }
+        VeZEDControls.PressButton {
+            objectName: "confirmDowngradeButton"
+            width: column.width
+            visible: page.downgradeOffered
+            enabled: !downloader.running
+            text: qsTr("Install older version %1").arg(downloader.offeredVersion)
+            onClicked: page.confirmDowngrade()
+        }
+        VeZEDControls.Label {
+            objectName: "refusedLabel"
+            width: column.width
+            wrapMode: Text.WrapAnywhere
+            horizontalAlignment: Text.AlignHCenter
+            visible: downloader.downloadManager.status === DownloadManager.DOWNLOADSTATUS_REFUSED
+            color: VxQmlDefs.badStateColor
+            text: qsTr("Only http and https addresses are downloaded. Refused: %1")
+                  .arg(downloader.downloadManager.url)
+        }
+        BusyIndicator {
+            id: busyIndicator
+            objectName: "busyIndicator"
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: false
+        }
+    }
+
+    buttons: [
         VeZEDControls.PressButton {
             objectName: "updateButton"
-            width: buttons.buttonWidth
             text: qsTr("Update")
             enabled: !downloader.running
             onClicked: downloader.download()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "stopButton"
-            width: buttons.buttonWidth
             text: qsTr("Stop")
             enabled: downloader.running
             onClicked: downloader.cancel()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             enabled: !downloader.running
             onClicked: {
                 if (!page.profile)
                     return
+                // Pushing the main project file's address is what loads the project: the program
+                // sees the undo manager's source leave the wizard, connects with the current
+                // profile (this one, made current before this page opened) and the root page's
+                // loader shows the file. The emptied stack keeps "back" in the project from
+                // returning here.
                 UndoManager.clearStack()
                 UndoManager.push(page.profile.getMainProjectFileUrl(), null, null)
             }
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "cancelButton"
-            width: buttons.buttonWidth
             text: qsTr("Cancel")
             enabled: !downloader.running
             onClicked: UndoManager.pop()
         }
-    }
+    ]
 }

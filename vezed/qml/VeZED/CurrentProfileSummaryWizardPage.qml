@@ -2,11 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
-import "qrc:/VeZED/ProjectDownloadRule.js" as ProjectDownloadRule
 
 // The user project the profile shows, chosen among those the selected service offers.
 SettingsWizardPageBase {
     id: page
+    title: qsTr("Profile Summary")
 
     // Reading the manager creates it on first use and announces it while the binding is being
     // evaluated; it is taken once, imperatively, to keep that out of a binding.
@@ -19,8 +19,7 @@ SettingsWizardPageBase {
     // credentials) the save would overwrite.
     readonly property string nameProblem: profileNameProblem(page.profile, profileNameField.editText)
     property bool saveFailed: false
-    readonly property string hint: nameProblem !== "" ? nameProblem
-                                   : saveFailed ? qsTr("The profile could not be saved.") : ""
+    hint: nameProblem !== "" ? nameProblem : saveFailed ? qsTr("The profile could not be saved.") : ""
 
     // The publisher key the profile already trusts ("" when none): then nothing is asked.
     readonly property string trustedKey: page.profile ? page.profile.projectPublisherKey : ""
@@ -68,14 +67,7 @@ SettingsWizardPageBase {
             return
         const name = profileNameField.editText
         takeChoice(upi)
-        if (!page.profile.save(name)) {
-            page.saveFailed = true
-            return
-        }
-        Config.currentProfileName = name
-        Config.saveSettings()
-        ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, page.profile)
-        UndoManager.push(SettingsNavigator.currentProfileProjectUpdatePage, null, null)
+        page.saveFailed = !useProfileAndUpdateProject(page.profile, name)
     }
 
     Connections {
@@ -103,142 +95,101 @@ SettingsWizardPageBase {
         function onStateChanged() { trustPublisherSwitch.checked = false }
     }
 
-    VeZEDControls.Label {
-        id: title
-        objectName: "titleLabel"
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxQmlDefs.defaultMargins }
-        horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Profile Summary")
-    }
-
-    Flickable {
-        id: content
-        objectName: "contentArea"
-        anchors {
-            left: parent.left; right: parent.right; top: title.bottom; bottom: hintLabel.top
-            margins: VxQmlDefs.defaultMargins
-        }
-        clip: true
-        contentWidth: width
-        contentHeight: column.height
-        boundsBehavior: Flickable.StopAtBounds
-
-        Column {
-            id: column
-            width: content.width
-            spacing: VxQmlDefs.defaultSpacing
-
-            VeZEDControls.LabeledTextBox {
-                id: profileNameField
-                objectName: "profileNameField"
-                width: column.width
-                titleText: qsTr("Profile Name")
-                editText: page.profile ? page.profile.name : ""
-                onEditTextChanged: page.saveFailed = false
-            }
-
-            ListView {
-                id: projectsList
-                objectName: "projectsList"
-                width: column.width
-                height: Math.max(page.height * 2 / 5, 120)
-                clip: true
-                currentIndex: -1
-                model: page.appManager ? page.appManager.srvcUpis : null
-                header: VeZEDControls.Label {
-                    width: projectsList.width
-                    text: qsTr("Projects:")
-                }
-                highlight: Rectangle { color: "grey" }
-                delegate: Item {
-                    objectName: "projectRow" + index
-                    width: projectsList.width
-                    height: rowLabel.height + VxQmlDefs.defaultPadding * 2
-
-                    VeZEDControls.Label {
-                        id: rowLabel
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: VxQmlDefs.defaultPadding
-                        width: parent.width - 2 * x
-                        elide: Text.ElideRight
-                        text: model.name + "-" + model.version
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: page.appManager.selectUserProject(index)
-                    }
-                }
-            }
-
-            VeZEDControls.LabeledTextBox {
-                id: commentField
-                objectName: "commentField"
-                width: column.width
-                enabled: false
-                titleText: qsTr("Comment")
-            }
-
-            VeZEDControls.Label {
-                id: publisherLabel
-                objectName: "publisherLabel"
-                width: column.width
-                wrapMode: Text.WordWrap
-                text: page.publisherText
-                visible: text !== ""
-            }
-
-            Row {
-                objectName: "trustPublisherRow"
-                width: column.width
-                spacing: VxQmlDefs.defaultSpacing
-                visible: page.asksTrust
-
-                Switch {
-                    id: trustPublisherSwitch
-                    objectName: "trustPublisherSwitch"
-                }
-                VeZEDControls.Label {
-                    anchors.verticalCenter: trustPublisherSwitch.verticalCenter
-                    width: parent.width - trustPublisherSwitch.width - parent.spacing
-                    wrapMode: Text.WordWrap
-                    text: qsTr("Trust this publisher?")
-                }
-            }
-        }
-    }
-
-    VeZEDControls.Label {
-        id: hintLabel
-        objectName: "hintLabel"
-        anchors { left: parent.left; right: parent.right; bottom: buttons.top; margins: VxQmlDefs.defaultMargins }
-        color: "#ff0000"
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        text: page.hint
-        visible: text !== ""
-        height: visible ? implicitHeight : 0
-    }
-
-    Grid {
-        id: buttons
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
-        columns: 2
+    content: Column {
+        id: column
+        width: page.contentArea.width
         spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
 
+        VeZEDControls.LabeledTextBox {
+            id: profileNameField
+            objectName: "profileNameField"
+            width: column.width
+            titleText: qsTr("Profile Name")
+            editText: page.profile ? page.profile.name : ""
+            onEditTextChanged: page.saveFailed = false
+        }
+
+        ListView {
+            id: projectsList
+            objectName: "projectsList"
+            width: column.width
+            height: Math.max(page.height * 2 / 5, 120)
+            clip: true
+            currentIndex: -1
+            model: page.appManager ? page.appManager.srvcUpis : null
+            header: VeZEDControls.Label {
+                width: projectsList.width
+                text: qsTr("Projects:")
+            }
+            highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
+            delegate: Item {
+                objectName: "projectRow" + index
+                width: projectsList.width
+                height: rowLabel.height + VxQmlDefs.defaultPadding * 2
+
+                VeZEDControls.Label {
+                    id: rowLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: VxQmlDefs.defaultPadding
+                    width: parent.width - 2 * x
+                    elide: Text.ElideRight
+                    text: model.name + "-" + model.version
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page.appManager.selectUserProject(index)
+                }
+            }
+        }
+
+        VeZEDControls.LabeledTextBox {
+            id: commentField
+            objectName: "commentField"
+            width: column.width
+            enabled: false
+            titleText: qsTr("Comment")
+        }
+
+        VeZEDControls.Label {
+            id: publisherLabel
+            objectName: "publisherLabel"
+            width: column.width
+            wrapMode: Text.WordWrap
+            text: page.publisherText
+            visible: text !== ""
+        }
+
+        Row {
+            objectName: "trustPublisherRow"
+            width: column.width
+            spacing: VxQmlDefs.defaultSpacing
+            visible: page.asksTrust
+
+            Switch {
+                id: trustPublisherSwitch
+                objectName: "trustPublisherSwitch"
+            }
+            VeZEDControls.Label {
+                anchors.verticalCenter: trustPublisherSwitch.verticalCenter
+                width: parent.width - trustPublisherSwitch.width - parent.spacing
+                wrapMode: Text.WordWrap
+                text: qsTr("Trust this publisher?")
+            }
+        }
+    }
+
+    buttons: [
         VeZEDControls.PressButton {
             id: okButton
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             enabled: page.projectIdx >= 0 && page.hint === ""
             onClicked: page.accept()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "cancelButton"
-            width: buttons.buttonWidth
             text: qsTr("Cancel")
             onClicked: UndoManager.pop()
         }
-    }
+    ]
 }

@@ -14,11 +14,7 @@ Popup {
     signal no()
 
     background: Rectangle {
-        gradient: Gradient {
-            GradientStop { position: VxQmlDefs.settingsFormGradientPos1; color: VxQmlDefs.settingsFormColorG1 }
-            GradientStop { position: VxQmlDefs.settingsFormGradientPos2; color: VxQmlDefs.settingsFormColorG2 }
-            GradientStop { position: VxQmlDefs.settingsFormGradientPos3; color: VxQmlDefs.settingsFormColorG3 }
-        }
+        gradient: SettingsFormGradient {}
     }
 
     contentItem: Column {

@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
-import "qrc:/VeZED/ProjectDownloadRule.js" as ProjectDownloadRule
 import "qrc:/VeZED/UndoHandlers.js" as UndoHandlers
 
 // The connection profiles on this machine: the operator picks the one to use, or begins a new
 // one, edits or removes one. Going back from a new or edited profile undoes the work on it.
 SettingsWizardPageBase {
     id: page
+    title: qsTr("Profile Selection:")
 
-    readonly property var profilesManager: VeZED.profilesManager
+    // Reading the manager creates it on a first start and announces it while the reading
+    // binding is still being evaluated; it is taken once, when the page is complete.
+    property var profilesManager: null
     readonly property bool profileSelected: profilesList.currentIndex >= 0
 
     function editProfile() {
@@ -32,13 +34,13 @@ SettingsWizardPageBase {
     }
 
     function accept() {
-        Config.currentProfileName = profilesManager.selectedProfile.name
-        Config.saveSettings()
-        ProjectDownloadRule.applyAutoDownloadRule(SettingsNavigator, profilesManager.selectedProfile)
-        UndoManager.push(SettingsNavigator.currentProfileProjectUpdatePage, null, null)
+        useProfileAndUpdateProject(profilesManager.selectedProfile)
     }
 
-    Component.onCompleted: profilesManager.selectProfile(-1)
+    Component.onCompleted: {
+        profilesManager = VeZED.profilesManager
+        profilesManager.selectProfile(-1)
+    }
 
     Connections {
         target: page.profilesManager
@@ -47,103 +49,64 @@ SettingsWizardPageBase {
         }
     }
 
-    VeZEDControls.Label {
-        id: titleLabel
-        objectName: "titleLabel"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Profile Selection:")
-    }
-
-    Flickable {
-        id: content
-        objectName: "contentFlickable"
-        anchors.top: titleLabel.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        height: page.height - titleLabel.height - buttons.height - 4 * VxQmlDefs.defaultMargins
-        contentHeight: profilesList.height
+    content: ListView {
+        id: profilesList
+        objectName: "profilesList"
+        width: page.contentArea.width
+        height: page.contentArea.height
         clip: true
-        boundsBehavior: Flickable.StopAtBounds
+        currentIndex: -1
+        model: page.profilesManager ? page.profilesManager.profiles : null
+        highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
+        highlightMoveDuration: 0
+        delegate: VeZEDControls.Label {
+            objectName: "profileRow" + index
+            width: profilesList.width
+            text: name
+            elide: Text.ElideRight
 
-        ListView {
-            id: profilesList
-            objectName: "profilesList"
-            width: content.width
-            height: content.height
-            clip: true
-            currentIndex: -1
-            model: page.profilesManager.profiles
-            highlight: Rectangle { color: "grey" }
-            highlightMoveDuration: 0
-            delegate: VeZEDControls.Label {
-                objectName: "profileRow" + index
-                width: profilesList.width
-                text: name
-                elide: Text.ElideRight
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: page.profilesManager.selectProfile(index)
-                }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: page.profilesManager.selectProfile(index)
             }
         }
     }
 
-    Grid {
-        id: buttons
-        anchors.bottom: parent.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.margins: VxQmlDefs.defaultMargins
-        columns: 2
-        spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
-
+    buttons: [
         VeZEDControls.PressButton {
             objectName: "importButton"
-            width: buttons.buttonWidth
             text: qsTr("Import")
             enabled: false
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "exportButton"
-            width: buttons.buttonWidth
             text: qsTr("Export")
             enabled: false
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "editButton"
-            width: buttons.buttonWidth
             text: qsTr("Edit")
             enabled: page.profileSelected
             onClicked: page.editProfile()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "removeButton"
-            width: buttons.buttonWidth
             text: qsTr("Remove")
             enabled: page.profileSelected
             onClicked: removeQuestion.open()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "newButton"
-            width: buttons.buttonWidth
             text: qsTr("New")
             onClicked: page.newProfile()
-        }
+        },
         VeZEDControls.PressButton {
             objectName: "okButton"
-            width: buttons.buttonWidth
             text: qsTr("OK")
             enabled: page.profileSelected
             onClicked: page.accept()
         }
-    }
+    ]
 
     MessageBox {
         id: removeQuestion

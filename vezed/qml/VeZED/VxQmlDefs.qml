@@ -41,4 +41,16 @@ QtObject {
     property color communicationLostBackgroundColor: "#c0392b"
     property color communicationLostTextColor: "#ffffff"
     property color staleValueColor: "#7d8790"
+    // How something went, on the wizard's dark background: done, under way, stopped or to be
+    // looked at, failed (also the colour of what keeps a page from going on).
+    property color goodStateColor: "#00ff00"
+    property color runningStateColor: "#ffffff"
+    property color warningStateColor: "#ffff00"
+    property color badStateColor: "#ff0000"
+    // A found server's service not probed yet, not reachable, or in a state not known.
+    property color notTriedStateColor: "#8fb8ff"
+    property color unreachableStateColor: "#ff8800"
+    property color unknownStateColor: "#888888"
+    // The row of a list that is chosen.
+    property color listHighlightColor: "grey"
 }

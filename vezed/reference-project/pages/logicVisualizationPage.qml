@@ -168,22 +168,53 @@ Rectangle {
         VeZEDControls.EditBox {
             id: sourcePowerField
             objectName: "sourcePowerField"
+            // From the operator's first key until the power is sent or the field is left, a
+            // new power from the server does not replace what is being typed.
+            property bool editing: false
+
+            function showServerPower() {
+                text = String(page.sourcePower)
+            }
+
+            // What was sent stays until the server answers with its power.
+            function send() {
+                page.writeSourcePower(text)
+                editing = false
+            }
+
             Layout.preferredWidth: 160
             Layout.preferredHeight: 64
-            text: String(page.sourcePower)
             color: powerQuality.current ? VxQmlDefs.editTextColor : VxQmlDefs.staleValueColor
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator {}
-            onEnterPressed: page.writeSourcePower(text)
+            Component.onCompleted: showServerPower()
+            onTextEdited: editing = true
+            onEnterPressed: send()
+            onActiveFocusChanged: {
+                if (!activeFocus && editing) {
+                    editing = false
+                    showServerPower()
+                }
+            }
+
+            Connections {
+                target: page
+                function onSourcePowerChanged() {
+                    if (!sourcePowerField.editing)
+                        sourcePowerField.showServerPower()
+                }
+            }
         }
         VeZEDControls.PressButton {
             objectName: "sourcePowerButton"
             Layout.preferredWidth: 160
             Layout.preferredHeight: 64
             text: qsTr("Set")
+            // The field keeps the focus, so what is typed is still there when the click comes.
+            focusPolicy: Qt.NoFocus
             // Only a whole number can be sent; anything else leaves the button unavailable.
             enabled: sourcePowerField.acceptableInput
-            onClicked: page.writeSourcePower(sourcePowerField.text)
+            onClicked: sourcePowerField.send()
         }
     }
 }

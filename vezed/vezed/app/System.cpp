@@ -3,13 +3,13 @@
 #include "vezed/app/TerminationSignals.h"
 
 #include "vezed/app/AppVersion.h"
-#include "vezed/connection/StoreLink.h"
+#include "vezed/connection/StorageLink.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/Paths.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
 #include "vezed/projects/PreviousProject.h"
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include "common/Log.h"
 
@@ -83,7 +83,7 @@ System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
 
 System::~System()
 {
-    // The connection's worker hands values to the store: it goes first.
+    // The connection's worker hands values to the Storage: it goes first.
     tearDownUserProject();
     common::Log::setCallback({});
     m_mainView.reset();
@@ -111,10 +111,7 @@ void System::updateLogging()
 void System::tearDownUserProject()
 {
     tearDownLoadedProject();
-    if (m_appTranslator) {
-        removeTranslator(m_appTranslator.data());
-        m_appTranslator.reset();
-    }
+    removeHeldTranslator(m_appTranslator);
 }
 
 void System::tearDownLoadedProject()
@@ -124,40 +121,54 @@ void System::tearDownLoadedProject()
     // Deleting the connection stops and joins its worker before anything else is released.
     m_connection.reset();
     m_currentProfile.reset();
-    if (m_projectTranslator) {
-        removeTranslator(m_projectTranslator.data());
-        m_projectTranslator.reset();
+    removeHeldTranslator(m_projectTranslator);
+}
+
+void System::removeHeldTranslator(QSharedPointer<QTranslator> &held)
+{
+    if (held) {
+        removeTranslator(held.data());
+        held.reset();
     }
+}
+
+bool System::installHeldTranslator(QSharedPointer<QTranslator> &held, const QString &language, const QString &dir,
+                                   const char *whose)
+{
+    removeHeldTranslator(held);
+    auto translator = QSharedPointer<QTranslator>(new QTranslator, &QObject::deleteLater);
+    if (dir.isEmpty() || !QDir(dir).exists() || !translator->load(language, dir)) {
+        common::Log(common::LogLevel::Warning)
+            << "unable to load " << whose << "translator for language: " << language.toStdString()
+            << " in directory: " << dir.toStdString();
+        return false;
+    }
+    if (!installTranslator(translator.data())) {
+        common::Log(common::LogLevel::Warning)
+            << "unable to install " << whose << "translator for language: " << language.toStdString()
+            << " in directory: " << dir.toStdString();
+        return false;
+    }
+    held = translator;
+    return true;
 }
 
 void System::installApplicationTranslator(const QString &language)
 {
     const QString dir = QDir::cleanPath(getLangDirectoryPath());
+    // English is the texts' own language; without downloaded languages there is nothing to
+    // look for and nothing to warn about.
     if (!QDir(dir).exists() || language == QLatin1String("en") || language.isEmpty()) {
+        removeHeldTranslator(m_appTranslator);
         return;
     }
-    auto translator = QSharedPointer<QTranslator>(new QTranslator, &QObject::deleteLater);
-    if (!translator->load(language, dir)) {
-        common::Log(common::LogLevel::Warning) << "unable to load translator for language: " << language.toStdString()
-                                               << " in directory: " << dir.toStdString();
-        return;
-    }
-    if (!installTranslator(translator.data())) {
-        common::Log(common::LogLevel::Warning) << "unable to install translator for language: "
-                                               << language.toStdString() << " in directory: " << dir.toStdString();
-        return;
-    }
-    m_appTranslator = translator;
+    installHeldTranslator(m_appTranslator, language, dir, "");
 }
 
 void System::switchApplicationLanguage(const QString &language)
 {
     // The language page's choice shows at once: the pages' texts follow the new translator
     // without waiting for the next project load, which installs it again anyway.
-    if (m_appTranslator) {
-        removeTranslator(m_appTranslator.data());
-        m_appTranslator.reset();
-    }
     installApplicationTranslator(language);
     if (m_mainView) {
         m_mainView->engine()->retranslate();
@@ -166,25 +177,15 @@ void System::switchApplicationLanguage(const QString &language)
 
 void System::installProjectTranslator(const QString &language, const QString &dir)
 {
-    auto translator = QSharedPointer<QTranslator>(new QTranslator, &QObject::deleteLater);
-    if (dir.isEmpty() || !QDir(dir).exists() || !translator->load(language, dir)) {
-        common::Log(common::LogLevel::Warning) << "unable to load user project translator for language: "
-                                               << language.toStdString() << " in directory: " << dir.toStdString();
-        return;
+    if (installHeldTranslator(m_projectTranslator, language, dir, "user project ")) {
+        common::Log(common::LogLevel::Debug) << "user project translator for language: " << language.toStdString()
+                                             << " in directory: " << dir.toStdString() << " installed successfully";
     }
-    if (!installTranslator(translator.data())) {
-        common::Log(common::LogLevel::Warning) << "unable to install user project translator for language: "
-                                               << language.toStdString() << " in directory: " << dir.toStdString();
-        return;
-    }
-    common::Log(common::LogLevel::Debug) << "user project translator for language: " << language.toStdString()
-                                         << " in directory: " << dir.toStdString() << " installed successfully";
-    m_projectTranslator = translator;
 }
 
 void System::connectProject(Connection &connection)
 {
-    linkStoreToConnection(*m_storage, connection);
+    linkStorageToConnection(*m_storage, connection);
     connect(&connection, &Connection::communicationStatus, &m_veZED, &VeZED::communicationStatusChanged,
             Qt::QueuedConnection);
     connect(&connection, &Connection::authorized, &m_veZED, &VeZED::onAuthorized, Qt::QueuedConnection);

@@ -42,6 +42,7 @@ public:
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }
 
+    // ApplicationContext: the same objects as the getters above, for QML elements.
     Config *settings() override { return m_config.data(); }
     SettingsNavigator *settingsNavigator() override { return m_settingsNavigator.data(); }
     Storage *store() override { return m_storage.data(); }
@@ -77,6 +78,11 @@ private:
     void tearDownUserProject();
     // Everything of the loaded project; the application's translator stays.
     void tearDownLoadedProject();
+    // Loads `language` from `dir` in place of the translator `held` keeps; a failure is logged
+    // as `whose` ("" for the application's, "user project ") translator's and leaves none held.
+    bool installHeldTranslator(QSharedPointer<QTranslator> &held, const QString &language, const QString &dir,
+                               const char *whose);
+    void removeHeldTranslator(QSharedPointer<QTranslator> &held);
     void installApplicationTranslator(const QString &language);
     void switchApplicationLanguage(const QString &language);
     void installProjectTranslator(const QString &language, const QString &dir);

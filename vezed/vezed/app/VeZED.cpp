@@ -20,16 +20,10 @@
 
 namespace vezed {
 
-namespace {
-
-// Asks the status object's thread to take the log lines waiting for it.
-const QEvent::Type g_applyLogLinesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-} // namespace
-
 VeZED::VeZED(QObject *parent)
     : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime()),
-      m_communicationLostSince(QDateTime())
+      m_communicationLostSince(QDateTime()),
+      m_pendingLogLines(this, [this](std::vector<QString> &lines) { applyLogLines(lines); })
 {
     common::Log(common::LogLevel::Debug) << "VeZED::VeZED()";
     m_alarmTimer.setSingleShot(true);
@@ -79,35 +73,17 @@ void VeZED::setLastLogMsg(const char *line)
     // Any thread may log. The line is handed to this object's thread and compared there, so
     // lastLogMsg has a single writer and duplicates in a row are recognised in writing order.
     // Nothing here may write a log record: it would come straight back.
-    QString text = QString::fromUtf8(line);
-    std::lock_guard lock(m_pendingLogLinesMutex);
-    m_pendingLogLines.append(std::move(text));
-    // One event carries any number of lines. It is posted under the lock and the receiver
-    // takes the lock first, so the hand-over is visibly ordered (also to ThreadSanitizer,
-    // which cannot see the locks inside the Qt libraries).
-    if (!m_pendingLogLinesScheduled) {
-        m_pendingLogLinesScheduled = true;
-        QCoreApplication::postEvent(this, new QEvent(g_applyLogLinesEvent));
-    }
+    m_pendingLogLines.add(QString::fromUtf8(line));
 }
 
 void VeZED::customEvent(QEvent *event)
 {
-    // The lock comes before the first look at the event: it was made on the logging thread.
-    std::unique_lock lock(m_pendingLogLinesMutex);
-    if (event->type() != g_applyLogLinesEvent) {
-        lock.unlock();
+    if (!m_pendingLogLines.handle(event)) {
         QObject::customEvent(event);
-        return;
     }
-    QStringList lines;
-    lines.swap(m_pendingLogLines);
-    m_pendingLogLinesScheduled = false;
-    lock.unlock();
-    applyLogLines(lines);
 }
 
-void VeZED::applyLogLines(const QStringList &lines)
+void VeZED::applyLogLines(std::vector<QString> &lines)
 {
     for (const QString &line : lines) {
         if (line == m_lastLogMsg) {
@@ -136,23 +112,23 @@ void VeZED::clear()
     }
 }
 
-apps::AppManager *VeZED::getAppManager()
+discovery::AppManager *VeZED::getAppManager()
 {
     if (m_appManager) {
         return m_appManager.data();
     }
-    m_appManager = QSharedPointer<apps::AppManager>::create();
-    apps::AppManager *manager = m_appManager.data();
+    m_appManager = QSharedPointer<discovery::AppManager>::create();
+    discovery::AppManager *manager = m_appManager.data();
     QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
 
     profiles::ProfilesManager *profilesManager = getProfilesManager();
     connect(profilesManager, &profiles::ProfilesManager::selectedProfileChanged, manager,
-            &apps::AppManager::profileConfigChanged);
+            &discovery::AppManager::profileConfigChanged);
     manager->profileConfigChanged(profilesManager->getSelectedProfile().data());
 
     if (ApplicationContext *context = ApplicationContext::current()) {
         if (Config *config = context->settings()) {
-            connect(config, &Config::configChanged, manager, &apps::AppManager::configChanged);
+            connect(config, &Config::configChanged, manager, &discovery::AppManager::configChanged);
             manager->configChanged(config);
         }
     }
@@ -160,10 +136,10 @@ apps::AppManager *VeZED::getAppManager()
     return manager;
 }
 
-lang::LangManager *VeZED::getLangManager()
+i18n::LangManager *VeZED::getLangManager()
 {
     if (!m_langManager) {
-        m_langManager = QSharedPointer<lang::LangManager>::create();
+        m_langManager = QSharedPointer<i18n::LangManager>::create();
         QQmlEngine::setObjectOwnership(m_langManager.data(), QQmlEngine::CppOwnership);
         emit langMangerChanged(m_langManager.data());
     }
@@ -281,20 +257,9 @@ void VeZED::onAlarmTimer()
     setCommunicationAlarm(true);
 }
 
-void VeZED::setAccess(AuthorizationStatus &member, AuthorizationStatus value,
-                      void (VeZED::*signal)(vezed::VeZED::AuthorizationStatus))
-{
-    if (member == value) {
-        return;
-    }
-    member = value;
-    emit(this->*signal)(value);
-}
-
 void VeZED::onAuthorized(bool authorized)
 {
-    setAccess(m_authorized, authorized ? AUTHORIZATIONSTATUS_GRANTED : AUTHORIZATIONSTATUS_DENIED,
-              &VeZED::authorizedChanged);
+    setAuthorized(authorized ? AUTHORIZATIONSTATUS_GRANTED : AUTHORIZATIONSTATUS_DENIED);
 }
 
 void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGranted)
@@ -303,10 +268,10 @@ void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGrante
     switch (op) {
     case ConnectionOperation::OPERATION_DESC:
     case ConnectionOperation::OPERATION_GET:
-        setAccess(m_canRead, status, &VeZED::canReadChanged);
+        setCanRead(status);
         break;
     case ConnectionOperation::OPERATION_SET:
-        setAccess(m_canWrite, status, &VeZED::canWriteChanged);
+        setCanWrite(status);
         break;
     default:
         break;
@@ -316,5 +281,8 @@ void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGrante
 VEZED_NOTIFYING_SETTER(VeZED, setCommunicationAlarm, m_communicationAlarm, communicationAlarmChanged, bool)
 VEZED_NOTIFYING_SETTER(VeZED, setProjectRestored, m_projectRestored, projectRestoredChanged, bool)
 VEZED_NOTIFYING_SETTER(VeZED, setAlarmDelaySec, m_alarmDelaySec, alarmDelaySecChanged, uint)
+VEZED_NOTIFYING_SETTER(VeZED, setAuthorized, m_authorized, authorizedChanged, AuthorizationStatus)
+VEZED_NOTIFYING_SETTER(VeZED, setCanRead, m_canRead, canReadChanged, AuthorizationStatus)
+VEZED_NOTIFYING_SETTER(VeZED, setCanWrite, m_canWrite, canWriteChanged, AuthorizationStatus)
 
 } // namespace vezed

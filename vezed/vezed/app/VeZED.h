@@ -4,6 +4,7 @@
 #include "vezed/discovery/AppManager.h"
 #include "vezed/i18n/LangManager.h"
 #include "vezed/profiles/ProfilesManager.h"
+#include "vezed/support/ThreadHandOver.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
-#include <mutex>
+#include <vector>
 
 namespace vezed {
 
@@ -48,8 +49,8 @@ class VeZED : public QObject {
     // tells the operator until dismissed.
     Q_PROPERTY(bool projectRestored READ getProjectRestored NOTIFY projectRestoredChanged)
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
-    Q_PROPERTY(::vezed::apps::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
-    Q_PROPERTY(::vezed::lang::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
+    Q_PROPERTY(::vezed::discovery::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
+    Q_PROPERTY(::vezed::i18n::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
     Q_PROPERTY(::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY
                    profilesManagerChanged)
     Q_PROPERTY(AuthorizationStatus authorized READ getAuthorized NOTIFY authorizedChanged)
@@ -118,6 +119,9 @@ public:
     // `VeZED` in a page: the application's status object (null outside the program).
     static VeZED *qmlAttachedProperties(QObject *object);
 
+    // Whether the platform forces the window full screen (the settings page then greys the
+    // choice out and the start switches to full screen). Desktop and panel systems leave the
+    // choice to the operator, and they are the only platforms this program is built for.
     static bool getFullScreenLocked() { return false; }
     static OS getOS();
     static QString getVersion();
@@ -140,8 +144,8 @@ public:
     // Each manager is created on first use and kept until clear(); the engine never takes
     // one over. The application manager follows the profiles manager's selection and the
     // settings from its creation on.
-    apps::AppManager *getAppManager();
-    lang::LangManager *getLangManager();
+    discovery::AppManager *getAppManager();
+    i18n::LangManager *getLangManager();
     profiles::ProfilesManager *getProfilesManager();
 
     void setCommunicationAlarm(bool alarm);
@@ -186,8 +190,8 @@ signals:
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
     void canWriteChanged(vezed::VeZED::AuthorizationStatus canWrite);
     // Spelled as pages already name them.
-    void appMangerChanged(::vezed::apps::AppManager *appManager);
-    void langMangerChanged(::vezed::lang::LangManager *langManager);
+    void appMangerChanged(::vezed::discovery::AppManager *appManager);
+    void langMangerChanged(::vezed::i18n::LangManager *langManager);
     void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
 
 protected:
@@ -199,10 +203,11 @@ protected:
     virtual void stopAlarmTimer();
 
 private:
-    void applyLogLines(const QStringList &lines);
+    void applyLogLines(std::vector<QString> &lines);
     void setCommunicationLost(const QDateTime &since);
-    void setAccess(AuthorizationStatus &member, AuthorizationStatus value,
-                   void (VeZED::*signal)(vezed::VeZED::AuthorizationStatus));
+    void setAuthorized(AuthorizationStatus value);
+    void setCanRead(AuthorizationStatus value);
+    void setCanWrite(AuthorizationStatus value);
 
     QString m_lastLogMsg;
     uint m_numberOfCommunicationErrors = 0;
@@ -219,14 +224,13 @@ private:
     AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;
     AuthorizationStatus m_canWrite = AUTHORIZATIONSTATUS_NOT_KNOWN;
     QTimer m_alarmTimer;
-    QSharedPointer<apps::AppManager> m_appManager;
-    QSharedPointer<lang::LangManager> m_langManager;
+    QSharedPointer<discovery::AppManager> m_appManager;
+    QSharedPointer<i18n::LangManager> m_langManager;
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
     // Log lines on their way from the logging threads to lastLogMsg, in the order written.
-    std::mutex m_pendingLogLinesMutex;
-    QStringList m_pendingLogLines;
-    bool m_pendingLogLinesScheduled = false;
+    // Last: goes first, before the members it hands lines to.
+    ThreadHandOver<QString> m_pendingLogLines;
 };
 
 } // namespace vezed

@@ -7,6 +7,7 @@
 #include "vezed/download/PublisherKey.h"
 #include "vezed/download/PublisherKeyOffer.h"
 #include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfileFieldList.h"
 #include "vezed/profiles/ProfileListModel.h"
 #include "vezed/profiles/ProfilesManager.h"
 #include "vezed/settings/SettingsNavigator.h"
@@ -19,8 +20,8 @@
 #include "vezed/discovery/AppManager.h"
 #include "vezed/discovery/ServicesListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
-#include "vezed/discovery/UserProjectInfo.h"
-#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/projects/UserProjectListModel.h"
 #include "vezed/gui/FakeInputPanel.h"
 #include "vezed/gui/UndoManager.h"
 #include "vezed/i18n/LangInfo.h"
@@ -58,18 +59,20 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qmlRegisterSingletonType<PublisherKey>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKey",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PublisherKey; });
     qmlRegisterType<PublisherKeyOffer>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKeyOffer");
-    qmlRegisterType<apps::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
-    qmlRegisterType<apps::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
-    qmlRegisterType<apps::AppManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppManager");
-    qmlRegisterType<apps::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
-    qmlRegisterType<apps::UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
-                                           "UserProjectInfo");
-    qmlRegisterType<apps::UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
-                                                "UserProjectListModel");
-    qmlRegisterType<lang::LangManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangManager");
-    qmlRegisterType<lang::LangListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+    qmlRegisterSingletonType<profiles::ProfileFieldList>(
+        uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ProfileFieldList",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new profiles::ProfileFieldList; });
+    qmlRegisterType<discovery::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
+    qmlRegisterType<discovery::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
+    qmlRegisterType<discovery::AppManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppManager");
+    qmlRegisterType<discovery::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
+    qmlRegisterType<UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UserProjectInfo");
+    qmlRegisterType<UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                          "UserProjectListModel");
+    qmlRegisterType<i18n::LangManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangManager");
+    qmlRegisterType<i18n::LangListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                          "LangListModel");
-    qmlRegisterType<lang::LangInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangInfo");
+    qmlRegisterType<i18n::LangInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangInfo");
     qmlRegisterType<UserProjectDownloader>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                            "UserProjectDownloader");
     qmlRegisterType<SettingsNavigator>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
@@ -95,27 +98,27 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qRegisterMetaType<PackageExtractor::ExtractStatus>("::vezed::PackageExtractor::ExtractStatus");
     // Application records reach QML as list properties and travel from the discovery worker
     // in queued signals; properties name the project record with its full namespace.
-    qRegisterMetaType<QQmlListProperty<apps::ServiceInfo>>();
-    qRegisterMetaType<apps::AppInfosPtr>();
-    qRegisterMetaType<apps::AppInfosPtr>("AppInfosPtr");
-    qRegisterMetaType<apps::UserProjectInfo *>("::vezed::apps::UserProjectInfo*");
-    qRegisterMetaType<apps::UserProjectInfo *>("vezed::apps::UserProjectInfo*");
+    qRegisterMetaType<QQmlListProperty<discovery::ServiceInfo>>();
+    qRegisterMetaType<discovery::AppInfosPtr>();
+    qRegisterMetaType<discovery::AppInfosPtr>("AppInfosPtr");
+    qRegisterMetaType<UserProjectInfo *>("::vezed::UserProjectInfo*");
+    qRegisterMetaType<UserProjectInfo *>("vezed::UserProjectInfo*");
     // The status object declares its manager with the fully qualified spelling; both that and
     // the plain name must resolve to the same pointer type.
     qRegisterMetaType<profiles::ProfilesManager *>("::vezed::profiles::ProfilesManager*");
     qRegisterMetaType<profiles::ProfilesManager *>();
-    qRegisterMetaType<apps::AppManager *>("::vezed::apps::AppManager*");
-    qRegisterMetaType<apps::AppManager *>();
-    qRegisterMetaType<lang::LangManager *>("::vezed::lang::LangManager*");
-    qRegisterMetaType<lang::LangManager *>();
+    qRegisterMetaType<discovery::AppManager *>("::vezed::discovery::AppManager*");
+    qRegisterMetaType<discovery::AppManager *>();
+    qRegisterMetaType<i18n::LangManager *>("::vezed::i18n::LangManager*");
+    qRegisterMetaType<i18n::LangManager *>();
     // What the application manager's properties hand to the wizard's pages.
-    qRegisterMetaType<apps::AppListModel *>();
-    qRegisterMetaType<apps::ServicesListModel *>();
-    qRegisterMetaType<apps::UserProjectListModel *>();
-    qRegisterMetaType<apps::AppInfo *>();
-    qRegisterMetaType<apps::ServiceInfo *>();
-    qRegisterMetaType<lang::LangListModel *>();
-    qRegisterMetaType<lang::LangInfo *>();
+    qRegisterMetaType<discovery::AppListModel *>();
+    qRegisterMetaType<discovery::ServicesListModel *>();
+    qRegisterMetaType<UserProjectListModel *>();
+    qRegisterMetaType<discovery::AppInfo *>();
+    qRegisterMetaType<discovery::ServiceInfo *>();
+    qRegisterMetaType<i18n::LangListModel *>();
+    qRegisterMetaType<i18n::LangInfo *>();
 }
 
 void VeZedPlugin::registerTypes(const char *uri)

@@ -18,8 +18,10 @@ using common::Log;
 using common::LogLevel;
 using vxprotocol::Expression;
 
+// Even a cycle that used up its interval (a slow server, a long time-out) pauses this long
+// before the next: the worker never runs cycles back to back, a stop and the GUI thread's
+// registry calls get their turn, and a struggling server is not asked again at once.
 constexpr std::chrono::milliseconds SHORTEST_WAIT{10};
-constexpr std::chrono::milliseconds WAIT_FLOOR{11};
 
 struct Step {
     const char *name;
@@ -103,27 +105,27 @@ void Connection::stop()
 
 std::string Connection::currentHost() const
 {
-    return m_locator.host();
+    return m_locator.currentHost();
 }
 
 std::string Connection::currentPort() const
 {
-    return m_locator.port();
+    return m_locator.currentPort();
 }
 
 std::string Connection::serverUid() const
 {
-    return m_locator.uid();
+    return m_locator.serverUid();
 }
 
 void Connection::doDiscovery()
 {
-    m_locator.discover();
+    m_locator.doDiscovery();
 }
 
 void Connection::learnServerUid()
 {
-    if (!m_locator.uid().empty()) {
+    if (!m_locator.serverUid().empty()) {
         return;
     }
     const Clock::time_point now = Clock::now();
@@ -147,12 +149,12 @@ void Connection::learnServerUid()
 
 void Connection::addedVariable(const QString &name)
 {
-    m_registry.add(name);
+    m_registry.addedVariable(name);
 }
 
 void Connection::removedVariable(const QString &name)
 {
-    m_registry.remove(name);
+    m_registry.removedVariable(name);
 }
 
 void Connection::changedVariable(const QString &name, const QVariant &value)
@@ -164,12 +166,12 @@ void Connection::changedVariable(const QString &name, const QVariant &value)
 
 vxbase::Type Connection::getType(const std::string &name)
 {
-    return m_registry.typeOf(name);
+    return m_registry.getType(name);
 }
 
 QVariant Connection::getValueFromString(std::string_view text, vxbase::Type type)
 {
-    return VariableRegistry::valueFromText(text, type);
+    return VariableRegistry::getValueFromString(text, type);
 }
 
 // --- worker ---------------------------------------------------------------------------
@@ -302,11 +304,10 @@ void Connection::waitForNextCycle(Clock::time_point deadline)
     if (m_stop) {
         return;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left < WAIT_FLOOR) {
-        left = SHORTEST_WAIT;
-    }
-    m_wakeUp.wait_for(lock, left);
+    // In whole milliseconds: what is left, but never less than the shortest wait (fewer than
+    // 11 ms left, or a deadline already past, waits 10 ms).
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    m_wakeUp.wait_for(lock, std::max(left, SHORTEST_WAIT));
 }
 
 // --- exchanges ------------------------------------------------------------------------
@@ -318,12 +319,12 @@ void Connection::transmit(const Commands &query, Commands &response)
 
 bool Connection::handleCredentials(Commands &query, Commands &response)
 {
-    return m_exchange.addCredentials(query, response);
+    return m_exchange.handleCredentials(query, response);
 }
 
 void Connection::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
 {
-    m_exchange.checkCredentials(operation, response, query);
+    m_exchange.handleCredentialsResponse(operation, response, query);
 }
 
 bool Connection::handleDescribeCmd(Commands &query, Commands &response)

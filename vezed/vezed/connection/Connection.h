@@ -81,7 +81,7 @@ public:
     bool handleCredentials(Commands &query, Commands &response);
     void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
     // Looks for a server that stopped answering and follows it when it is the same server
-    // (ServerLocator::discover).
+    // (ServerLocator::doDiscovery).
     void doDiscovery();
 
     // Where the next exchange goes; only a rediscovery may move it.

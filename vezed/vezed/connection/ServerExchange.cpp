@@ -60,7 +60,7 @@ void ServerExchange::transmit(const Commands &query, Commands &response)
     m_lastAnswer = Clock::now();
 }
 
-bool ServerExchange::addCredentials(Commands &query, Commands &response)
+bool ServerExchange::handleCredentials(Commands &query, Commands &response)
 {
     if (!m_salt) {
         return false;
@@ -71,7 +71,7 @@ bool ServerExchange::addCredentials(Commands &query, Commands &response)
         query.emplace_back(std::vector<Expression>{Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName)},
                            vxprotocol::CMD_NAME_CREDENTIALS);
         transmit(query, response);
-        checkCredentials(ConnectionOperation::OPERATION_NUM, response, query);
+        handleCredentialsResponse(ConnectionOperation::OPERATION_NUM, response, query);
         query.clear();
         fetched = true;
     }
@@ -86,7 +86,7 @@ bool ServerExchange::addCredentials(Commands &query, Commands &response)
     return fetched;
 }
 
-void ServerExchange::checkCredentials(Operation operation, const Commands &response, const Commands &query)
+void ServerExchange::handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query)
 {
     using namespace vxprotocol::utils;
     CrResponseAnalyzer analyzer;

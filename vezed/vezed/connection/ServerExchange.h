@@ -41,11 +41,11 @@ public:
     // Puts the credentials command into the next request's `query`, first asking the server
     // for the salt when there is none yet (an exchange of its own, in `response`). Returns
     // whether that exchange took place.
-    bool addCredentials(Commands &query, Commands &response);
+    bool handleCredentials(Commands &query, Commands &response);
     // Reads what the server said to the credentials in `query`: keeps a new salt, stops
     // sending credentials to a server that does not want them, and reports authorization and
     // access for `operation`.
-    void checkCredentials(Operation operation, const Commands &response, const Commands &query);
+    void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
     // After a failed exchange the next one starts with a fresh salt.
     void forgetSaltAfterFailure();
 

@@ -90,19 +90,19 @@ ServerLocator::Address ServerLocator::address() const
     return m_current;
 }
 
-std::string ServerLocator::host() const
+std::string ServerLocator::currentHost() const
 {
     std::lock_guard lock(m_mutex);
     return m_current.host;
 }
 
-std::string ServerLocator::port() const
+std::string ServerLocator::currentPort() const
 {
     std::lock_guard lock(m_mutex);
     return m_current.port;
 }
 
-std::string ServerLocator::uid() const
+std::string ServerLocator::serverUid() const
 {
     std::lock_guard lock(m_mutex);
     return m_uid;
@@ -116,7 +116,7 @@ bool ServerLocator::discoveryConfigured() const
 
 void ServerLocator::learnUid()
 {
-    if (!discoveryConfigured() || !uid().empty()) {
+    if (!discoveryConfigured() || !serverUid().empty()) {
         return;
     }
     m_configuredHosts = ipv4AddressesOf(m_configured.host);
@@ -126,7 +126,7 @@ void ServerLocator::learnUid()
     });
 }
 
-void ServerLocator::discover()
+void ServerLocator::doDiscovery()
 {
     if (!discoveryConfigured()) {
         Log(LogLevel::DebugHi) << "skipped discovery";
@@ -200,7 +200,7 @@ std::vector<ServerLocator::Claim> ServerLocator::claimsOf(const std::vector<Disc
 
 bool ServerLocator::learnUidFrom(const std::vector<DiscoveryInfo> &answers)
 {
-    if (!uid().empty()) {
+    if (!serverUid().empty()) {
         return true;
     }
     if (m_configuredHosts.empty()) {
@@ -248,7 +248,7 @@ void ServerLocator::followFrom(const std::vector<DiscoveryInfo> &answers)
         claimants += (claimants.empty() ? "" : ", ") + (claim.uid.empty() ? std::string("(no uid)") : claim.uid) +
                      " at " + text(claim.address);
     }
-    const std::string known = uid();
+    const std::string known = serverUid();
     if (known.empty()) {
         refuse("rediscovery: not following application \"" + m_appName +
                "\": the server's identity is unknown; claimed by " + claimants);

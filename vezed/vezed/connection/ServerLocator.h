@@ -39,10 +39,10 @@ public:
 
     // Any thread.
     Address address() const;
-    std::string host() const;
-    std::string port() const;
+    std::string currentHost() const;
+    std::string currentPort() const;
     // The uid of the server followed; empty while it is unknown.
-    std::string uid() const;
+    std::string serverUid() const;
 
     // Whether discovery can run: application, protocol and version named, both ports and a
     // time-out given.
@@ -59,11 +59,11 @@ public:
     // address claims the application and it carries the server's uid. Every other outcome
     // leaves the address as it is; a refusal is logged at Warning when it differs from the
     // previous rediscovery's. Does nothing unless discovery is configured.
-    void discover();
+    void doDiscovery();
 
     // The two decisions on a set of answers, apart from the network. Learning takes the uid of
     // the answer from the configured address and returns whether it knows the uid afterwards;
-    // following applies the move rule of discover().
+    // following applies the move rule of doDiscovery().
     bool learnUidFrom(const std::vector<vxprotocol::v2::DiscoveryInfo> &answers);
     void followFrom(const std::vector<vxprotocol::v2::DiscoveryInfo> &answers);
 

@@ -19,8 +19,6 @@ namespace vezed {
 
 namespace {
 
-// Asks the Storage's thread to apply the values waiting for it.
-const QEvent::Type g_applyReceivedValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 // Reports the declared values of the load that just ended.
 const QEvent::Type g_reportDeclaredValuesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -36,7 +34,8 @@ bool Storage::NameEqual::operator()(const QString &left, const QString &right) c
     return (left.constData() == right.constData() && left.size() == right.size()) || left == right;
 }
 
-Storage::Storage(QObject *parent) : QObject(parent)
+Storage::Storage(QObject *parent)
+    : QObject(parent), m_deliveries(this, [this](std::vector<Delivery> &deliveries) { applyDeliveries(deliveries); })
 {
     common::Log(common::LogLevel::Debug) << "Storage::Storage()";
 }
@@ -134,39 +133,24 @@ void Storage::record(const QString &name, Kind kind, std::uint8_t state, const Q
     if (place == m_indexByName.end()) {
         return;
     }
-    m_deliveries.push_back({place->second, kind, state, m_lastRegistration, value});
-    // One event carries any number of values. It is posted under the lock and the receiver
-    // takes the lock first, so everything recorded here is visibly ordered before its use
-    // (also to ThreadSanitizer, which cannot see the locks inside the Qt libraries).
-    if (!m_deliveriesScheduled) {
-        m_deliveriesScheduled = true;
-        QCoreApplication::postEvent(this, new QEvent(g_applyReceivedValuesEvent));
-    }
+    // Still under the index's lock: deliveries queue in the order their registrations were
+    // read, whichever thread records them.
+    m_deliveries.add({place->second, kind, state, m_lastRegistration, value});
 }
 
 void Storage::customEvent(QEvent *event)
 {
-    // The lock comes before the first look at the event: it was made on the posting thread.
+    if (m_deliveries.handle(event)) {
+        return;
+    }
     if (event->type() == g_reportDeclaredValuesEvent) {
         reportDeclaredValues();
         return;
     }
-    std::unique_lock lock(m_mutex);
-    if (event->type() != g_applyReceivedValuesEvent) {
-        lock.unlock();
-        QObject::customEvent(event);
-        return;
-    }
-    std::vector<Delivery> deliveries;
-    deliveries.swap(m_deliveries);
-    // The next batch is likely as large: room for it now spares the worker the regrowth.
-    m_deliveries.reserve(deliveries.size());
-    m_deliveriesScheduled = false;
-    lock.unlock();
-    applyReceivedValues(deliveries);
+    QObject::customEvent(event);
 }
 
-void Storage::applyReceivedValues(const std::vector<Delivery> &deliveries)
+void Storage::applyDeliveries(std::vector<Delivery> &deliveries)
 {
     // One time for the batch: the values of one answer arrived together.
     const qint64 receivedAtMs = QDateTime::currentMSecsSinceEpoch();

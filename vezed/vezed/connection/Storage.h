@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/connection/Variable.h"
+#include "vezed/support/ThreadHandOver.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -28,7 +29,7 @@ public:
 
     // Registration and operator changes come from the elements, on their thread. A registered
     // element must be removed before it is destroyed (Variable does so with the application's
-    // store).
+    // Storage).
     void addVariable(Variable *variable);
     void removeVariable(Variable *variable);
     void changeVariable(Variable *variable);
@@ -95,23 +96,22 @@ private:
     };
 
     void record(const QString &name, Kind kind, std::uint8_t state, const QVariant &value);
-    void applyReceivedValues(const std::vector<Delivery> &deliveries);
+    void applyDeliveries(std::vector<Delivery> &deliveries);
     static void deliver(Variable *variable, const Delivery &delivery, qint64 receivedAtMs);
     void reportDeclaredValues();
 
     // Guards the index between the elements' thread, which adds names, and the thread that
-    // delivers values, and the values waiting to be applied. Never held while an element
-    // reacts to a value.
+    // delivers values. Never held while an element reacts to a value.
     std::mutex m_mutex;
     std::unordered_map<QString, std::uint32_t, NameHash, NameEqual> m_indexByName;
     // The elements' thread alone reads and changes the places; the delivering thread only
     // learns a name's position from the index.
     std::vector<Named> m_named;
     std::uint64_t m_lastRegistration = 0;
-    std::vector<Delivery> m_deliveries;
-    bool m_deliveriesScheduled = false;
     // The elements' thread alone uses these.
     QStringList m_declaredValues;
+    // Last: goes first, before the places its deliveries name.
+    ThreadHandOver<Delivery> m_deliveries;
 };
 
 } // namespace vezed

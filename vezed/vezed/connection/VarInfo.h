@@ -20,7 +20,7 @@ namespace vezed {
 // What the connection keeps for one variable name: how many elements use it, the value the
 // operator set that still has to be sent, and the server's description once known.
 struct VarInfo {
-    // As the elements registered it: handing the same string back lets the store recognise
+    // As the elements registered it: handing the same string back lets the Storage recognise
     // it without reading the text.
     QString name;
     int referenceCount = 0;

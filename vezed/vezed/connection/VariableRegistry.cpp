@@ -29,7 +29,7 @@ std::string_view view(const QByteArray &bytes)
 
 // --- the pages' side -------------------------------------------------------------------
 
-void VariableRegistry::add(const QString &name)
+void VariableRegistry::addedVariable(const QString &name)
 {
     const QByteArray key = name.toUtf8();
     if (!isUsableName(key)) {
@@ -51,7 +51,7 @@ void VariableRegistry::add(const QString &name)
     }
 }
 
-void VariableRegistry::remove(const QString &name)
+void VariableRegistry::removedVariable(const QString &name)
 {
     const QByteArray key = name.toUtf8();
     std::lock_guard lock(m_mutex);
@@ -91,7 +91,7 @@ bool VariableRegistry::setPendingValue(const QString &name, const QVariant &valu
     return true;
 }
 
-vxbase::Type VariableRegistry::typeOf(std::string_view name)
+vxbase::Type VariableRegistry::getType(std::string_view name)
 {
     std::lock_guard lock(m_mutex);
     const VarInfo *info = findVariable(name);
@@ -150,7 +150,7 @@ vxbase::Type VariableRegistry::typeOfReceivedValue(const VarInfo *info)
     return info->description->getType();
 }
 
-QVariant VariableRegistry::valueFromText(std::string_view text, vxbase::Type type)
+QVariant VariableRegistry::getValueFromString(std::string_view text, vxbase::Type type)
 {
     if (type == vxbase::T_UNKNOWN) {
         return {};
@@ -286,7 +286,7 @@ std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCur
         }
         answered = true;
         // Types are looked up under one lock for a run of values, which are handed on after
-        // it is released: the store's work never runs under the registry's lock, and the GUI
+        // it is released: the Storage's work never runs under the registry's lock, and the GUI
         // thread's registrations wait for one run at most, not for a whole answer.
         m_received.clear();
         const auto handOver = [this, &handOn, &updated] {
@@ -301,7 +301,7 @@ std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCur
                 command.content(), vxprotocol::CMD_NAME_GET_RESP,
                 [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
                     VarInfo *info = findAnsweredVariable(lvalue, cursor);
-                    QVariant value = valueFromText(rvalue, typeOfReceivedValue(info));
+                    QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
                     // Valid only for a registered name.
                     if (value.isValid()) {
                         info->quality = Variable::QUALITY_GOOD;

@@ -87,18 +87,18 @@ public:
     VariableRegistry &operator=(const VariableRegistry &) = delete;
 
     // Counted: a name stays registered until every element that added it removed it.
-    void add(const QString &name);
-    void remove(const QString &name);
+    void addedVariable(const QString &name);
+    void removedVariable(const QString &name);
     // The operator's value, kept until a "set" carried it or it waited the write limit.
     // Returns false when it is not kept: the name is not registered, or the value cannot be
     // sent.
     bool setPendingValue(const QString &name, const QVariant &value);
     // The described type; unknown for a name not registered or not described yet.
-    vxbase::Type typeOf(std::string_view name);
+    vxbase::Type getType(std::string_view name);
 
     // The received text as the QVariant QML gets for the described type; invalid when the
     // type is unknown or the text does not convert.
-    static QVariant valueFromText(std::string_view text, vxbase::Type type);
+    static QVariant getValueFromString(std::string_view text, vxbase::Type type);
 
     // How many registered names have no description yet; adds them to `describe` unless it
     // is null.

@@ -1,11 +1,11 @@
 #include "vezed/discovery/AppInfo.h"
 
-#include "vezed/discovery/RecordThread.h"
+#include "vezed/support/ApplicationThread.h"
 #include "vezed/support/SharedListProperty.h"
 
 #include <algorithm>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 AppInfo::AppInfo(QObject *parent) : QObject(parent)
 {
@@ -85,4 +85,4 @@ bool AppInfo::isTheSame(const AppInfo &other, bool strict) const
     });
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

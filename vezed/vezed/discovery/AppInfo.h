@@ -10,7 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // One server application as discovery found it, with its services and the one best to
 // connect to.
@@ -21,8 +21,8 @@ class AppInfo : public QObject {
     Q_PROPERTY(QString uid READ getUid CONSTANT)
     Q_PROPERTY(QString ip READ getIp CONSTANT)
     Q_PROPERTY(QString version READ getVersion CONSTANT)
-    Q_PROPERTY(vezed::apps::ServiceInfo *bestService READ getBestService CONSTANT)
-    Q_PROPERTY(QQmlListProperty<vezed::apps::ServiceInfo> serviceInfos READ getServiceInfos CONSTANT)
+    Q_PROPERTY(vezed::discovery::ServiceInfo *bestService READ getBestService CONSTANT)
+    Q_PROPERTY(QQmlListProperty<vezed::discovery::ServiceInfo> serviceInfos READ getServiceInfos CONSTANT)
 
 public:
     using ServiceInfos = QList<QSharedPointer<ServiceInfo>>;
@@ -67,6 +67,6 @@ private:
 
 using AppInfosPtr = QSharedPointer<QList<QSharedPointer<AppInfo>>>;
 
-} // namespace vezed::apps
+} // namespace vezed::discovery
 
-Q_DECLARE_METATYPE(vezed::apps::AppInfosPtr)
+Q_DECLARE_METATYPE(vezed::discovery::AppInfosPtr)

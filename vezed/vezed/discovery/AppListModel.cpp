@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 namespace {
 
@@ -115,4 +115,4 @@ void AppListModel::removeOlderDuplicates()
     }
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

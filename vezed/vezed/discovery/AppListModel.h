@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // The applications discovery has found, for the settings wizard. Each discovery cycle is
 // merged in so that an unchanged application keeps its row (and the operator's selection).
@@ -38,7 +38,7 @@ public slots:
     // Merges one discovery result: unchanged applications are refreshed in place, new or
     // changed ones appended, silent ones expired, and older duplicates removed. A null list
     // with `forceClearOld` empties the model.
-    void updateModel(vezed::apps::AppInfosPtr appInfos, bool forceClearOld = false);
+    void updateModel(vezed::discovery::AppInfosPtr appInfos, bool forceClearOld = false);
 
 private:
     void mergeIn(const QList<QSharedPointer<AppInfo>> &appInfos);
@@ -46,4 +46,4 @@ private:
     void removeOlderDuplicates();
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

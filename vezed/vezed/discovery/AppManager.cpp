@@ -17,9 +17,14 @@
 #include <thread>
 #include <utility>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 namespace {
+
+QList<QSharedPointer<UserProjectInfo>> projectsOf(const QSharedPointer<ServiceInfo> &service)
+{
+    return service ? service->getRawUserProjectInfos() : QList<QSharedPointer<UserProjectInfo>>();
+}
 
 using common::Log;
 using common::LogLevel;
@@ -126,7 +131,7 @@ void AppManager::selectApplication(int idx)
     const bool inRange = idx >= 0 && idx < apps.size();
     m_app = inRange ? apps.at(idx) : QSharedPointer<AppInfo>();
     announceSelectedApplication();
-    m_srvcUpis.updateModel(m_svc);
+    m_srvcUpis.updateModel(projectsOf(m_svc));
     m_appSrvcs.updateModel(m_app);
     emit appChanged(m_app.data());
     emit appIdxChanged(inRange ? idx : -1);
@@ -145,7 +150,7 @@ void AppManager::selectService(int idx)
             m_svc = services.at(idx);
         }
     }
-    m_srvcUpis.updateModel(m_svc);
+    m_srvcUpis.updateModel(projectsOf(m_svc));
     emit svcChanged(m_svc.data());
 }
 
@@ -169,7 +174,7 @@ void AppManager::clearApplications()
     m_app.reset();
     announceSelectedApplication();
     m_appSrvcs.updateModel(QSharedPointer<AppInfo>());
-    m_srvcUpis.updateModel(QSharedPointer<ServiceInfo>());
+    m_srvcUpis.updateModel({});
     m_apps.updateModel(AppInfosPtr(), true);
 }
 
@@ -226,4 +231,4 @@ void filterApplications(QList<QSharedPointer<AppInfo>> &appInfos)
     }
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -4,7 +4,7 @@
 #include "vezed/discovery/AppListModel.h"
 #include "vezed/discovery/CycleLimits.h"
 #include "vezed/discovery/ServicesListModel.h"
-#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/projects/UserProjectListModel.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -19,7 +19,7 @@ class ProfileConfig;
 }
 } // namespace vezed
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 class ScanRun;
 class ScanSettings;
@@ -32,12 +32,12 @@ class ScanSettings;
 // selection (application, service, project) lives on that thread only.
 class AppManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(vezed::apps::AppListModel *apps READ getApps NOTIFY appsChanged)
-    Q_PROPERTY(vezed::apps::AppInfo *app READ getApp NOTIFY appChanged)
-    Q_PROPERTY(vezed::apps::ServiceInfo *svc READ getSvc NOTIFY svcChanged)
-    Q_PROPERTY(vezed::apps::ServicesListModel *appSrvcs READ getAppSrvcs NOTIFY appSrvcsChanged)
-    Q_PROPERTY(vezed::apps::UserProjectInfo *upi READ getUpi NOTIFY upiChanged)
-    Q_PROPERTY(vezed::apps::UserProjectListModel *srvcUpis READ getSrvcUpis NOTIFY srvcUpisChanged)
+    Q_PROPERTY(vezed::discovery::AppListModel *apps READ getApps NOTIFY appsChanged)
+    Q_PROPERTY(vezed::discovery::AppInfo *app READ getApp NOTIFY appChanged)
+    Q_PROPERTY(vezed::discovery::ServiceInfo *svc READ getSvc NOTIFY svcChanged)
+    Q_PROPERTY(vezed::discovery::ServicesListModel *appSrvcs READ getAppSrvcs NOTIFY appSrvcsChanged)
+    Q_PROPERTY(vezed::UserProjectInfo *upi READ getUpi NOTIFY upiChanged)
+    Q_PROPERTY(vezed::UserProjectListModel *srvcUpis READ getSrvcUpis NOTIFY srvcUpisChanged)
 
 public:
     explicit AppManager(QObject *parent = nullptr);
@@ -74,21 +74,21 @@ public slots:
     void configChanged(vezed::Config *config);
 
 signals:
-    void appsChanged(vezed::apps::AppListModel *apps);
-    void appChanged(vezed::apps::AppInfo *app);
-    void svcChanged(vezed::apps::ServiceInfo *svc);
-    void appSrvcsChanged(vezed::apps::ServicesListModel *appSrvcs);
-    void upiChanged(vezed::apps::UserProjectInfo *upi);
-    void srvcUpisChanged(vezed::apps::UserProjectListModel *srvcUpis);
+    void appsChanged(vezed::discovery::AppListModel *apps);
+    void appChanged(vezed::discovery::AppInfo *app);
+    void svcChanged(vezed::discovery::ServiceInfo *svc);
+    void appSrvcsChanged(vezed::discovery::ServicesListModel *appSrvcs);
+    void upiChanged(vezed::UserProjectInfo *upi);
+    void srvcUpisChanged(vezed::UserProjectListModel *srvcUpis);
     void appIdxChanged(int idx);
     void upiIdxChanged(int idx);
     // From the worker thread, once per cycle and never after stop() has returned (a list
     // already queued may still be merged); the list is not touched afterwards.
-    void updatedModel(vezed::apps::AppInfosPtr appInfos);
+    void updatedModel(vezed::discovery::AppInfosPtr appInfos);
     void clearModel();
 
 private slots:
-    void onUpdatedModel(vezed::apps::AppInfosPtr appInfo);
+    void onUpdatedModel(vezed::discovery::AppInfosPtr appInfo);
 
 private:
     // How long the destructor waits for a stopped worker, beyond the longest single wait it
@@ -117,4 +117,4 @@ private:
 // stamps it as seen now.
 void filterApplications(QList<QSharedPointer<AppInfo>> &appInfos);
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

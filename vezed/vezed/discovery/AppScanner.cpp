@@ -13,7 +13,7 @@
 #include <exception>
 #include <thread>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 namespace {
 
@@ -147,4 +147,4 @@ void AppScanner::probeServices(const AppInfosPtr &appInfos, const ScanSettings::
     }
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // The body of the application manager's worker thread: discovers the server applications,
 // probes their protocol services and publishes each cycle's list, until its run is stopped.
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<ScanRun> m_previous;
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

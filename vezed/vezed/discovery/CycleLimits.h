@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // What one discovery cycle takes in at most. Answers come from anyone on the network, so every
 // count they steer is bounded; the defaults are far above any plant we know of. What lies
@@ -25,4 +25,4 @@ struct CycleLimits {
     std::size_t downloadThreads = DEFAULT_DOWNLOAD_THREADS;
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

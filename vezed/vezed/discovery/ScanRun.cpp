@@ -2,7 +2,7 @@
 
 #include "vezed/discovery/AppManager.h"
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 void ScanRun::stop()
 {
@@ -43,4 +43,4 @@ bool ScanRun::waitFinished(std::chrono::milliseconds limit)
     return m_finishedChanged.wait_for(lock, limit, [this] { return m_finished; });
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 class AppManager;
 
@@ -44,4 +44,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

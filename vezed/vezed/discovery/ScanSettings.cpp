@@ -2,7 +2,7 @@
 
 #include "vezed/profiles/ProfileConfig.h"
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool ScanSettings::mayProve(const std::string &uid, const std::string &ip) const
     return !m_values.profileAppUid.empty() && m_values.profileAppUid == uid;
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -11,7 +11,7 @@ namespace vezed::profiles {
 class ProfileConfig;
 }
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // What the discovery workers work with, written on the user-interface thread and read by the
 // workers once per cycle. Shared by the manager and every worker it started, so a worker that
@@ -58,4 +58,4 @@ private:
     std::atomic<bool> m_hasProfile{false};
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -1,6 +1,6 @@
 #include "vezed/discovery/ServiceInfo.h"
 
-#include "vezed/discovery/RecordThread.h"
+#include "vezed/support/ApplicationThread.h"
 #include "vezed/support/SharedListProperty.h"
 
 #include <QQmlEngine>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 ServiceInfo::ServiceInfo(QObject *parent) : QObject(parent)
 {
@@ -61,4 +61,4 @@ bool ServiceInfo::isTheSame(const ServiceInfo &other, bool strict) const
     });
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include "vxprotocol/v2/DiscoveryInfo.h"
 
@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // One service of a discovered server application: where it listens, what the credentials
 // probe found, the WAN address the server reported and the user projects it offers.
@@ -24,7 +24,7 @@ class ServiceInfo : public QObject {
     Q_PROPERTY(QString protocol READ getProtocol CONSTANT)
     Q_PROPERTY(QString protocolVersion READ getProtocolVersion CONSTANT)
     Q_PROPERTY(CredentialsStatus credentialsStatus READ getCredentialsStatus CONSTANT)
-    Q_PROPERTY(QQmlListProperty<vezed::apps::UserProjectInfo> userProjectInfos READ getUserProjectInfos CONSTANT)
+    Q_PROPERTY(QQmlListProperty<vezed::UserProjectInfo> userProjectInfos READ getUserProjectInfos CONSTANT)
 
 public:
     enum CredentialsStatus {
@@ -84,4 +84,4 @@ private:
     Clock::time_point m_timeStamp{};
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

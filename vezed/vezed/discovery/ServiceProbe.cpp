@@ -26,7 +26,7 @@
 #include <system_error>
 #include <thread>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 namespace {
 
@@ -253,4 +253,4 @@ void ServiceProbe::downloadUserProjectConfig(const std::string &url,
     }
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

@@ -14,7 +14,7 @@ namespace vezed {
 class UserProjectConfigLoader;
 }
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 class ServiceInfo;
 
@@ -60,4 +60,4 @@ private:
     Settings m_settings;
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

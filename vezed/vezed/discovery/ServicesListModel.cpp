@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 ServicesListModel::ServicesListModel(QObject *parent)
     : RecordListModel({{TcpPortRole, "tcpPort"},
@@ -28,4 +28,4 @@ int ServicesListModel::getServiceIdx(const ServiceInfo *service) const
     return found == records().cend() ? -1 : static_cast<int>(found - records().cbegin());
 }
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

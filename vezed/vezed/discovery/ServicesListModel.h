@@ -5,7 +5,7 @@
 
 #include <QSharedPointer>
 
-namespace vezed::apps {
+namespace vezed::discovery {
 
 // The services of the application chosen in the settings wizard.
 class ServicesListModel : public RecordListModel<ServiceInfo> {
@@ -31,4 +31,4 @@ public:
     int getServiceIdx(const ServiceInfo *service) const;
 };
 
-} // namespace vezed::apps
+} // namespace vezed::discovery

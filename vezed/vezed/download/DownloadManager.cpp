@@ -197,13 +197,13 @@ void DownloadManager::download()
         if (m_tmpLocalFilePath.isEmpty()) {
             setTmpLocalFilePath(makeTempPath(m_url.fileName(QUrl::FullyDecoded)));
         }
-        common::Log(common::LogLevel::Debug)
-            << "download download " << loggedUrl(m_url) << " to tmp path: " << m_tmpLocalFilePath.toStdString();
+        common::Log(common::LogLevel::Debug) << "DownloadManager, downloading " << loggedUrl(m_url)
+                                             << " to tmp path: " << m_tmpLocalFilePath.toStdString();
         QDir().mkpath(QFileInfo(m_tmpLocalFilePath).absolutePath());
         m_file.setFileName(m_tmpLocalFilePath);
         static_cast<void>(m_file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     } else {
-        common::Log(common::LogLevel::Debug) << "download download " << loggedUrl(m_url) << " to memory";
+        common::Log(common::LogLevel::Debug) << "DownloadManager, downloading " << loggedUrl(m_url) << " to memory";
     }
 
     QNetworkRequest request(m_url);

@@ -1,5 +1,7 @@
 #include "vezed/download/PublisherKeyOffer.h"
 
+#include "vezed/support/NotifyingSetter.h"
+
 #include "common/Log.h"
 
 #include <QCoreApplication>
@@ -192,28 +194,8 @@ void PublisherKeyOffer::dropManager()
     manager->deleteLater();
 }
 
-void PublisherKeyOffer::setState(OfferState state)
-{
-    if (m_state != state) {
-        m_state = state;
-        emit stateChanged(state);
-    }
-}
-
-void PublisherKeyOffer::setKeyId(const QString &keyId)
-{
-    if (m_keyId != keyId) {
-        m_keyId = keyId;
-        emit keyIdChanged(keyId);
-    }
-}
-
-void PublisherKeyOffer::setPublicKey(const QString &publicKey)
-{
-    if (m_publicKey != publicKey) {
-        m_publicKey = publicKey;
-        emit publicKeyChanged(publicKey);
-    }
-}
+VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setState, m_state, stateChanged, OfferState)
+VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setKeyId, m_keyId, keyIdChanged, const QString &)
+VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setPublicKey, m_publicKey, publicKeyChanged, const QString &)
 
 } // namespace vezed

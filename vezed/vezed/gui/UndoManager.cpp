@@ -55,7 +55,7 @@ void UndoManager::push(const QUrl &url, const QJSValue &undoFun, const QJSValue 
 
 void UndoManager::pop()
 {
-    qDebug() << "";
+    qDebug() << "back; pages to return to:" << m_stack.size();
     if (m_stack.isEmpty()) {
         emit canPopChanged(false);
         quitApplication();

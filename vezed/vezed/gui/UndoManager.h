@@ -51,7 +51,11 @@ signals:
     void undoSourceChanged(QUrl source);
     void sourceChanged(QUrl source);
     void canPopChanged(bool canPop);
-    // The page being left, then the page being entered; emitted before sourceChanged.
+    // Emitted before sourceChanged with the page being left first and the page being entered
+    // second: the parameter names read the other way round. Pages of user projects handle the
+    // signal by those names (`onBeforeUrlChanged: ... newSrc ...`), so the names stay as they
+    // were first published and the values keep their order; a handler that wants the page
+    // being entered reads `oldSrc`. C++ receivers take the values by position.
     void beforeUrlChanged(QUrl newSrc, QUrl oldSrc);
 
 private:

@@ -7,7 +7,7 @@
 #include <QSharedPointer>
 #include <QString>
 
-namespace vezed::lang {
+namespace vezed::i18n {
 
 // One language the program can be shown in. Its tag (for example "pl") is what the settings
 // store as the current language and what the translation files are named after.
@@ -40,6 +40,6 @@ private:
 // A whole list of languages as one cycle of the language manager found it.
 using LangInfosPtr = QSharedPointer<QList<QSharedPointer<LangInfo>>>;
 
-} // namespace vezed::lang
+} // namespace vezed::i18n
 
-Q_DECLARE_METATYPE(vezed::lang::LangInfosPtr)
+Q_DECLARE_METATYPE(vezed::i18n::LangInfosPtr)

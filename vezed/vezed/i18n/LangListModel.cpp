@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vezed::lang {
+namespace vezed::i18n {
 
 LangListModel::LangListModel(QObject *parent)
     : RecordListModel({{TagRole, "tag"},
@@ -28,4 +28,4 @@ void LangListModel::updateModel(LangInfosPtr langInfos)
     replaceAll(langInfos.isNull() ? Records() : *langInfos);
 }
 
-} // namespace vezed::lang
+} // namespace vezed::i18n

@@ -3,7 +3,7 @@
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/support/ObjectListModel.h"
 
-namespace vezed::lang {
+namespace vezed::i18n {
 
 // The languages the language page offers, English first.
 class LangListModel : public RecordListModel<LangInfo> {
@@ -21,11 +21,11 @@ public:
     ~LangListModel() override = default;
 
     // The row of the first entry equal to `info` (same locale), or -1; also -1 for null.
-    Q_INVOKABLE int getLangInfoIdx(const vezed::lang::LangInfo *info) const;
+    Q_INVOKABLE int getLangInfoIdx(const vezed::i18n::LangInfo *info) const;
 
 public slots:
     // Shows exactly `langInfos`, in its order; null or empty empties the model.
-    void updateModel(vezed::lang::LangInfosPtr langInfos);
+    void updateModel(vezed::i18n::LangInfosPtr langInfos);
 };
 
-} // namespace vezed::lang
+} // namespace vezed::i18n

@@ -13,7 +13,7 @@
 #include <map>
 #include <optional>
 
-namespace vezed::lang {
+namespace vezed::i18n {
 
 namespace {
 
@@ -181,4 +181,4 @@ void LangManager::onProgress(double progress)
     emit progressChanged(progress);
 }
 
-} // namespace vezed::lang
+} // namespace vezed::i18n

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace vezed::lang {
+namespace vezed::i18n {
 
 // Keeps the language directory in step with the language pack on the update server while the
 // language page is open: each cycle downloads and unpacks the pack, then lists the ".qm"
@@ -22,8 +22,8 @@ namespace vezed::lang {
 // the current language itself.
 class LangManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(vezed::lang::LangListModel *languages READ getLanguages NOTIFY languagesChanged)
-    Q_PROPERTY(vezed::lang::LangInfo *language READ getLanguage NOTIFY languageChanged)
+    Q_PROPERTY(vezed::i18n::LangListModel *languages READ getLanguages NOTIFY languagesChanged)
+    Q_PROPERTY(vezed::i18n::LangInfo *language READ getLanguage NOTIFY languageChanged)
     Q_PROPERTY(double progress READ getProgress NOTIFY progressChanged)
     Q_PROPERTY(bool running READ getRunning NOTIFY runningChanged)
     Q_PROPERTY(vezed::DownloadManager *downloadManager READ getDownloadManager CONSTANT)
@@ -70,7 +70,7 @@ public:
 
 signals:
     void languagesChanged();
-    void languageChanged(vezed::lang::LangInfo *language);
+    void languageChanged(vezed::i18n::LangInfo *language);
     void languageIdxChanged(int idx);
     void progressChanged(double progress);
     void runningChanged(bool running);
@@ -95,4 +95,4 @@ private:
     bool m_refreshRequested = false;
 };
 
-} // namespace vezed::lang
+} // namespace vezed::i18n

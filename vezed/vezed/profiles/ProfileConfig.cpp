@@ -2,7 +2,7 @@
 
 #include "vezed/profiles/ProfileFields.h"
 
-#include "vezed/projects/UserProjectConfigLoader.h"
+#include "vezed/projects/NewestProject.h"
 #include "vezed/support/ApplicationContext.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
@@ -299,7 +299,7 @@ bool ProfileConfig::removeProfileFromDisk()
 
 void ProfileConfig::generateUserProjectInfo(const QString &language)
 {
-    QSharedPointer<apps::UserProjectInfo> newest;
+    QSharedPointer<UserProjectInfo> newest;
     try {
         newest = selectTheNewestProject(language.toStdString(), getProjectDescFileLocalPath().toStdString(),
                                         m_projectDescFileUrl.toStdString(), m_selectedProjectName);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vezed/connection/ConnectionSettings.h"
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -68,7 +68,7 @@ class ProfileConfig : public QObject {
     Q_PROPERTY(bool gotMainProjectFile READ getGotMainProjectFile NOTIFY gotMainProjectFileChanged)
     Q_PROPERTY(bool describeAndGetAllVariables READ getDescribeAndGetAllVariables WRITE setDescribeAndGetAllVariables
                    NOTIFY describeAndGetAllVariablesChanged)
-    Q_PROPERTY(::vezed::apps::UserProjectInfo *projectInfo READ getProjectInfo NOTIFY userProjectInfoChanged)
+    Q_PROPERTY(::vezed::UserProjectInfo *projectInfo READ getProjectInfo NOTIFY userProjectInfoChanged)
 
 public:
     explicit ProfileConfig(QObject *parent = nullptr);
@@ -106,8 +106,8 @@ public:
     // Picks the newest version of the selected project from the downloaded descriptor; a
     // descriptor that cannot be read leaves projectInfo as it was.
     void generateUserProjectInfo(const QString &language);
-    QSharedPointer<apps::UserProjectInfo> getUserProjectInfo() const { return m_projectInfo; }
-    apps::UserProjectInfo *getProjectInfo() const { return m_projectInfo.data(); }
+    QSharedPointer<UserProjectInfo> getUserProjectInfo() const { return m_projectInfo; }
+    UserProjectInfo *getProjectInfo() const { return m_projectInfo.data(); }
 
     // A name can only be stored as one directory right inside the profiles directory.
     static bool isUsableName(const QString &name);
@@ -193,7 +193,7 @@ signals:
     void projectLocalDirChanged(QString projectLocalDir);
     void gotMainProjectFileChanged(bool gotMainProjectFile);
     void describeAndGetAllVariablesChanged(bool describeAndGetAllVariables);
-    void userProjectInfoChanged(::vezed::apps::UserProjectInfo *projectInfo);
+    void userProjectInfoChanged(::vezed::UserProjectInfo *projectInfo);
     void configChanged(vezed::profiles::ProfileConfig *cfg);
 
 private:
@@ -217,7 +217,7 @@ private:
     int m_vxServerWriteLimit = 0;
     bool m_gotMainProjectFile = false;
     bool m_describeAndGetAllVariables = true;
-    QSharedPointer<apps::UserProjectInfo> m_projectInfo;
+    QSharedPointer<UserProjectInfo> m_projectInfo;
 };
 
 } // namespace vezed::profiles

@@ -1,22 +1,18 @@
 #include "vezed/projects/UserProjectConfigLoader.h"
 
 #include "vezed/projects/ProjectDescriptor.h"
-#include "vezed/projects/ProjectVersionOrder.h"
-
-#include "common/Log.h"
 
 #include <boost/property_tree/ptree.hpp>
 
-#include <exception>
 #include <utility>
 
 namespace vezed {
 
 namespace {
 
-QSharedPointer<apps::UserProjectInfo> makeRecord(ProjectDescriptorEntry &&entry, const QString &descFileUrl)
+QSharedPointer<UserProjectInfo> makeRecord(ProjectDescriptorEntry &&entry, const QString &descFileUrl)
 {
-    return QSharedPointer<apps::UserProjectInfo>::create(
+    return QSharedPointer<UserProjectInfo>::create(
         QString::fromStdString(entry.name), QString::fromStdString(entry.packageUrl),
         QString::fromStdString(entry.version), QString::fromStdString(entry.author),
         QString::fromStdString(entry.creationDT), descFileUrl, QString::fromStdString(entry.comment));
@@ -54,54 +50,6 @@ UserProjectConfigLoader::Infos UserProjectConfigLoader::takeInfos()
 {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_infos, {});
-}
-
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(UserProjectConfigLoader &loader, const QString &name)
-{
-    QSharedPointer<apps::UserProjectInfo> newest;
-    std::string newestVersion;
-    // One pass keeping the last maximum: the order of mixed version texts need not be a
-    // strict weak order, which a sort would turn into undefined behaviour.
-    for (const auto &info : loader.takeInfos()) {
-        if (info->getName() != name) {
-            continue;
-        }
-        std::string version = info->getVersion().toStdString();
-        if (newest.isNull() || !isVersionBefore(version, newestVersion)) {
-            newest = info;
-            newestVersion = std::move(version);
-        }
-    }
-    return newest;
-}
-
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(const std::string &language, const std::string &filePath,
-                                                             const std::string &source, const QString &name)
-{
-    UserProjectConfigLoader loader(language);
-    loader.push(boost::filesystem::path(filePath), source);
-    return selectTheNewestProject(loader, name);
-}
-
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(const std::string &language, const QByteArray &content,
-                                                             const std::string &source, const QString &name)
-{
-    try {
-        UserProjectConfigLoader loader(language);
-        if (common::Log::getThreshold() <= common::LogLevel::Trace) {
-            common::Log(common::LogLevel::Trace) << "!!!" << content.toStdString();
-        }
-        // Invalid UTF-8 from the server becomes replacement characters before parsing.
-        loader.push(QString::fromUtf8(content).toStdString(), source);
-        return selectTheNewestProject(loader, name);
-    } catch (const std::exception &e) {
-        common::Log(common::LogLevel::Warning) << "selectTheNewestProject"
-                                               << " - " << e.what();
-    } catch (...) {
-        common::Log(common::LogLevel::Warning) << "selectTheNewestProject"
-                                               << " - unknown error";
-    }
-    return nullptr;
 }
 
 } // namespace vezed

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree_fwd.hpp>
 
-#include <QByteArray>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -21,7 +20,7 @@ namespace vezed {
 // and becomes the records' descFileUrl.
 class UserProjectConfigLoader {
 public:
-    using Infos = QList<QSharedPointer<apps::UserProjectInfo>>;
+    using Infos = QList<QSharedPointer<UserProjectInfo>>;
 
     explicit UserProjectConfigLoader(std::string language);
     virtual ~UserProjectConfigLoader() = default;
@@ -44,19 +43,5 @@ private:
     Infos m_infos;
     std::mutex m_mutex;
 };
-
-// The record of `name` with the highest version in the descriptor file at `filePath`, or null
-// when the descriptor lists no such project. Throws what UserProjectConfigLoader::push throws.
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(const std::string &language, const std::string &filePath,
-                                                             const std::string &source, const QString &name);
-
-// The same for a descriptor held in memory, typically just downloaded. Never throws: any
-// failure is logged as a warning and gives null.
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(const std::string &language, const QByteArray &content,
-                                                             const std::string &source, const QString &name);
-
-// Takes all records out of `loader` and returns the one of `name` with the highest version;
-// among equal versions the one read last.
-QSharedPointer<apps::UserProjectInfo> selectTheNewestProject(UserProjectConfigLoader &loader, const QString &name);
 
 } // namespace vezed

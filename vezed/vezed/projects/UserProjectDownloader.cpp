@@ -1,9 +1,10 @@
 #include "vezed/projects/UserProjectDownloader.h"
 
-#include "vezed/discovery/UserProjectInfo.h"
 #include "vezed/download/PackageExtractor.h"
+#include "vezed/projects/NewestProject.h"
 #include "vezed/projects/ProjectVersionOrder.h"
-#include "vezed/projects/UserProjectConfigLoader.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
@@ -23,16 +24,6 @@ namespace {
 
 // The descriptor's comments do not matter here, only the package address.
 constexpr const char *DESCRIPTOR_LANGUAGE = "en";
-
-template <typename Signal>
-void assign(QString &member, const QString &value, UserProjectDownloader *object, Signal signal)
-{
-    if (member == value) {
-        return;
-    }
-    member = value;
-    emit(object->*signal)(member);
-}
 
 // Ends a descriptor stage without reading any descriptor: the operator's cancel, an address
 // that is refused, or a descriptor whose signature is refused. The operator has to see that
@@ -73,7 +64,7 @@ void UserProjectDownloader::download()
     QString installed;
     if (QDir(m_projectLocalDir).exists() && QFileInfo(m_descriptorLocalPath).isFile()) {
         try {
-            const QSharedPointer<apps::UserProjectInfo> stored = newestIn(m_descriptorLocalPath);
+            const QSharedPointer<UserProjectInfo> stored = newestIn(m_descriptorLocalPath);
             installed = stored ? stored->getVersion() : QString();
         } catch (const std::exception &e) {
             common::Log(common::LogLevel::Warning)
@@ -109,7 +100,7 @@ void UserProjectDownloader::confirmDowngrade()
     download();
 }
 
-QSharedPointer<apps::UserProjectInfo> UserProjectDownloader::newestIn(const QString &path) const
+QSharedPointer<UserProjectInfo> UserProjectDownloader::newestIn(const QString &path) const
 {
     return selectTheNewestProject(DESCRIPTOR_LANGUAGE, path.toStdString(), m_descriptorUrl.toStdString(),
                                   m_projectName);
@@ -117,7 +108,7 @@ QSharedPointer<apps::UserProjectInfo> UserProjectDownloader::newestIn(const QStr
 
 QString UserProjectDownloader::getProjectPackageUrl() const
 {
-    const QSharedPointer<apps::UserProjectInfo> newest = newestIn(m_descriptorLocalPath);
+    const QSharedPointer<UserProjectInfo> newest = newestIn(m_descriptorLocalPath);
     return newest ? newest->getUrl() : QString();
 }
 
@@ -193,7 +184,7 @@ void UserProjectDownloader::onFinished()
         const QString staged = stagedDescriptorPath();
         const bool fresh = status == DownloadManager::DOWNLOADSTATUS_OK && QFileInfo(staged).isFile();
         try {
-            const QSharedPointer<apps::UserProjectInfo> newest = newestIn(fresh ? staged : m_descriptorLocalPath);
+            const QSharedPointer<UserProjectInfo> newest = newestIn(fresh ? staged : m_descriptorLocalPath);
             setProjectUrl(newest ? newest->getUrl() : QString());
             setOfferedVersion(newest ? newest->getVersion() : QString());
             const bool older = newest && !m_installedVersion.isEmpty() &&
@@ -231,30 +222,14 @@ void UserProjectDownloader::onFinished()
     }
 }
 
-void UserProjectDownloader::setDescriptorUrl(const QString &value)
-{
-    assign(m_descriptorUrl, value, this, &UserProjectDownloader::descriptorUrlChanged);
-}
-
-void UserProjectDownloader::setDescriptorLocalPath(const QString &value)
-{
-    assign(m_descriptorLocalPath, value, this, &UserProjectDownloader::descriptorLocalPathChanged);
-}
-
-void UserProjectDownloader::setProjectLocalDir(const QString &value)
-{
-    assign(m_projectLocalDir, value, this, &UserProjectDownloader::projectLocalDirChanged);
-}
-
-void UserProjectDownloader::setProjectName(const QString &value)
-{
-    assign(m_projectName, value, this, &UserProjectDownloader::projectNameChanged);
-}
-
 void UserProjectDownloader::setProjectUrl(const QString &value)
 {
+    if (m_projectUrl == value) {
+        return;
+    }
     const QString hostBefore = getProjectHost();
-    assign(m_projectUrl, value, this, &UserProjectDownloader::projectUrlChanged);
+    m_projectUrl = value;
+    emit projectUrlChanged(m_projectUrl);
     if (getProjectHost() != hostBefore) {
         emit projectHostChanged(getProjectHost());
     }
@@ -265,42 +240,20 @@ QString UserProjectDownloader::getProjectHost() const
     return QUrl(m_projectUrl, QUrl::TolerantMode).host();
 }
 
-void UserProjectDownloader::setProjectVersion(const QString &value)
-{
-    assign(m_projectVersion, value, this, &UserProjectDownloader::projectVersionChanged);
-}
-
-void UserProjectDownloader::setPublisherKey(const QString &value)
-{
-    assign(m_publisherKey, value, this, &UserProjectDownloader::publisherKeyChanged);
-}
-
-void UserProjectDownloader::setInstalledVersion(const QString &value)
-{
-    assign(m_installedVersion, value, this, &UserProjectDownloader::installedVersionChanged);
-}
-
-void UserProjectDownloader::setOfferedVersion(const QString &value)
-{
-    assign(m_offeredVersion, value, this, &UserProjectDownloader::offeredVersionChanged);
-}
-
-void UserProjectDownloader::setDowngradePending(bool value)
-{
-    if (m_downgradePending == value) {
-        return;
-    }
-    m_downgradePending = value;
-    emit downgradePendingChanged(value);
-}
-
-void UserProjectDownloader::setRunning(bool value)
-{
-    if (m_running == value) {
-        return;
-    }
-    m_running = value;
-    emit runningChanged(value);
-}
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setDescriptorUrl, m_descriptorUrl, descriptorUrlChanged, const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setDescriptorLocalPath, m_descriptorLocalPath, descriptorLocalPathChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setProjectLocalDir, m_projectLocalDir, projectLocalDirChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setProjectName, m_projectName, projectNameChanged, const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setProjectVersion, m_projectVersion, projectVersionChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setPublisherKey, m_publisherKey, publisherKeyChanged, const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setInstalledVersion, m_installedVersion, installedVersionChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setOfferedVersion, m_offeredVersion, offeredVersionChanged,
+                       const QString &)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setDowngradePending, m_downgradePending, downgradePendingChanged, bool)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setRunning, m_running, runningChanged, bool)
 
 } // namespace vezed

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 #include "vezed/download/DownloadManager.h"
 
 #include <QObject>
@@ -108,7 +108,7 @@ private slots:
 private:
     // The newest record of projectName in the descriptor at `path`; throws when it cannot be
     // read.
-    QSharedPointer<apps::UserProjectInfo> newestIn(const QString &path) const;
+    QSharedPointer<UserProjectInfo> newestIn(const QString &path) const;
     // Where the descriptor waits until its package is installed: the stored copy is replaced
     // only then, so it keeps naming what is installed.
     QString stagedDescriptorPath() const;

@@ -16,7 +16,7 @@ class UndoManager;
 }
 
 // What pages and QML elements reach of the running program: the objects that stand behind
-// the attached properties and the variable store. The application object implements it.
+// the attached properties and the Storage. The application object implements it.
 // Elements are created by the QML engine, not by us, so they cannot be handed these in a
 // constructor; they ask current() instead. A host other than the program (a plugin host, a
 // test without the application object) has no context, and the elements then work alone.

@@ -4,7 +4,7 @@
 #include <QQmlListProperty>
 #include <QSharedPointer>
 
-namespace vezed::apps {
+namespace vezed {
 
 // A read-only QML list over a list of shared records that the owner keeps.
 template <typename T>
@@ -21,4 +21,4 @@ QQmlListProperty<T> makeSharedListProperty(QObject *owner, QList<QSharedPointer<
         });
 }
 
-} // namespace vezed::apps
+} // namespace vezed

@@ -1,6 +1,6 @@
-#include "vezed/discovery/UserProjectListModel.h"
+#include "vezed/projects/UserProjectListModel.h"
 
-namespace vezed::apps {
+namespace vezed {
 
 UserProjectListModel::UserProjectListModel(QObject *parent)
     : RecordListModel({{NameRole, "name"},
@@ -13,9 +13,9 @@ UserProjectListModel::UserProjectListModel(QObject *parent)
 {
 }
 
-void UserProjectListModel::updateModel(const QSharedPointer<ServiceInfo> &service)
+void UserProjectListModel::updateModel(const QList<QSharedPointer<UserProjectInfo>> &projects)
 {
-    replaceAll(service.isNull() ? Records() : service->getRawUserProjectInfos());
+    replaceAll(projects);
 }
 
-} // namespace vezed::apps
+} // namespace vezed

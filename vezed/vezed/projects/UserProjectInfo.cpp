@@ -1,14 +1,15 @@
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include "vezed/download/DownloadManager.h"
-#include "vezed/projects/UserProjectConfigLoader.h"
-#include "vezed/discovery/RecordThread.h"
+#include "vezed/projects/NewestProject.h"
+#include "vezed/support/ApplicationThread.h"
+#include "vezed/support/NotifyingSetter.h"
 
 #include "common/Log.h"
 
 #include <utility>
 
-namespace vezed::apps {
+namespace vezed {
 
 UserProjectInfo::UserProjectInfo(QObject *parent) : QObject(parent)
 {
@@ -34,15 +35,6 @@ void UserProjectInfo::setUpTimer()
     m_versionCheckTimer.setSingleShot(true);
     connect(&m_versionCheckTimer, &QTimer::timeout, this, &UserProjectInfo::onVersionCheckTimeout);
     moveToApplicationThread(this);
-}
-
-void UserProjectInfo::setTheNewestVersion(const QString &v)
-{
-    if (v == m_theNewestVersion) {
-        return;
-    }
-    m_theNewestVersion = v;
-    emit theNewestVersionChanged(m_theNewestVersion);
 }
 
 void UserProjectInfo::runVersionChecker(const std::string &language, const QString &publisherKey)
@@ -91,4 +83,7 @@ void UserProjectInfo::onDescriptorReceived(const QByteArray &data, const std::st
     }
 }
 
-} // namespace vezed::apps
+VEZED_NOTIFYING_SETTER(UserProjectInfo, setTheNewestVersion, m_theNewestVersion, theNewestVersionChanged,
+                       const QString &)
+
+} // namespace vezed

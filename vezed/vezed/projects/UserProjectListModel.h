@@ -1,11 +1,12 @@
 #pragma once
 
-#include "vezed/discovery/ServiceInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/ObjectListModel.h"
 
+#include <QList>
 #include <QSharedPointer>
 
-namespace vezed::apps {
+namespace vezed {
 
 // The user projects one service offers, copied when the service is chosen.
 class UserProjectListModel : public RecordListModel<UserProjectInfo> {
@@ -24,7 +25,8 @@ public:
     explicit UserProjectListModel(QObject *parent = nullptr);
     ~UserProjectListModel() override = default;
 
-    void updateModel(const QSharedPointer<ServiceInfo> &service);
+    // Shows a copy of `projects` (a service's), in place of what it showed.
+    void updateModel(const QList<QSharedPointer<UserProjectInfo>> &projects);
 };
 
-} // namespace vezed::apps
+} // namespace vezed

@@ -11,8 +11,6 @@ namespace vezed {
 
 class DownloadManager;
 
-namespace apps {
-
 // One published version of a user project, as a project descriptor lists it. The record can
 // watch its descriptor and report through theNewestVersion when a newer version appears.
 class UserProjectInfo : public QObject {
@@ -77,7 +75,5 @@ private:
     QTimer m_versionCheckTimer{this};
     QSharedPointer<DownloadManager> m_versionCheckDownloader;
 };
-
-} // namespace apps
 
 } // namespace vezed

@@ -1,4 +1,4 @@
-#include "vezed/discovery/UserProjectInfo.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-using vezed::apps::UserProjectInfo;
+using vezed::UserProjectInfo;
 using namespace std::chrono_literals;
 
 namespace {
@@ -173,7 +173,7 @@ private slots:
         timerOf(*record)->start(0);
         // The timer's slot runs when the single shot ends; a fetch would begin right there.
         QTRY_VERIFY_WITH_TIMEOUT(!timerOf(*record)->isActive(), 10000);
-        QVERIFY(!loggedSince(before, "download download "));
+        QVERIFY(!loggedSince(before, "DownloadManager, downloading "));
         QCOMPARE(record->getTheNewestVersion(), QString("1.0"));
     }
 
@@ -201,7 +201,7 @@ private slots:
         const auto served = m_server->responses();
         timerOf(*record)->start(0);
         QTRY_VERIFY_WITH_TIMEOUT(m_server->responses() > served, 10000);
-        QVERIFY(loggedSince(before, "download download "));
+        QVERIFY(loggedSince(before, "DownloadManager, downloading "));
         if (recordGoesAway) {
             record.reset();
         } else {

@@ -1,10 +1,10 @@
-#include "vezed/discovery/RecordThread.h"
+#include "vezed/support/ApplicationThread.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 
-namespace vezed::apps {
+namespace vezed {
 
 void moveToApplicationThread(QObject *record)
 {
@@ -15,4 +15,4 @@ void moveToApplicationThread(QObject *record)
     record->moveToThread(application->thread());
 }
 
-} // namespace vezed::apps
+} // namespace vezed

@@ -1,0 +1,23 @@
+import QtQuick
+import VeZED
+
+// The minisign public key a project must be signed with, or nothing (then nothing is held to
+// a signature). Anything typed must be a key, or every download would be refused; a whole
+// ".pub" file may be pasted, the key line alone is stored. The key's id shows under it.
+RequiredTextField {
+    id: field
+
+    readonly property string keyId: PublisherKey.keyId(editText)
+
+    value: PublisherKey.keyLine(editText)
+    problem: editText.trim() === "" || keyId !== ""
+             ? "" : qsTr("The publisher key is not a minisign public key (one base64 line starting with \"RW\").")
+
+    Label {
+        objectName: "publisherKeyIdLabel"
+        width: field.width
+        wrapMode: Text.WrapAnywhere
+        visible: field.keyId !== ""
+        text: qsTr("Key id: %1").arg(field.keyId)
+    }
+}

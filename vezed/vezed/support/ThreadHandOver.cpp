@@ -1,0 +1,11 @@
+#include "vezed/support/ThreadHandOver.h"
+
+namespace vezed {
+
+QEvent::Type ThreadHandOverEvent::eventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace vezed
