@@ -3,6 +3,7 @@
 #include "vezed/connection/Storage.h"
 #include "vezed/connection/VarInfo.h"
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/NotifyingSetter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -107,7 +108,11 @@ void Variable::sendOperatorValue()
     if (storage == nullptr) {
         return;
     }
-    // Pending before the Storage queues it: an outcome for it may come back at once.
+    // Pending before the Storage queues it: an outcome for it may come back at once. The
+    // outcome is matched with the text written, not with the value shown: a server value
+    // converted before the write reached the connection may still arrive and replace it on the
+    // page until the next read, and the write must not look pending for good because of it.
+    m_writtenText = pendingValueText(m_value);
     setWriteStatus(WRITE_PENDING);
     storage->changeVariable(this);
 }
@@ -117,30 +122,12 @@ QDateTime Variable::getLastReceived() const
     return m_lastReceivedMs == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(m_lastReceivedMs);
 }
 
-void Variable::setQuality(Quality quality)
-{
-    if (m_quality == quality) {
-        return;
-    }
-    m_quality = quality;
-    emit qualityChanged(m_quality);
-}
-
 void Variable::takeWriteOutcome(WriteStatus status, const QByteArray &sentText)
 {
-    if (m_writeStatus != WRITE_PENDING || pendingValueText(m_value) != sentText) {
+    if (m_writeStatus != WRITE_PENDING || m_writtenText != sentText) {
         return;
     }
     setWriteStatus(status);
-}
-
-void Variable::setWriteStatus(WriteStatus status)
-{
-    if (m_writeStatus == status) {
-        return;
-    }
-    m_writeStatus = status;
-    emit writeStatusChanged(m_writeStatus);
 }
 
 void Variable::classBegin()
@@ -159,13 +146,8 @@ void Variable::componentComplete()
     }
 }
 
-void Variable::setState(State state)
-{
-    if (m_state == state) {
-        return;
-    }
-    m_state = state;
-    emit stateChanged(m_state);
-}
+VEZED_NOTIFYING_SETTER(Variable, setQuality, m_quality, qualityChanged, Quality)
+VEZED_NOTIFYING_SETTER(Variable, setWriteStatus, m_writeStatus, writeStatusChanged, WriteStatus)
+VEZED_NOTIFYING_SETTER(Variable, setState, m_state, stateChanged, State)
 
 } // namespace vezed

@@ -107,6 +107,8 @@ private:
     WriteStatus m_writeStatus = WRITE_NONE;
     // Milliseconds since the epoch; 0 before the first server value.
     qint64 m_lastReceivedMs = 0;
+    // The text of the operator's last write, as the connection sends it.
+    QByteArray m_writtenText;
     bool m_building = false;
     bool m_declaredValue = false;
 };
