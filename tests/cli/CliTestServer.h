@@ -70,17 +70,22 @@ public:
     std::uint64_t exchanges() const { return m_simulator->server().exchanges(); }
     vezudesim::VariableTable &variables() { return m_simulator->variables(); }
 
-    // A port on 127.0.0.1 where nothing listens: bound once by the system's choice, then closed.
+    // A port on 127.0.0.1 where nothing listens. The socket stays bound, never listening, for
+    // the program's life: a connection to it is refused, and no test running beside this one
+    // can take the port, as one could once it was closed.
     static std::string closedAddress()
     {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        static const int held = [] {
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(probe, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+            return probe;
+        }();
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        ::bind(probe, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
-        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-        ::close(probe);
+        ::getsockname(held, reinterpret_cast<sockaddr *>(&address), &length);
         return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     }
 
