@@ -61,19 +61,10 @@ ServerSession::ServerSession(ServerAddress address, int timeoutMs, std::optional
 
 void ServerSession::transmit(const Commands &query, Commands &response)
 {
-    using Clock = common::helpers::Deadline::Clock;
     try {
-        const common::helpers::Deadline deadline(std::chrono::milliseconds(m_timeoutMs), Clock::now());
-        common::network::TcpClient client(m_address.host, m_address.port, std::max(deadline.waitAt(Clock::now()), 1));
-        const vxprotocol::Message message(query);
         vxprotocol::Frame frame;
-        frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-        vxprotocol::transmit(client, frame, true, deadline);
-        response.clear();
-        vxprotocol::walkThroughCommands(frame, [&response](std::string_view, std::string_view command) {
-            response.emplace_back(std::string(command));
-            return true;
-        });
+        vxprotocol::exchange(m_address.host, m_address.port, std::chrono::milliseconds(m_timeoutMs), query, response,
+                             frame);
     } catch (const common::ConnectionException &e) {
         throw CliError(ExitCode::COMMUNICATION,
                        m_address.text() + ": cannot connect (" + withoutLocation(e.what()) + ")");

@@ -3,6 +3,11 @@
 #include "common/Exceptions.h"
 #include "common/Log.h"
 #include "common/helpers/SecretMask.h"
+#include "common/network/NetworkAddress.h"
+#include "common/network/TcpClient.h"
+#include "vxprotocol/Walk.h"
+
+#include <algorithm>
 
 namespace vxprotocol {
 
@@ -137,6 +142,22 @@ void transmit(common::ICommDev &dev, const std::vector<Command> &query, std::vec
     const Message answer = transmit(dev, Message(query), log);
     response.clear();
     answer.getCommands(response);
+}
+
+void exchange(const std::string &host, const std::string &port, std::chrono::milliseconds timeout,
+              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame)
+{
+    using Clock = common::helpers::Deadline::Clock;
+    const common::helpers::Deadline deadline(timeout, Clock::now());
+    common::network::TcpClient client(host, port, std::max(deadline.waitAt(Clock::now()), 1));
+    const Message message(query);
+    frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
+    transmit(client, frame, true, deadline);
+    response.clear();
+    walkThroughCommands(frame, [&response](std::string_view, std::string_view command) {
+        response.emplace_back(std::string(command));
+        return true;
+    });
 }
 
 } // namespace vxprotocol

@@ -14,6 +14,7 @@
 #include "vezed/support/ApplicationContext.h"
 
 #include "LogCapture.h"
+#include "StoreApplication.h"
 #include "StatusWithManualAlarmTimer.h"
 
 #include <QDir>
@@ -34,21 +35,6 @@ using vezed::Variable;
 using vezed::VeZED;
 
 namespace {
-
-class StoreApplication : public QGuiApplication, public vezed::ApplicationContext {
-public:
-    StoreApplication(int &argc, char **argv) : QGuiApplication(argc, argv) {}
-
-    vezed::Config *settings() override { return nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    Storage *store() override { return &m_store; }
-    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
-
-private:
-    Storage m_store;
-};
 
 const char *const PLANT = R"({"demo": false,
     "users": [{"name": "op", "password": "secret"},
@@ -378,7 +364,7 @@ int main(int argc, char **argv)
     }
     QLoggingCategory::setFilterRules("default.debug=false");
     vezed::VeZedPlugin::regTypes("VeZED", false);
-    StoreApplication application(argc, argv);
+    vezedtest::StoreApplication application(argc, argv);
     ValueQualityTest test;
     return QTest::qExec(&test, argc, argv);
 }

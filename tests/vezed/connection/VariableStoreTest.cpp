@@ -11,6 +11,7 @@
 #include "vezed/support/ApplicationContext.h"
 
 #include "LogCapture.h"
+#include "StoreApplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,23 +40,6 @@ using vezed::Storage;
 using vezed::Variable;
 
 namespace {
-
-// Elements find the store through the application's context, as in the program; nothing
-// else of the program is needed here.
-class StoreApplication : public QGuiApplication, public vezed::ApplicationContext {
-public:
-    StoreApplication(int &argc, char **argv) : QGuiApplication(argc, argv) {}
-
-    vezed::Config *settings() override { return nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    Storage *store() override { return &m_store; }
-    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
-
-private:
-    Storage m_store;
-};
 
 Storage &theStorage()
 {
@@ -579,7 +563,7 @@ int main(int argc, char **argv)
     // Every element writes a debug line when created and destroyed; thousands are made here.
     QLoggingCategory::setFilterRules("default.debug=false");
     vezed::VeZedPlugin::regTypes("VeZED", false);
-    StoreApplication application(argc, argv);
+    vezedtest::StoreApplication application(argc, argv);
     VariableStoreTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -45,17 +45,9 @@ void ServerExchange::transmit(const Commands &query, Commands &response)
 {
     // The profile's time-out bounds the exchange as a whole, not each wait within it: a server
     // that trickles its answer out must not hold the worker for as long as it likes.
-    const common::helpers::Deadline deadline(std::chrono::milliseconds(m_communicationTimeout), Clock::now());
     const ServerLocator::Address address = m_locator.address();
-    common::network::TcpClient client(address.host, address.port, std::max(deadline.waitAt(Clock::now()), 1));
-    const vxprotocol::Message message(query);
-    m_frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-    vxprotocol::transmit(client, m_frame, true, deadline);
-    response.clear();
-    vxprotocol::walkThroughCommands(m_frame, [&response](std::string_view, std::string_view command) {
-        response.emplace_back(std::string(command));
-        return true;
-    });
+    vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), query,
+                         response, m_frame);
     // Any exchange that came back is proof the server is where we think it is.
     m_lastAnswer = Clock::now();
 }

@@ -181,18 +181,8 @@ void ServiceProbe::exchange(const std::string &host, const std::string &port, co
 {
     // The time-out bounds the exchange as a whole: a service that trickles its answer out
     // must not hold up the whole discovery cycle.
-    using Clock = common::helpers::Deadline::Clock;
-    const common::helpers::Deadline deadline(std::chrono::milliseconds(m_settings.serverTimeoutMs), Clock::now());
-    common::network::TcpClient client(host, port, std::max(deadline.waitAt(Clock::now()), 1));
-    const vxprotocol::Message message(query);
     vxprotocol::Frame frame;
-    frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
-    vxprotocol::transmit(client, frame, true, deadline);
-    response.clear();
-    vxprotocol::walkThroughCommands(frame, [&response](std::string_view, std::string_view command) {
-        response.emplace_back(std::string(command));
-        return true;
-    });
+    vxprotocol::exchange(host, port, std::chrono::milliseconds(m_settings.serverTimeoutMs), query, response, frame);
 }
 
 std::size_t ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const

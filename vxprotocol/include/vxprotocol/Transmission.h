@@ -7,7 +7,9 @@
 #include "common/ICommDev.h"
 #include "common/helpers/Deadline.h"
 
+#include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vxprotocol {
@@ -29,5 +31,12 @@ void transmit(common::ICommDev &dev, Frame &frame, bool log, const common::helpe
 Message transmit(common::ICommDev &dev, const Message &message, bool log);
 Message transmit(common::ICommDev &dev, const std::vector<Command> &commands, bool log);
 void transmit(common::ICommDev &dev, const std::vector<Command> &query, std::vector<Command> &response, bool log);
+
+// One request and its answer over a fresh TCP connection to `host`:`port`, logged as above.
+// Connecting, sending and the whole answer together are bounded by `timeout`: a server that
+// trickles its answer out cannot hold the caller longer. `frame` carries both ways and keeps its
+// room for the next exchange. The connection is closed on return, also when it throws.
+void exchange(const std::string &host, const std::string &port, std::chrono::milliseconds timeout,
+              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame);
 
 } // namespace vxprotocol
