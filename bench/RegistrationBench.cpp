@@ -43,18 +43,13 @@ class BenchApplication : public QCoreApplication, public vezed::ApplicationConte
 public:
     BenchApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
 
-    vezed::Config *settings() override { return nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    vezed::Storage *store() override { return m_store.get(); }
-    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
+    QSharedPointer<vezed::Storage> getStorage() const override { return m_store; }
 
     // A store that has seen no name yet, as when the program loads its first page.
-    void replaceStore() { m_store = std::make_unique<vezed::Storage>(); }
+    void replaceStore() { m_store = QSharedPointer<vezed::Storage>::create(); }
 
 private:
-    std::unique_ptr<vezed::Storage> m_store = std::make_unique<vezed::Storage>();
+    QSharedPointer<vezed::Storage> m_store = QSharedPointer<vezed::Storage>::create();
 };
 
 // A page holding `elementCount()` elements of the given kind, each with its own name.

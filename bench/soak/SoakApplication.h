@@ -13,15 +13,10 @@ class SoakApplication : public QCoreApplication, public vezed::ApplicationContex
 public:
     SoakApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
 
-    vezed::Config *settings() override { return nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    vezed::Storage *store() override { return &m_store; }
-    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
+    QSharedPointer<vezed::Storage> getStorage() const override { return m_store; }
 
 private:
-    vezed::Storage m_store;
+    QSharedPointer<vezed::Storage> m_store = QSharedPointer<vezed::Storage>::create();
 };
 
 } // namespace vezedsoak

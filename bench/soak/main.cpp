@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     vezedsoak::SoakApplication application(argc, argv);
     vezedsoak::SoakFigures figures;
     {
-        vezedsoak::SoakRun run(options, *application.store());
+        vezedsoak::SoakRun run(options, *application.getStorage());
         figures = run.run();
     }
     return vezedsoak::reportSoak(options, figures, std::cout);

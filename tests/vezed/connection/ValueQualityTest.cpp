@@ -62,7 +62,7 @@ struct Panel {
         settings.password = password;
         settings.writeLimitMs = writeLimitMs;
         connection = vezedtest::makeConnection(settings);
-        vezed::linkStorageToConnection(*vezed::ApplicationContext::current()->store(), *connection);
+        vezed::linkStorageToConnection(*vezed::ApplicationContext::current()->getStorage(), *connection);
         QObject::connect(connection.get(), &Connection::communicationStatus, &status,
                          &VeZED::communicationStatusChanged, Qt::QueuedConnection);
         status.setAlarmDelaySec(5);

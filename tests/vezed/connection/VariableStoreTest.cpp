@@ -43,7 +43,7 @@ namespace {
 
 Storage &theStorage()
 {
-    return *vezed::ApplicationContext::current()->store();
+    return *vezed::ApplicationContext::current()->getStorage();
 }
 
 // Delivers a value as the connection worker does: from a thread of its own.

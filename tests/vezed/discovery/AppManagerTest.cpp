@@ -286,9 +286,9 @@ void AppManagerTest::stopOnAStoppedManagerReturnsAtOnce()
 void AppManagerTest::constructorTakesTheCurrentProfileButWaitsForOne()
 {
     vezedtest::LogCapture log(common::LogLevel::DebugLo);
-    vezed::profiles::ProfileConfig profile;
-    vezedtest::fillProfile(profile, "op", "secret", "2405", "2406");
-    vezedtest::contextApplication().setCurrentProfile(&profile);
+    auto profile = QSharedPointer<vezed::profiles::ProfileConfig>::create();
+    vezedtest::fillProfile(*profile, "op", "secret", "2405", "2406");
+    vezedtest::contextApplication().setCurrentProfile(profile);
     {
         AppManager manager;
         manager.start();
@@ -297,7 +297,7 @@ void AppManagerTest::constructorTakesTheCurrentProfileButWaitsForOne()
         // Once the worker has ended no cycle can have begun unseen.
         QTRY_VERIFY(log.contains("AppManager::thread() finished"));
     }
-    vezedtest::contextApplication().setCurrentProfile(nullptr);
+    vezedtest::contextApplication().setCurrentProfile({});
     QVERIFY(log.contains("AppManager::AppManager()"));
     QVERIFY(log.contains("AppManager::~AppManager()"));
     QVERIFY(!log.contains("start disocvery"));

@@ -15,17 +15,12 @@ class ContextApplication : public QCoreApplication, public vezed::ApplicationCon
 public:
     ContextApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
 
-    vezed::Config *settings() override { return nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    vezed::Storage *store() override { return nullptr; }
-    vezed::profiles::ProfileConfig *currentProfile() override { return m_profile; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
+    QSharedPointer<vezed::profiles::ProfileConfig> getCurrentProfileConfig() const override { return m_profile; }
 
-    void setCurrentProfile(vezed::profiles::ProfileConfig *profile) { m_profile = profile; }
+    void setCurrentProfile(QSharedPointer<vezed::profiles::ProfileConfig> profile) { m_profile = std::move(profile); }
 
 private:
-    vezed::profiles::ProfileConfig *m_profile = nullptr;
+    QSharedPointer<vezed::profiles::ProfileConfig> m_profile;
 };
 
 inline ContextApplication &contextApplication()

@@ -51,24 +51,19 @@ class LangApplication : public QCoreApplication, public vezed::ApplicationContex
 public:
     LangApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
 
-    vezed::Config *settings() override { return m_withSettings ? &m_settings : nullptr; }
-    vezed::SettingsNavigator *settingsNavigator() override { return nullptr; }
-    vezed::Storage *store() override { return nullptr; }
-    vezed::profiles::ProfileConfig *currentProfile() override { return nullptr; }
-    vezed::gui::UndoManager *undoManager() override { return nullptr; }
-    vezed::VeZED *status() override { return nullptr; }
+    QSharedPointer<vezed::Config> getConfig() const override { return m_withSettings ? m_settings : QSharedPointer<vezed::Config>(); }
 
     // Without settings the manager behaves as in a host that is not the program.
     void setWithSettings(bool withSettings) { m_withSettings = withSettings; }
 
 private:
-    vezed::Config m_settings;
+    QSharedPointer<vezed::Config> m_settings = QSharedPointer<vezed::Config>::create();
     bool m_withSettings = true;
 };
 
 vezed::Config &theSettings()
 {
-    return *vezed::ApplicationContext::current()->settings();
+    return *vezed::ApplicationContext::current()->getConfig();
 }
 
 const QString UPDATE_TREE = QStringLiteral(VEZED_TEST_UPDATE_TREE);

@@ -32,23 +32,17 @@ public:
     // Shows the first page and runs the event loop; returns its result.
     int run();
 
-    VeZED *getVeZED() { return &m_veZED; }
-    gui::UndoManager *getUndoManager() { return &m_undoManager; }
-    QSharedPointer<Config> getConfig() const { return m_config; }
+    // ApplicationContext: the program provides every object.
+    VeZED *getVeZED() override { return &m_veZED; }
+    gui::UndoManager *getUndoManager() override { return &m_undoManager; }
+    QSharedPointer<Config> getConfig() const override { return m_config; }
     // The profile whose project is loaded; null while none is (projects are not loaded yet).
-    QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const { return m_currentProfile; }
-    QSharedPointer<Storage> getStorage() const { return m_storage; }
-    QSharedPointer<SettingsNavigator> getSettingsNavigator() const { return m_settingsNavigator; }
+    QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const override { return m_currentProfile; }
+    QSharedPointer<Storage> getStorage() const override { return m_storage; }
+    QSharedPointer<SettingsNavigator> getSettingsNavigator() const override { return m_settingsNavigator; }
+
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }
-
-    // ApplicationContext: the same objects as the getters above, for QML elements.
-    Config *settings() override { return m_config.data(); }
-    SettingsNavigator *settingsNavigator() override { return m_settingsNavigator.data(); }
-    Storage *store() override { return m_storage.data(); }
-    profiles::ProfileConfig *currentProfile() override { return m_currentProfile.data(); }
-    gui::UndoManager *undoManager() override { return &m_undoManager; }
-    VeZED *status() override { return &m_veZED; }
 
     // Applies the settings to the log; throws when they name an unknown level or sink.
     void updateLogging();

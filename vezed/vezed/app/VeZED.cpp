@@ -39,7 +39,7 @@ VeZED::~VeZED()
 VeZED *VeZED::qmlAttachedProperties(QObject *)
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->status() : nullptr;
+    return context != nullptr ? context->getVeZED() : nullptr;
 }
 
 VeZED::OS VeZED::getOS()
@@ -127,7 +127,7 @@ discovery::AppManager *VeZED::getAppManager()
     manager->profileConfigChanged(profilesManager->getSelectedProfile().data());
 
     if (ApplicationContext *context = ApplicationContext::current()) {
-        if (Config *config = context->settings()) {
+        if (Config *config = context->getConfig().data()) {
             connect(config, &Config::configChanged, manager, &discovery::AppManager::configChanged);
             manager->configChanged(config);
         }
@@ -169,7 +169,7 @@ void VeZED::resetApplication()
     // The defaults are not written: the next start reads the settings file as it was, unless
     // a page saves them before the program ends.
     if (ApplicationContext *context = ApplicationContext::current()) {
-        if (Config *config = context->settings()) {
+        if (Config *config = context->getConfig().data()) {
             config->reset();
         }
     }
@@ -179,7 +179,7 @@ void VeZED::resetApplication()
 bool VeZED::isUserProfileLoaded() const
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr && context->currentProfile() != nullptr;
+    return context != nullptr && !context->getCurrentProfileConfig().isNull();
 }
 
 void VeZED::communicationStatusChanged(ConnectionOperation::Operation, bool success)

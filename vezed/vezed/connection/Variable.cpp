@@ -17,7 +17,7 @@ namespace {
 Storage *applicationStorage()
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->store() : nullptr;
+    return context != nullptr ? context->getStorage().data() : nullptr;
 }
 
 // A page declares thousands of elements; their lines are only formatted when someone reads

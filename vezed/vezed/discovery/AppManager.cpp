@@ -47,7 +47,7 @@ AppManager::AppManager(QObject *parent) : QObject(parent), m_settings(std::make_
     QQmlEngine::setObjectOwnership(&m_srvcUpis, QQmlEngine::CppOwnership);
     connect(this, &AppManager::updatedModel, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
     if (ApplicationContext *context = ApplicationContext::current()) {
-        if (const profiles::ProfileConfig *profile = context->currentProfile()) {
+        if (const profiles::ProfileConfig *profile = context->getCurrentProfileConfig().data()) {
             m_settings->copyProfile(*profile);
         }
     }

@@ -82,7 +82,7 @@ void UndoManager::clearStack()
 UndoManager *UndoManager::qmlAttachedProperties(QObject *)
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->undoManager() : nullptr;
+    return context != nullptr ? context->getUndoManager() : nullptr;
 }
 
 void UndoManager::quitApplication()

@@ -110,7 +110,7 @@ void LangManager::onTimeout()
     // Outside the program (a plugin host, a test without an application context) there is
     // neither a language directory of ours nor settings to read the pack's address from.
     ApplicationContext *context = ApplicationContext::current();
-    Config *settings = context != nullptr ? context->settings() : nullptr;
+    Config *settings = context != nullptr ? context->getConfig().data() : nullptr;
     if (settings == nullptr || !m_started || !m_idle) {
         common::Log(common::LogLevel::Debug) << "LangManager::onTimeout(): start canceled";
         return;

@@ -68,7 +68,7 @@ ProfileConfig::~ProfileConfig()
 ProfileConfig *ProfileConfig::qmlAttachedProperties(QObject *)
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->currentProfile() : nullptr;
+    return context != nullptr ? context->getCurrentProfileConfig().data() : nullptr;
 }
 
 QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name)

@@ -130,7 +130,7 @@ void Config::notifyChanges()
 Config *Config::qmlAttachedProperties(QObject *)
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->settings() : nullptr;
+    return context != nullptr ? context->getConfig().data() : nullptr;
 }
 
 QString Config::level2Str(common::LogLevel level)

@@ -22,7 +22,7 @@ void SettingsNavigator::setAutoStartDownloadingProject(bool value)
 SettingsNavigator *SettingsNavigator::qmlAttachedProperties(QObject *)
 {
     ApplicationContext *context = ApplicationContext::current();
-    return context != nullptr ? context->settingsNavigator() : nullptr;
+    return context != nullptr ? context->getSettingsNavigator().data() : nullptr;
 }
 
 bool SettingsNavigator::isSettingsPage(const QUrl &url)

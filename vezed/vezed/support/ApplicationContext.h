@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSharedPointer>
+
 namespace vezed {
 
 class Config;
@@ -26,13 +28,15 @@ public:
     ApplicationContext(const ApplicationContext &) = delete;
     ApplicationContext &operator=(const ApplicationContext &) = delete;
 
-    virtual Config *settings() = 0;
-    virtual SettingsNavigator *settingsNavigator() = 0;
-    virtual Storage *store() = 0;
+    // Each getter gives null unless the host provides that object; the application object
+    // provides them all, under the same names as its own getters.
+    virtual QSharedPointer<Config> getConfig() const { return {}; }
+    virtual QSharedPointer<SettingsNavigator> getSettingsNavigator() const { return {}; }
+    virtual QSharedPointer<Storage> getStorage() const { return {}; }
     // The profile whose project is loaded; null while none is.
-    virtual profiles::ProfileConfig *currentProfile() = 0;
-    virtual gui::UndoManager *undoManager() = 0;
-    virtual VeZED *status() = 0;
+    virtual QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const { return {}; }
+    virtual gui::UndoManager *getUndoManager() { return nullptr; }
+    virtual VeZED *getVeZED() { return nullptr; }
 
     // The context of the running application object; null when it does not provide one.
     static ApplicationContext *current();
