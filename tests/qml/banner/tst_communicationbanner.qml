@@ -49,9 +49,9 @@ Item {
             const since = Qt.formatDateTime(lostSince(), "hh:mm:ss")
             verify(shownText().startsWith("Communication lost since " + since + " ("), shownText())
             verify(shownText().endsWith("): values shown are stale"), shownText())
-            compare(String(banner.color), String(VxQmlDefs.communicationLostBackgroundColor))
+            compare(String(banner.color), String(VxQmlDefs.bannerBackgroundColor))
             compare(String(findChild(banner, "communicationBannerText").color),
-                    String(VxQmlDefs.communicationLostTextColor))
+                    String(VxQmlDefs.bannerTextColor))
             // Further failures are the same loss: it still began at the first.
             const first = lostSince().getTime()
             wait(1100)

@@ -20,9 +20,10 @@ Item {
         source: "qrc:/VeZED/LanguageSettingsWizardPage.qml"
     }
 
+    // The target is set once the test runs: the first read creates the manager and announces
+    // it, which inside a binding would make the binding depend on itself.
     SignalSpy {
         id: runningSpy
-        target: VeZED.langManager
         signalName: "runningChanged"
     }
 
@@ -57,6 +58,10 @@ Item {
                     return row
             }
             return null
+        }
+
+        function initTestCase() {
+            runningSpy.target = VeZED.langManager
         }
 
         function init() {

@@ -41,7 +41,7 @@ Rectangle {
     visible: lost
     implicitHeight: message.implicitHeight + 2 * VxQmlDefs.defaultPadding
     height: visible ? implicitHeight : 0
-    color: VxQmlDefs.communicationLostBackgroundColor
+    color: VxQmlDefs.bannerBackgroundColor
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message.text
@@ -53,7 +53,7 @@ Rectangle {
         objectName: "communicationBannerText"
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
         anchors.margins: VxQmlDefs.defaultPadding
-        color: VxQmlDefs.communicationLostTextColor
+        color: VxQmlDefs.bannerTextColor
         font.pixelSize: VxQmlDefs.labelPixelSize
         font.bold: true
         wrapMode: Text.WordWrap

@@ -30,15 +30,12 @@ Popup {
             verticalAlignment: Text.AlignVCenter
         }
 
-        Grid {
+        VeZEDControls.ButtonRow {
             id: buttons
             width: parent.width
-            columns: 2
-            spacing: VxQmlDefs.defaultSpacing
 
             VeZEDControls.PressButton {
                 objectName: "messageBoxYes"
-                width: (buttons.width - buttons.spacing) / 2
                 text: qsTr("Yes")
                 onClicked: {
                     messageBox.yes()
@@ -47,7 +44,6 @@ Popup {
             }
             VeZEDControls.PressButton {
                 objectName: "messageBoxNo"
-                width: (buttons.width - buttons.spacing) / 2
                 text: qsTr("No")
                 onClicked: {
                     messageBox.no()

@@ -7,7 +7,7 @@ import VeZED
 Rectangle {
     id: root
     clip: true
-    color: "#20262c"
+    color: VxQmlDefs.rootBackgroundColor
 
     UndoManager.onSourceChanged: (source) => pageLoader.source = source
 
@@ -29,12 +29,12 @@ Rectangle {
         visible: VeZED.projectRestored
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: restoredText.implicitHeight + 16
-        color: "#c0392b"
+        color: VxQmlDefs.bannerBackgroundColor
 
         Text {
             id: restoredText
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
-            color: "white"
+            color: VxQmlDefs.bannerTextColor
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("The updated project did not load; the previous project is back. Tap to close.")

@@ -97,16 +97,8 @@ Rectangle {
         visible: text !== ""
     }
 
-    Grid {
+    VeZEDControls.ButtonRow {
         id: buttonRow
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: VxQmlDefs.defaultMargins }
-        columns: 2
-        spacing: VxQmlDefs.defaultSpacing
-        readonly property real buttonWidth: (width - (columns - 1) * spacing) / columns
-
-        onChildrenChanged: {
-            for (let i = 0; i < children.length; ++i)
-                children[i].width = Qt.binding(() => buttonRow.buttonWidth)
-        }
     }
 }

@@ -36,10 +36,12 @@ QtObject {
     property double settingsFormGradientPos1: 0.0
     property double settingsFormGradientPos2: 0.5
     property double settingsFormGradientPos3: 1.0
-    // The banner that says the server stopped answering, and values drawn while they are not
-    // current (stale, not received yet, unknown to the server).
-    property color communicationLostBackgroundColor: "#c0392b"
-    property color communicationLostTextColor: "#ffffff"
+    // Behind the pages, where none covers the window.
+    property color rootBackgroundColor: "#20262c"
+    // Banners above every page (the server stopped answering, an update was undone), and values
+    // drawn while they are not current (stale, not received yet, unknown to the server).
+    property color bannerBackgroundColor: "#c0392b"
+    property color bannerTextColor: "#ffffff"
     property color staleValueColor: "#7d8790"
     // How something went, on the wizard's dark background: done, under way, stopped or to be
     // looked at, failed (also the colour of what keeps a page from going on).
