@@ -37,12 +37,13 @@ set(CPACK_COMPONENT_VEZED_DESCRIPTION "operator client for ze-vezude automation 
 VeZED finds ze-vezude server applications on the local network, keeps the
 variables of one server service in step with the operator's pages, and
 downloads and shows the operator's user project in a Qt Quick window.")
-# QML modules are loaded at run time, so dpkg-shlibdeps cannot see them: the ones the
-# program's pages and the user projects import (QtQuick, QtQuick.Controls, and QtQuick.Layouts
-# for the reference project's pages) and the modules those import in turn (QtQml with Models
-# and WorkerScript; the Basic style's Templates).
+# What is loaded at run time must be named by hand, since dpkg-shlibdeps cannot see it: libcurl,
+# loaded at the first download, and the QML modules the program's pages and the user projects
+# import (QtQuick, QtQuick.Controls, and QtQuick.Layouts for the reference project's pages) with
+# the modules those import in turn (QtQml with Models and WorkerScript; the Basic style's
+# Templates).
 set(CPACK_DEBIAN_VEZED_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates")
+  "libcurl4, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates")
 
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_NAME vezude-sim)
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_SECTION net)

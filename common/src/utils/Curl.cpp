@@ -1,6 +1,7 @@
 #include "common/utils/Curl.h"
 
 #include "CurlError.h"
+#include "CurlLibrary.h"
 
 #include "common/Exceptions.h"
 
@@ -17,24 +18,23 @@ static_assert(CF_CURL_GLOBAL_ACK_EINTR == CURL_GLOBAL_ACK_EINTR);
 
 std::string getCurlError(CURLcode code)
 {
-    const char *text = curl_easy_strerror(code);
+    const char *text = CurlLibrary::errorText(code);
     if (text == nullptr || *text == '\0') {
         return "code: " + std::to_string(static_cast<int>(code));
     }
     return text;
 }
 
+// The library is loaded, and initialised with these flags, by the first transfer
+// (CurlLibrary::use()), which also reports a failed initialisation.
 Curl::Curl(CurlFlags flags)
 {
-    const CURLcode result = curl_global_init(flags);
-    if (result != CURLE_OK) {
-        COMMON_THROW(CurlException, "Unable to initialize curl library, returned error: ", getCurlError(result));
-    }
+    CurlLibrary::requestGlobalInit(flags);
 }
 
 Curl::~Curl()
 {
-    curl_global_cleanup();
+    CurlLibrary::releaseGlobalInit();
 }
 
 } // namespace common::utils

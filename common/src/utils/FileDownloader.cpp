@@ -1,6 +1,7 @@
 #include "common/utils/FileDownloader.h"
 
 #include "CurlError.h"
+#include "CurlLibrary.h"
 #include "FileDownloaderCallbackHandler.h"
 
 #include "common/Exceptions.h"
@@ -62,7 +63,8 @@ FileDownloader::FileDownloader(const std::string &url, FileDownloadDataCallback 
 void FileDownloader::download()
 {
     // The handle lives only for this transfer and goes on every way out, exceptions included.
-    const std::shared_ptr<CURL> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary &library = CurlLibrary::use();
+    const std::shared_ptr<CURL> curl(library.easyInit(), library.easyCleanup);
     if (!curl) {
         COMMON_THROW(FileDownloadException, "can initialize curl context");
     }
@@ -75,20 +77,20 @@ void FileDownloader::download()
             COMMON_THROW(FileDownloadException, prefix, getCurlError(result));
         }
     };
-    check(curl_easy_setopt(handle, CURLOPT_URL, m_url.c_str()), "curl_easy_setopt(CURLOPT_URL) failed: ");
-    check(curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L), "curl_easy_setopt(CURLOPT_FAILONERROR) failed: ");
+    check(library.easySetopt(handle, CURLOPT_URL, m_url.c_str()), "curl_easy_setopt(CURLOPT_URL) failed: ");
+    check(library.easySetopt(handle, CURLOPT_FAILONERROR, 1L), "curl_easy_setopt(CURLOPT_FAILONERROR) failed: ");
     // The scheme check above, kept by the library too, redirects included should they ever be
     // followed.
-    check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"),
+    check(library.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"),
           "curl_easy_setopt(CURLOPT_PROTOCOLS_STR) failed: ");
-    check(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+    check(library.easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
           "curl_easy_setopt(CURLOPT_REDIR_PROTOCOLS_STR) failed: ");
     if (m_limits.maxTotalMilliseconds != 0) {
-        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.maxTotalMilliseconds)),
+        check(library.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.maxTotalMilliseconds)),
               "curl_easy_setopt(CURLOPT_TIMEOUT_MS) failed: ");
     }
     if (m_timeout != 0) {
-        check(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout)),
+        check(library.easySetopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeout)),
               "curl_easy_setopt(CURLOPT_CONNECTTIMEOUT) failed: ");
     }
     m_received = 0;
@@ -96,26 +98,26 @@ void FileDownloader::download()
     // Refuses a declared length at once; the data callback holds to the limit when none is given.
     if (m_limits.maxBodyBytes > 0 &&
         m_limits.maxBodyBytes <= static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max())) {
-        check(curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes)),
+        check(library.easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes)),
               "curl_easy_setopt(CURLOPT_MAXFILESIZE_LARGE) failed: ");
     }
     if (m_limits.lowSpeedBytesPerSecond > 0 && m_limits.lowSpeedSeconds > 0) {
-        check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytesPerSecond)),
+        check(library.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytesPerSecond)),
               "curl_easy_setopt(CURLOPT_LOW_SPEED_LIMIT) failed: ");
-        check(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds)),
+        check(library.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds)),
               "curl_easy_setopt(CURLOPT_LOW_SPEED_TIME) failed: ");
     }
-    check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, this), "curl_easy_setopt(CURLOPT_WRITEDATA) failed: ");
-    check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileDownloaderCallbackHandler::callData),
+    check(library.easySetopt(handle, CURLOPT_WRITEDATA, this), "curl_easy_setopt(CURLOPT_WRITEDATA) failed: ");
+    check(library.easySetopt(handle, CURLOPT_WRITEFUNCTION, &FileDownloaderCallbackHandler::callData),
           "curl_easy_setopt(CURLOPT_WRITEFUNCTION) failed: ");
     if (m_progress) {
-        check(curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this),
+        check(library.easySetopt(handle, CURLOPT_XFERINFODATA, this),
               "curl_easy_setopt(CURLOPT_XFERINFODATA) failed: ");
-        check(curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FileDownloaderCallbackHandler::callProgress),
+        check(library.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &FileDownloaderCallbackHandler::callProgress),
               "curl_easy_setopt(CURLOPT_XFERINFOFUNCTION) failed: ");
-        check(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L), "curl_easy_setopt(CURLOPT_NOPROGRESS) failed: ");
+        check(library.easySetopt(handle, CURLOPT_NOPROGRESS, 0L), "curl_easy_setopt(CURLOPT_NOPROGRESS) failed: ");
     }
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = library.easyPerform(handle);
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         COMMON_THROW(FileDownloadException, "body goes beyond the limit of ", m_limits.maxBodyBytes, " bytes: ", m_url);
     }

@@ -13,11 +13,11 @@ constexpr CurlFlags CF_CURL_GLOBAL_DEFAULT = 3;
 constexpr CurlFlags CF_CURL_GLOBAL_ACK_EINTR = 4;
 
 // Keeps libcurl globally initialised while it lives. Create one on the main thread before any
-// download starts: downloads on several threads at once rely on it, since libcurl's lazy
-// initialisation inside a download is not thread-safe.
+// download starts. libcurl itself is loaded, and initialised with these flags, only when the
+// first download needs it: a program that downloads nothing never pays for it. That first
+// download throws CurlException when the library cannot be loaded or initialised.
 class Curl {
 public:
-    // Throws CurlException when libcurl cannot be initialised.
     explicit Curl(CurlFlags flags);
     ~Curl();
 
