@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,6 +85,11 @@ int main(int argc, char **argv)
             const auto view = system.getMainView();
             check(view && view->status() == QQuickView::Ready && view->rootObject() != nullptr, "root page shown");
             check(view && view->rootObject()->findChild<QQuickItem *>("pageLoader") != nullptr, "page loader present");
+            // Each engine built costs milliseconds of the start: the settings are read with the
+            // engine the pages run in.
+            check(view && view->engine() == system.getQmlEngine() &&
+                      qmlEngine(system.getConfig().data()) == system.getQmlEngine(),
+                  "settings read with the pages' engine");
             check(system.getUndoManager()->getSource() == QUrl("qrc:///VeZED/LanguageSettingsWizardPage.qml"),
                   "first start asks for the language");
             if (view) {

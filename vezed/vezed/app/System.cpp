@@ -392,7 +392,7 @@ int System::run()
 {
     common::Log(common::LogLevel::Critical) << "vezed version:          " << VEZED_VERSION_TEXT
                                             << ", current path: " << QDir::currentPath().toStdString();
-    m_mainView = QSharedPointer<gui::MainView>::create(&m_undoManager);
+    m_mainView = QSharedPointer<gui::MainView>::create(&m_qmlEngine, &m_undoManager);
     connect(m_mainView->engine(), &QQmlEngine::quit, this, &QCoreApplication::quit);
     m_mainView->setResizeMode(QQuickView::SizeRootObjectToView);
     m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));

@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTranslator>
 #include <QSharedPointer>
@@ -40,6 +41,7 @@ public:
     QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const override { return m_currentProfile; }
     QSharedPointer<Storage> getStorage() const override { return m_storage; }
     QSharedPointer<SettingsNavigator> getSettingsNavigator() const override { return m_settingsNavigator; }
+    QQmlEngine *getQmlEngine() override { return &m_qmlEngine; }
 
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }
@@ -84,6 +86,9 @@ private:
     void createGlobalData(const profiles::ProfileConfig &profile);
     void adjustShownWindow();
 
+    // The one QML engine: the main view's pages run in it and the settings documents are read
+    // with it. Declared first among the members so that it goes last.
+    QQmlEngine m_qmlEngine;
     QSharedPointer<Config> m_config;
     QSharedPointer<profiles::ProfileConfig> m_currentProfile;
     QSharedPointer<Storage> m_storage;

@@ -6,7 +6,7 @@
 
 namespace vezed::gui {
 
-MainView::MainView(UndoManager *history) : m_history(history) {}
+MainView::MainView(QQmlEngine *engine, UndoManager *history) : QQuickView(engine, nullptr), m_history(history) {}
 
 bool MainView::event(QEvent *event)
 {

@@ -12,8 +12,9 @@ class MainView : public QQuickView {
     Q_OBJECT
 
 public:
-    // Without a history the window closes as any other.
-    explicit MainView(UndoManager *history = nullptr);
+    // The view runs its pages in `engine`, which it does not own. Without a history the window
+    // closes as any other.
+    explicit MainView(QQmlEngine *engine, UndoManager *history = nullptr);
 
 protected:
     bool event(QEvent *event) override;

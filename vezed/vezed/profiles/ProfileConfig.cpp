@@ -7,6 +7,7 @@
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
+#include "vezed/support/DocumentEngine.h"
 #include "vezed/support/QmlText.h"
 
 #include "common/Log.h"
@@ -73,9 +74,8 @@ ProfileConfig *ProfileConfig::qmlAttachedProperties(QObject *)
 
 QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name)
 {
-    // A fresh engine: one kept from an earlier load would hand back its cached, older file.
-    QQmlEngine engine;
-    return load(name, engine);
+    DocumentEngine engine;
+    return load(name, engine.get());
 }
 
 QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngine &engine)

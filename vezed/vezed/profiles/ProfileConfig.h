@@ -80,8 +80,7 @@ public:
     // Reads the profile called `name` from its directory; throws ProfileConfigException when
     // the file is missing, is no file or does not load.
     static QSharedPointer<ProfileConfig> load(const QString &name);
-    // The same with the caller's engine, for reading many profiles at once; the engine caches
-    // what it read, so it must not be used to read a profile again after it changed.
+    // The same with the caller's engine, for reading many profiles with one.
     static QSharedPointer<ProfileConfig> load(const QString &name, QQmlEngine &engine);
     // Every value of `source` into `destination`, each announced only when it changes.
     static void copyProfile(const ProfileConfig &source, ProfileConfig &destination);

@@ -1,11 +1,11 @@
 #include "vezed/profiles/ProfilesManager.h"
 
+#include "vezed/support/DocumentEngine.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
 
 #include <QDir>
-#include <QQmlEngine>
 
 #include <exception>
 
@@ -27,11 +27,10 @@ void ProfilesManager::loadProfilesFromDisk()
     const QString directory = getProfilesDirectoryPath();
     // Hidden entries are left out unless asked for; a missing directory lists nothing.
     const QStringList names = QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    // One engine for all: each profile is its own file, read once here.
-    QQmlEngine engine;
+    DocumentEngine engine;
     for (const QString &name : names) {
         try {
-            m_profiles.addOrUpdateProfile(ProfileConfig::load(name, engine));
+            m_profiles.addOrUpdateProfile(ProfileConfig::load(name, engine.get()));
         } catch (const std::exception &e) {
             common::Log(common::LogLevel::Warning)
                 << "unable to load profile configuration file in directory: " << directory.toStdString()

@@ -2,6 +2,7 @@
 
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/DocumentEngine.h"
 #include "vezed/support/QmlText.h"
 #include "vezed/projects/RemoteLocations.h"
 #include "vezed/support/ApplicationContext.h"
@@ -29,11 +30,11 @@ QString directoryOf(const QString &absolutePath)
     return QFileInfo(absolutePath).absolutePath();
 }
 
-// Instantiates the document with a throw-away engine; null when it does not load.
+// Null when the document does not load.
 Config *instantiate(const QString &absolutePath)
 {
-    QQmlEngine engine;
-    return instantiateQmlObject<Config>(engine, absolutePath);
+    DocumentEngine engine;
+    return instantiateQmlObject<Config>(engine.get(), absolutePath);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QSharedPointer>
 
+class QQmlEngine;
+
 namespace vezed {
 
 class Config;
@@ -37,6 +39,8 @@ public:
     virtual QSharedPointer<profiles::ProfileConfig> getCurrentProfileConfig() const { return {}; }
     virtual gui::UndoManager *getUndoManager() { return nullptr; }
     virtual VeZED *getVeZED() { return nullptr; }
+    // The engine the pages run in, which also reads the settings documents (DocumentEngine).
+    virtual QQmlEngine *getQmlEngine() { return nullptr; }
 
     // The context of the running application object; null when it does not provide one.
     static ApplicationContext *current();

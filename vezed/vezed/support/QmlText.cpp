@@ -12,6 +12,18 @@
 
 namespace vezed {
 
+std::optional<QByteArray> readQmlDocument(const QString &absolutePath, QString *error)
+{
+    QFile file(absolutePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error != nullptr) {
+            *error = absolutePath + QStringLiteral(": ") + file.errorString();
+        }
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 QString toQmlStringLiteral(const QString &value)
 {
     QString literal;

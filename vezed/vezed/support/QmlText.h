@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -7,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace vezed {
 
@@ -21,13 +23,24 @@ QString toQmlStringLiteral(const QString &value);
 // <path>" and false, with no temporary file left behind.
 bool writeQmlSettingsFile(const QString &path, const QString &document);
 
+// The text of the document at `absolutePath`; nothing when it cannot be read, with why in
+// `error` when given.
+std::optional<QByteArray> readQmlDocument(const QString &absolutePath, QString *error);
+
 // The root object of the QML document at `absolutePath`, made with `engine` and owned by the
 // caller (no parent, C++ ownership); null when the document does not load or its root is not
-// a T, with the engine's account of the problem in `error` when given.
+// a T, with the engine's account of the problem in `error` when given. The document is read
+// from the file each time, past the engine's component cache: a file rewritten since the
+// engine last read it is read as it is now.
 template <typename T>
 T *instantiateQmlObject(QQmlEngine &engine, const QString &absolutePath, QString *error = nullptr)
 {
-    QQmlComponent component(&engine, QUrl::fromLocalFile(absolutePath));
+    const std::optional<QByteArray> text = readQmlDocument(absolutePath, error);
+    if (!text) {
+        return nullptr;
+    }
+    QQmlComponent component(&engine);
+    component.setData(*text, QUrl::fromLocalFile(absolutePath));
     std::unique_ptr<QObject> object(component.create());
     auto *typed = qobject_cast<T *>(object.get());
     if (typed == nullptr) {
