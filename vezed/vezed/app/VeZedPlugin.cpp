@@ -35,9 +35,10 @@
 
 // The build's generated registration of the module (module versions and the classes marked
 // as QML elements). Referencing it keeps it linked into every program that registers the
-// module, so the engine runs it when a page first imports "VeZED".
+// module, so the engine runs it when a page first imports "VeZED", and the program can export
+// it. The reference must survive optimisation, which drops an unused constant.
 void qml_register_types_VeZED();
-[[maybe_unused]] static void (*const generatedRegistration)() = &qml_register_types_VeZED;
+[[gnu::used]] static void (*const generatedRegistration)() = &qml_register_types_VeZED;
 
 namespace vezed {
 
