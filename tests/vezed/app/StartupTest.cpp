@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -94,7 +95,10 @@ TEST(Startup, HelpAndVersionAreAnsweredWithoutStartingTheApplication)
             EXPECT_TRUE(run.out.ends_with("\n\n")) << "description followed by a line end";
         } else {
             EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-            EXPECT_TRUE(run.out.ends_with(", " __DATE__ ", <support@vezed.invalid> vezed-5.1.2.1533\n")) << run.out;
+            // The build date is the program's own (__DATE__ where the start-up routine was
+            // compiled), which an incremental build may have made on another day than this test.
+            EXPECT_THAT(run.out, testing::ContainsRegex(", [A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4}, "
+                                                        "<support@vezed.invalid> vezed-5.1.2.1533\n$"));
         }
     }
 }
