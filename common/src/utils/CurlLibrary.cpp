@@ -33,7 +33,8 @@ CurlState &state()
     return *theState;
 }
 
-template <typename Function> void resolve(void *handle, const char *name, Function &function)
+template <typename Function>
+void resolve(void *handle, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(dlsym(handle, name));
     if (function == nullptr) {

@@ -74,14 +74,15 @@ TEST(CurlLoading, TheFirstDownloadLoadsTheLibraryNotTheGuard)
     const RefusingPort refusing;
     ASSERT_NE(refusing.port(), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/projects/demo.xml";
-    common::utils::FileDownloader downloader(url, [](const char *, std::uint64_t size) { return size; }, nullptr, 5);
+    common::utils::FileDownloader downloader(
+        url, [](const char *, std::uint64_t size) { return size; }, nullptr, 5);
     try {
         downloader.download();
         FAIL() << "a refused connection was reported as a download";
     } catch (const common::utils::FileDownloadException &e) {
-        EXPECT_NE(std::string(e.what()).find("an error occurred: (Couldn't connect to server) during processing url: " +
-                                             url),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("an error occurred: (Couldn't connect to server) during processing url: " + url),
+            std::string::npos)
             << e.what();
     }
     EXPECT_TRUE(curlIsLoaded());

@@ -51,7 +51,10 @@ class LangApplication : public QCoreApplication, public vezed::ApplicationContex
 public:
     LangApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
 
-    QSharedPointer<vezed::Config> getConfig() const override { return m_withSettings ? m_settings : QSharedPointer<vezed::Config>(); }
+    QSharedPointer<vezed::Config> getConfig() const override
+    {
+        return m_withSettings ? m_settings : QSharedPointer<vezed::Config>();
+    }
 
     // Without settings the manager behaves as in a host that is not the program.
     void setWithSettings(bool withSettings) { m_withSettings = withSettings; }

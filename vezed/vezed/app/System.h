@@ -1,21 +1,21 @@
 #pragma once
 
-#include "vezed/settings/Config.h"
-#include "vezed/connection/Connection.h"
-#include "vezed/profiles/ProfileConfig.h"
-#include "vezed/settings/SettingsNavigator.h"
-#include "vezed/connection/Storage.h"
 #include "vezed/app/VeZED.h"
+#include "vezed/connection/Connection.h"
+#include "vezed/connection/Storage.h"
 #include "vezed/gui/MainView.h"
 #include "vezed/gui/UndoManager.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/settings/Config.h"
+#include "vezed/settings/SettingsNavigator.h"
 #include "vezed/support/ApplicationContext.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTranslator>
 #include <QSharedPointer>
+#include <QTranslator>
 #include <QUrl>
 
 namespace vezed {

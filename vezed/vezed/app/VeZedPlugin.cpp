@@ -1,32 +1,32 @@
 #include "vezed/app/VeZedPlugin.h"
 
-#include "vezed/settings/Config.h"
-#include "vezed/connection/ConnectionOperation.h"
-#include "vezed/download/DownloadManager.h"
-#include "vezed/download/PackageExtractor.h"
-#include "vezed/download/PublisherKey.h"
-#include "vezed/download/PublisherKeyOffer.h"
-#include "vezed/profiles/ProfileConfig.h"
-#include "vezed/profiles/ProfileFieldList.h"
-#include "vezed/profiles/ProfileListModel.h"
-#include "vezed/profiles/ProfilesManager.h"
-#include "vezed/settings/SettingsNavigator.h"
 #include "vezed/app/Startup.h"
-#include "vezed/projects/UserProjectDownloader.h"
 #include "vezed/app/VeZED.h"
+#include "vezed/connection/ConnectionOperation.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/discovery/AppInfo.h"
 #include "vezed/discovery/AppListModel.h"
 #include "vezed/discovery/AppManager.h"
-#include "vezed/discovery/ServicesListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
-#include "vezed/projects/UserProjectInfo.h"
-#include "vezed/projects/UserProjectListModel.h"
+#include "vezed/discovery/ServicesListModel.h"
+#include "vezed/download/DownloadManager.h"
+#include "vezed/download/PackageExtractor.h"
+#include "vezed/download/PublisherKey.h"
+#include "vezed/download/PublisherKeyOffer.h"
 #include "vezed/gui/FakeInputPanel.h"
 #include "vezed/gui/UndoManager.h"
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
 #include "vezed/i18n/LangManager.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfileFieldList.h"
+#include "vezed/profiles/ProfileListModel.h"
+#include "vezed/profiles/ProfilesManager.h"
+#include "vezed/projects/UserProjectDownloader.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/projects/UserProjectListModel.h"
+#include "vezed/settings/Config.h"
+#include "vezed/settings/SettingsNavigator.h"
 
 #include "common/Log.h"
 
@@ -59,20 +59,21 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
     qmlRegisterType<DownloadManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "DownloadManager");
     qmlRegisterSingletonType<PublisherKey>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKey",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PublisherKey; });
-    qmlRegisterType<PublisherKeyOffer>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "PublisherKeyOffer");
+    qmlRegisterType<PublisherKeyOffer>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                       "PublisherKeyOffer");
     qmlRegisterSingletonType<profiles::ProfileFieldList>(
         uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ProfileFieldList",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new profiles::ProfileFieldList; });
     qmlRegisterType<discovery::ServiceInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "ServiceInfo");
     qmlRegisterType<discovery::AppInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppInfo");
     qmlRegisterType<discovery::AppManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppManager");
-    qmlRegisterType<discovery::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "AppListModel");
+    qmlRegisterType<discovery::AppListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
+                                             "AppListModel");
     qmlRegisterType<UserProjectInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UserProjectInfo");
     qmlRegisterType<UserProjectListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                           "UserProjectListModel");
     qmlRegisterType<i18n::LangManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangManager");
-    qmlRegisterType<i18n::LangListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
-                                         "LangListModel");
+    qmlRegisterType<i18n::LangListModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangListModel");
     qmlRegisterType<i18n::LangInfo>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "LangInfo");
     qmlRegisterType<UserProjectDownloader>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                            "UserProjectDownloader");
