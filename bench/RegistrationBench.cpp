@@ -8,12 +8,13 @@
 // VEZED_BENCH_SMOKE=1 shrinks the page so the run only proves it works.
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Storage.h"
-#include "vezed/support/ApplicationContext.h"
 
 #include "common/Log.h"
 
 #include "registration/PlainVariable.h"
 #include "support/RatioReporter.h"
+
+#include "StoreApplication.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -37,20 +38,6 @@ int elementCount()
 {
     return smokeRun() ? 500 : 10000;
 }
-
-// Elements find the store through the application, as in the program.
-class BenchApplication : public QCoreApplication, public vezed::ApplicationContext {
-public:
-    BenchApplication(int &argc, char **argv) : QCoreApplication(argc, argv) {}
-
-    QSharedPointer<vezed::Storage> getStorage() const override { return m_store; }
-
-    // A store that has seen no name yet, as when the program loads its first page.
-    void replaceStore() { m_store = QSharedPointer<vezed::Storage>::create(); }
-
-private:
-    QSharedPointer<vezed::Storage> m_store = QSharedPointer<vezed::Storage>::create();
-};
 
 // A page holding `elementCount()` elements of the given kind, each with its own name.
 QByteArray pageOf(const char *element)
@@ -95,7 +82,7 @@ void createAndDestroy(benchmark::State &state, CompiledPage &page)
         state.SkipWithError("the page does not compile");
         return;
     }
-    auto *application = static_cast<BenchApplication *>(QCoreApplication::instance());
+    auto *application = static_cast<vezedtest::CoreStoreApplication *>(QCoreApplication::instance());
     for (auto _ : state) {
         // Names keep their place in a store once seen: each page meets a fresh one, or only
         // the first iteration would register new names.
@@ -131,7 +118,8 @@ BENCHMARK(BM_PlainVariablePage)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    BenchApplication application(argc, argv);
+    // Elements find the store through the application, as in the program.
+    vezedtest::CoreStoreApplication application(argc, argv);
     common::Log::setSink(common::LogSink::None);
     common::Log::setThreshold(common::LogLevel::Critical);
     vezed::VeZedPlugin::regTypes("VeZED", false);

@@ -2,10 +2,11 @@
 // service on 127.0.0.1 for a bounded number of cycles, with faults in turn and operator writes
 // throughout. Prints what it measured and the checks; exits 1 when one fails, 2 on bad
 // arguments.
-#include "SoakApplication.h"
 #include "SoakOptions.h"
 #include "SoakReport.h"
 #include "SoakRun.h"
+
+#include "StoreApplication.h"
 
 #include "common/Log.h"
 
@@ -23,7 +24,9 @@ int main(int argc, char **argv)
     common::Log::setThreshold(common::LogLevel::Warning);
     common::Log::setSink(common::LogSink::None);
     QLoggingCategory::setFilterRules("default.debug=false");
-    vezedsoak::SoakApplication application(argc, argv);
+    // The main thread provides the elements the store they register with, as the program does;
+    // the rest of the program is not needed to keep values in step.
+    vezedtest::CoreStoreApplication application(argc, argv);
     vezedsoak::SoakFigures figures;
     {
         vezedsoak::SoakRun run(options, *application.getStorage());

@@ -7,22 +7,18 @@
 #include "ConnectionTestSupport.h"
 
 #include "vezed/app/VeZED.h"
-#include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Storage.h"
 #include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
 
 #include "LogCapture.h"
-#include "StoreApplication.h"
+#include "StoreTestMain.h"
 #include "StatusWithManualAlarmTimer.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -358,15 +354,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() || !QDir::setCurrent(workingDirectory.path())) {
-        return 2;
-    }
-    QLoggingCategory::setFilterRules("default.debug=false");
-    vezed::VeZedPlugin::regTypes("VeZED", false);
-    vezedtest::StoreApplication application(argc, argv);
-    ValueQualityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return vezedtest::execInStoreApplication<ValueQualityTest>(argc, argv);
 }
 
 #include "ValueQualityTest.moc"

@@ -5,22 +5,18 @@
 // the program's does, started in a temporary working directory.
 #include "vezed/connection/Storage.h"
 
-#include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/VarInfo.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
 
 #include "LogCapture.h"
-#include "StoreApplication.h"
+#include "StoreTestMain.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -555,17 +551,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // The application object builds its directory tree in the working directory.
-    QTemporaryDir workingDirectory;
-    if (!workingDirectory.isValid() || !QDir::setCurrent(workingDirectory.path())) {
-        return 2;
-    }
-    // Every element writes a debug line when created and destroyed; thousands are made here.
-    QLoggingCategory::setFilterRules("default.debug=false");
-    vezed::VeZedPlugin::regTypes("VeZED", false);
-    vezedtest::StoreApplication application(argc, argv);
-    VariableStoreTest test;
-    return QTest::qExec(&test, argc, argv);
+    return vezedtest::execInStoreApplication<VariableStoreTest>(argc, argv);
 }
 
 #include "VariableStoreTest.moc"
