@@ -63,13 +63,14 @@ FileDownloader::FileDownloader(const std::string &url, FileDownloadDataCallback 
 void FileDownloader::download()
 {
     // The handle lives only for this transfer and goes on every way out, exceptions included.
+    // Checked first: an address that is never fetched does not load the library either.
+    if (!isFetchableUrl(m_url)) {
+        COMMON_THROW(FileDownloadException, "only http and https addresses are fetched, refused: ", m_url);
+    }
     const CurlLibrary &library = CurlLibrary::use();
     const std::shared_ptr<CURL> curl(library.easyInit(), library.easyCleanup);
     if (!curl) {
         COMMON_THROW(FileDownloadException, "can initialize curl context");
-    }
-    if (!isFetchableUrl(m_url)) {
-        COMMON_THROW(FileDownloadException, "only http and https addresses are fetched, refused: ", m_url);
     }
     CURL *const handle = curl.get();
     const auto check = [](CURLcode result, const char *prefix) {

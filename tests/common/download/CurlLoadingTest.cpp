@@ -71,6 +71,12 @@ TEST(CurlLoading, TheFirstDownloadLoadsTheLibraryNotTheGuard)
     const common::utils::Curl guard(common::utils::CF_CURL_GLOBAL_ALL);
     ASSERT_FALSE(curlIsLoaded()) << "libcurl was loaded before any download";
 
+    // An address that is never fetched does not load it either.
+    common::utils::FileDownloader refused(
+        "file:///etc/passwd", [](const char *, std::uint64_t size) { return size; }, nullptr, 5);
+    EXPECT_THROW(refused.download(), common::utils::FileDownloadException);
+    EXPECT_FALSE(curlIsLoaded()) << "libcurl was loaded for an address that is not fetched";
+
     const RefusingPort refusing;
     ASSERT_NE(refusing.port(), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/projects/demo.xml";
