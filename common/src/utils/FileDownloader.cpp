@@ -6,9 +6,11 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
+#include "common/helpers/ProgressDetector.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <limits>
@@ -20,12 +22,18 @@ namespace common::utils {
 
 // The trampolines must keep libcurl's shapes, since they travel through its varargs setter.
 static_assert(std::is_convertible_v<decltype(&FileDownloaderCallbackHandler::callData), curl_write_callback>);
-static_assert(
-    std::is_convertible_v<decltype(&FileDownloaderCallbackHandler::callProgress), curl_xferinfo_callback>);
+static_assert(std::is_convertible_v<decltype(&FileDownloaderCallbackHandler::callProgress), curl_xferinfo_callback>);
 
 namespace {
 
 constexpr std::uint64_t REFUSED_BLOCK = std::numeric_limits<std::uint64_t>::max();
+
+// A server that sends a byte now and then never looks stalled to the progress check; below this
+// rate for as long as the time-out it is given up.
+constexpr std::uint32_t SMALL_DOCUMENT_LOW_SPEED_BYTES_PER_SECOND = 64;
+// A whole small-document download, connecting included, may take this many time-outs.
+constexpr std::uint64_t SMALL_DOCUMENT_TOTAL_TIMEOUTS = 4;
+constexpr std::uint64_t SMALL_DOCUMENT_MIN_TOTAL_MS = 1000;
 
 // Scheme names are case-insensitive (RFC 3986, 3.1).
 bool hasScheme(const std::string &url, std::string_view scheme)
@@ -46,6 +54,35 @@ bool hasScheme(const std::string &url, std::string_view scheme)
 bool isFetchableUrl(const std::string &url)
 {
     return hasScheme(url, "http") || hasScheme(url, "https");
+}
+
+std::string fetchSmallDocument(const std::string &url, int timeoutMs, std::uint64_t maxBytes,
+                               const std::function<bool()> &keepGoing)
+{
+    const int timeout = std::max(timeoutMs, 0);
+    const auto seconds = static_cast<std::uint32_t>(std::max(1, (timeout + 999) / 1000));
+    std::string text;
+    helpers::ProgressDetector<std::int64_t> detector(0, timeout);
+    FileDownloader downloader(
+        url,
+        [&text](const char *data, std::uint64_t size) {
+            text.append(data, size);
+            return size;
+        },
+        [&keepGoing, &detector](std::int64_t, std::int64_t now) {
+            return (!keepGoing || keepGoing()) && detector.isProgress(now);
+        },
+        seconds);
+    FileDownloadLimits limits;
+    limits.maxBodyBytes = maxBytes;
+    limits.lowSpeedBytesPerSecond = SMALL_DOCUMENT_LOW_SPEED_BYTES_PER_SECOND;
+    limits.lowSpeedSeconds = seconds;
+    limits.maxTotalMilliseconds = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(static_cast<std::uint64_t>(timeout) * SMALL_DOCUMENT_TOTAL_TIMEOUTS,
+                                  SMALL_DOCUMENT_MIN_TOTAL_MS, std::numeric_limits<std::uint32_t>::max()));
+    downloader.setLimits(limits);
+    downloader.download();
+    return text;
 }
 
 FileDownloader::FileDownloader(const std::string &url, FileDownloadDataCallback data,

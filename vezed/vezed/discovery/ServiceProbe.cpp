@@ -5,7 +5,6 @@
 
 #include "common/Log.h"
 #include "common/helpers/Deadline.h"
-#include "common/helpers/ProgressDetector.h"
 #include "common/network/NetworkAddress.h"
 #include "common/network/TcpClient.h"
 #include "common/utils/FileDownloader.h"
@@ -67,32 +66,6 @@ Command credentialsCommand(const std::string &userName, std::optional<std::strin
         expressions.emplace_back(vxprotocol::LVALUE_CREDENTIALS_PASSWORD, *password);
     }
     return Command(expressions, vxprotocol::CMD_NAME_CREDENTIALS);
-}
-
-// A descriptor is a few KiB; connecting must not take longer than the transfer may stand
-// still, and libcurl counts whole seconds, so the server time-out is rounded up.
-std::uint32_t connectTimeoutSeconds(int serverTimeoutMs)
-{
-    return static_cast<std::uint32_t>(std::max(1, (serverTimeoutMs + 999) / 1000));
-}
-
-// A server that sends a byte now and then never looks stalled to the progress check; below this
-// rate for as long as the server time-out it is given up.
-constexpr std::uint32_t DESCRIPTOR_LOW_SPEED_BYTES_PER_SECOND = 64;
-// A whole descriptor download, connecting included, may take this many server time-outs.
-constexpr std::uint32_t DESCRIPTOR_TOTAL_TIMEOUTS = 4;
-constexpr std::uint32_t DESCRIPTOR_MIN_TOTAL_MS = 1000;
-
-common::utils::FileDownloadLimits descriptorLimits(int serverTimeoutMs, std::uint64_t maxBytes)
-{
-    common::utils::FileDownloadLimits limits;
-    limits.maxBodyBytes = maxBytes;
-    limits.lowSpeedBytesPerSecond = DESCRIPTOR_LOW_SPEED_BYTES_PER_SECOND;
-    limits.lowSpeedSeconds = connectTimeoutSeconds(serverTimeoutMs);
-    const auto timeout = static_cast<std::uint64_t>(std::max(serverTimeoutMs, 0));
-    limits.maxTotalMilliseconds = static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(timeout * DESCRIPTOR_TOTAL_TIMEOUTS, DESCRIPTOR_MIN_TOTAL_MS, UINT32_MAX));
-    return limits;
 }
 
 } // namespace
@@ -221,18 +194,8 @@ void ServiceProbe::downloadUserProjectConfig(const std::string &url,
                                              const std::shared_ptr<UserProjectConfigLoader> &loader) const
 {
     try {
-        std::string text;
-        common::helpers::ProgressDetector<std::int64_t> detector(0, m_settings.serverTimeoutMs);
-        common::utils::FileDownloader downloader(
-            url,
-            [&text](const char *data, std::uint64_t size) {
-                text.append(data, size);
-                return size;
-            },
-            [this, &detector](std::int64_t, std::int64_t now) { return !stopped() && detector.isProgress(now); },
-            connectTimeoutSeconds(m_settings.serverTimeoutMs));
-        downloader.setLimits(descriptorLimits(m_settings.serverTimeoutMs, m_settings.limits.descriptorBytes));
-        downloader.download();
+        const std::string text = common::utils::fetchSmallDocument(
+            url, m_settings.serverTimeoutMs, m_settings.limits.descriptorBytes, [this] { return !stopped(); });
         loader->push(text, url);
     } catch (const std::exception &e) {
         // A download cut short by a stop is no fault of the server's.

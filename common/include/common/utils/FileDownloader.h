@@ -76,4 +76,13 @@ private:
     bool m_tooLarge = false;
 };
 
+// Fetches a small document (a project descriptor) into memory within a server's time-out, with
+// the bounds the panel holds such a server to: connecting may take the time-out (rounded up to
+// whole seconds, which is what libcurl counts), the transfer may stand still for it, a server
+// that trickles below 64 bytes per second for that long is given up, and the whole transfer may
+// take four time-outs, a second at least. `keepGoing`, when given, is asked at every progress
+// report and ends the transfer when false. Throws FileDownloadException.
+std::string fetchSmallDocument(const std::string &url, int timeoutMs, std::uint64_t maxBytes,
+                               const std::function<bool()> &keepGoing = {});
+
 } // namespace common::utils
