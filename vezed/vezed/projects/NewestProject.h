@@ -1,6 +1,5 @@
 #pragma once
 
-#include "vezed/projects/NewestProject.h"
 #include "vezed/projects/UserProjectConfigLoader.h"
 #include "vezed/projects/UserProjectInfo.h"
 
