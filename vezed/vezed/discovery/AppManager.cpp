@@ -9,6 +9,7 @@
 
 #include "common/Log.h"
 
+#include <QEvent>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -95,6 +96,20 @@ bool AppManager::isWorkerRunning() const
 void AppManager::setCycleLimits(const CycleLimits &limits)
 {
     m_settings->setLimits(limits);
+}
+
+void AppManager::publishCycle(const AppInfosPtr &appInfos)
+{
+    std::lock_guard lock(m_posting);
+    emit updatedModel(appInfos);
+}
+
+bool AppManager::event(QEvent *event)
+{
+    if (event->type() == QEvent::MetaCall) {
+        std::lock_guard lock(m_posting);
+    }
+    return QObject::event(event);
 }
 
 void AppManager::start()

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace vezed {
 class Config;
@@ -68,6 +69,9 @@ public:
     // Taken from the next cycle on.
     void setCycleLimits(const CycleLimits &limits);
 
+    // From a worker thread: emits updatedModel with one cycle's list.
+    void publishCycle(const vezed::discovery::AppInfosPtr &appInfos);
+
 public slots:
     // Null switches discovery off from the next cycle on; a profile switches it on.
     void profileConfigChanged(const vezed::profiles::ProfileConfig *profile);
@@ -87,6 +91,9 @@ signals:
     void updatedModel(vezed::discovery::AppInfosPtr appInfos);
     void clearModel();
 
+protected:
+    bool event(QEvent *event) override;
+
 private slots:
     void onUpdatedModel(vezed::discovery::AppInfosPtr appInfo);
 
@@ -100,6 +107,10 @@ private:
     // selection moves to the new record of the same application.
     void followSelectedApplication();
 
+    // Held while a worker posts a list, and taken before a queued call is delivered: the
+    // hand-over is then ordered in a way ThreadSanitizer sees too, which cannot see the locks
+    // of Qt's own event queue.
+    std::mutex m_posting;
     // Shared with the workers, which may outlive this object.
     std::shared_ptr<ScanSettings> m_settings;
     AppListModel m_apps;

@@ -18,7 +18,7 @@ void ScanRun::publish(const AppInfosPtr &appInfos)
     // the manager go before it is delivered.
     std::lock_guard lock(m_mutex);
     if (m_owner != nullptr && !m_stop.load()) {
-        emit m_owner->updatedModel(appInfos);
+        m_owner->publishCycle(appInfos);
     }
 }
 
