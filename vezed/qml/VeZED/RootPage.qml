@@ -21,27 +21,30 @@ Rectangle {
     }
 
     // A project update that did not load was undone: said where the operator looks, until
-    // tapped away.
-    Rectangle {
-        id: projectRestoredBanner
-        objectName: "projectRestoredBanner"
+    // tapped away. Built only then: laid out while hidden, its text would load a font of its
+    // own at every start.
+    Loader {
         z: 98
-        visible: VeZED.projectRestored
+        active: VeZED.projectRestored
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: restoredText.implicitHeight + 16
-        color: VxQmlDefs.bannerBackgroundColor
 
-        Text {
-            id: restoredText
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
-            color: VxQmlDefs.bannerTextColor
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            text: qsTr("The updated project did not load; the previous project is back. Tap to close.")
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: VeZED.dismissProjectRestored()
+        sourceComponent: Rectangle {
+            objectName: "projectRestoredBanner"
+            height: restoredText.implicitHeight + 16
+            color: VxQmlDefs.bannerBackgroundColor
+
+            Text {
+                id: restoredText
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+                color: VxQmlDefs.bannerTextColor
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("The updated project did not load; the previous project is back. Tap to close.")
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: VeZED.dismissProjectRestored()
+            }
         }
     }
 
