@@ -1,5 +1,7 @@
 #include "CurlLibrary.h"
 
+#include "LibraryFunction.h"
+
 #include "common/Exceptions.h"
 
 #include <dlfcn.h>
@@ -36,7 +38,7 @@ CurlState &state()
 template <typename Function>
 void resolve(void *handle, const char *name, Function &function)
 {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+    function = libraryFunction<Function>(handle, name);
     if (function == nullptr) {
         COMMON_THROW(CurlException, "Unable to load curl library: ", LIBRARY_NAME, " lacks ", name);
     }

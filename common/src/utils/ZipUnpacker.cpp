@@ -4,9 +4,9 @@
 #include "common/Log.h"
 #include "common/utils/FileDate.h"
 
-#include <boost/filesystem/operations.hpp>
+#include "MinizipLibrary.h"
 
-#include <minizip/unzip.h>
+#include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +23,11 @@ namespace {
 
 constexpr std::size_t NAME_BUFFER_SIZE = 512;
 constexpr unsigned COPY_BLOCK_SIZE = 65535;
+
+const MinizipLibrary &minizip()
+{
+    return MinizipLibrary::use();
+}
 
 unzFile handleOf(const std::shared_ptr<void> &archive)
 {
@@ -109,7 +114,7 @@ public:
     ~OpenEntry()
     {
         if (m_open) {
-            unzCloseCurrentFile(m_archive);
+            minizip().closeCurrentFile(m_archive);
         }
     }
 
@@ -119,7 +124,7 @@ public:
     int close()
     {
         m_open = false;
-        return unzCloseCurrentFile(m_archive);
+        return minizip().closeCurrentFile(m_archive);
     }
 
 private:
@@ -152,7 +157,7 @@ void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::
     const std::unique_ptr<char[]> block(new char[COPY_BLOCK_SIZE]);
     std::uint64_t written = 0;
     for (;;) {
-        const int read = unzReadCurrentFile(archive, block.get(), COPY_BLOCK_SIZE);
+        const int read = minizip().readCurrentFile(archive, block.get(), COPY_BLOCK_SIZE);
         if (read == 0) {
             return;
         }
@@ -198,14 +203,14 @@ ZipUnpacker::ZipUnpacker(const fs::path &archive, const boost::optional<std::str
     if (!fs::is_regular_file(m_archivePath)) {
         COMMON_THROW(ZipUnpackerException, "path: ", m_archivePath.string(), " doesn't point to regular file");
     }
-    unzFile handle = unzOpen64(m_archivePath.string().c_str());
+    unzFile handle = minizip().open(m_archivePath.string().c_str());
     if (handle == nullptr && isEmptyArchive(m_archivePath)) {
         return; // no handle: extract() reports the end of the entry list at once
     }
     if (handle == nullptr) {
         COMMON_THROW(ZipUnpackerException, "can not open ZIP unpacker");
     }
-    m_archive.reset(handle, [this](void *opened) { m_closeResult = unzClose(static_cast<unzFile>(opened)); });
+    m_archive.reset(handle, [this](void *opened) { m_closeResult = minizip().close(static_cast<unzFile>(opened)); });
 }
 
 ZipUnpacker::~ZipUnpacker()
@@ -223,10 +228,10 @@ std::uintmax_t ZipUnpacker::declaredSize() const
         return 0;
     }
     std::uintmax_t total = 0;
-    int result = unzGoToFirstFile(archive);
+    int result = minizip().goToFirstFile(archive);
     while (result == UNZ_OK) {
         unz_file_info64 info{};
-        result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        result = minizip().currentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
         if (result != UNZ_OK) {
             break;
         }
@@ -234,7 +239,7 @@ std::uintmax_t ZipUnpacker::declaredSize() const
         const std::uintmax_t size = info.uncompressed_size;
         total = size > std::numeric_limits<std::uintmax_t>::max() - total ? std::numeric_limits<std::uintmax_t>::max()
                                                                           : total + size;
-        result = unzGoToNextFile(archive);
+        result = minizip().goToNextFile(archive);
     }
     if (result != UNZ_END_OF_LIST_OF_FILE) {
         COMMON_THROW(ZipUnpackerException, "unable to read the archive's directory. returned error: ", result);
@@ -261,7 +266,7 @@ void ZipUnpacker::extract(const fs::path &target, bool overwrite)
     }
 
     const unzFile archive = handleOf(m_archive);
-    int result = archive != nullptr ? unzGoToFirstFile(archive) : UNZ_END_OF_LIST_OF_FILE;
+    int result = archive != nullptr ? minizip().goToFirstFile(archive) : UNZ_END_OF_LIST_OF_FILE;
     if (result != UNZ_OK) {
         COMMON_THROW(ZipUnpackerException,
                      "unable to locate first file in compressed archive. returned error: ", result);
@@ -269,7 +274,7 @@ void ZipUnpacker::extract(const fs::path &target, bool overwrite)
     do {
         result = extractCurrentFile(target, overwrite);
         if (result == UNZ_OK) {
-            result = unzGoToNextFile(archive);
+            result = minizip().goToNextFile(archive);
         }
     } while (result == UNZ_OK);
     if (result != UNZ_END_OF_LIST_OF_FILE) {
@@ -283,7 +288,7 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
     unz_file_info64 info{};
     char nameBuffer[NAME_BUFFER_SIZE] = {};
     const int infoResult =
-        unzGetCurrentFileInfo64(archive, &info, nameBuffer, sizeof(nameBuffer), nullptr, 0, nullptr, 0);
+        minizip().currentFileInfo(archive, &info, nameBuffer, sizeof(nameBuffer), nullptr, 0, nullptr, 0);
     if (infoResult != UNZ_OK) {
         COMMON_THROW(ZipUnpackerException,
                      "unable to get file info from compressed archive. returned error: ", infoResult);
@@ -316,7 +321,7 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
     }
 
     const fs::path path = (target / name).make_preferred();
-    const int openResult = unzOpenCurrentFilePassword(archive, m_password ? m_password->c_str() : nullptr);
+    const int openResult = minizip().openCurrentFile(archive, m_password ? m_password->c_str() : nullptr);
     if (openResult != UNZ_OK) {
         COMMON_THROW(ZipUnpackerException, "can not open current file: ", openResult);
     }

@@ -2,8 +2,9 @@
 #include "common/utils/Curl.h"
 #include "common/utils/FileDownloader.h"
 
+#include "MappedLibraries.h"
+
 #include <arpa/inet.h>
-#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,16 +20,7 @@ namespace {
 // Whether libcurl is mapped into this process. This program does not link it.
 bool curlIsLoaded()
 {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, std::size_t, void *data) {
-            if (info->dlpi_name != nullptr && std::string(info->dlpi_name).find("/libcurl") != std::string::npos) {
-                *static_cast<bool *>(data) = true;
-            }
-            return 0;
-        },
-        &found);
-    return found;
+    return libraryIsMapped("/libcurl");
 }
 
 // A loopback port bound but not listening while the object lives: a connection is refused.
