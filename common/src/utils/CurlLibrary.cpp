@@ -1,10 +1,8 @@
 #include "CurlLibrary.h"
 
-#include "LibraryFunction.h"
+#include "LibraryLoader.h"
 
 #include "common/Exceptions.h"
-
-#include <dlfcn.h>
 
 #include <mutex>
 #include <string>
@@ -35,37 +33,19 @@ CurlState &state()
     return *theState;
 }
 
-template <typename Function>
-void resolve(void *handle, const char *name, Function &function)
-{
-    function = libraryFunction<Function>(handle, name);
-    if (function == nullptr) {
-        COMMON_THROW(CurlException, "Unable to load curl library: ", LIBRARY_NAME, " lacks ", name);
-    }
-}
-
 void load(CurlState &s)
 {
-    void *handle = dlopen(LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char *why = dlerror();
-        COMMON_THROW(CurlException, "Unable to load curl library: ", why != nullptr ? why : LIBRARY_NAME);
-    }
+    LibraryLoader<CurlException> loader(LIBRARY_NAME, "curl");
     CurlLibrary library;
-    try {
-        resolve(handle, "curl_global_init", library.globalInit);
-        resolve(handle, "curl_global_cleanup", library.globalCleanup);
-        resolve(handle, "curl_easy_init", library.easyInit);
-        resolve(handle, "curl_easy_setopt", library.easySetopt);
-        resolve(handle, "curl_easy_perform", library.easyPerform);
-        resolve(handle, "curl_easy_cleanup", library.easyCleanup);
-        resolve(handle, "curl_easy_strerror", library.easyStrerror);
-    } catch (...) {
-        dlclose(handle);
-        throw;
-    }
+    loader.resolve("curl_global_init", library.globalInit);
+    loader.resolve("curl_global_cleanup", library.globalCleanup);
+    loader.resolve("curl_easy_init", library.easyInit);
+    loader.resolve("curl_easy_setopt", library.easySetopt);
+    loader.resolve("curl_easy_perform", library.easyPerform);
+    loader.resolve("curl_easy_cleanup", library.easyCleanup);
+    loader.resolve("curl_easy_strerror", library.easyStrerror);
     s.library = library;
-    s.handle = handle;
+    s.handle = loader.keep();
 }
 
 } // namespace

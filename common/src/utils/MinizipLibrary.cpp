@@ -1,10 +1,8 @@
 #include "MinizipLibrary.h"
 
-#include "LibraryFunction.h"
+#include "LibraryLoader.h"
 
 #include "common/Exceptions.h"
-
-#include <dlfcn.h>
 
 namespace common::utils {
 
@@ -14,36 +12,20 @@ namespace {
 // libminizip.so link is not on a machine that only runs the program.
 constexpr const char *LIBRARY_NAME = "libminizip.so.1";
 
-template <typename Function>
-void resolve(void *handle, const char *name, Function &function)
-{
-    function = libraryFunction<Function>(handle, name);
-    if (function == nullptr) {
-        COMMON_THROW(ZipUnpackerException, "Unable to load minizip library: ", LIBRARY_NAME, " lacks ", name);
-    }
-}
-
 MinizipLibrary load()
 {
-    void *handle = dlopen(LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char *why = dlerror();
-        COMMON_THROW(ZipUnpackerException, "Unable to load minizip library: ", why != nullptr ? why : LIBRARY_NAME);
-    }
+    LibraryLoader<ZipUnpackerException> loader(LIBRARY_NAME, "minizip");
     MinizipLibrary library;
-    try {
-        resolve(handle, "unzOpen64", library.open);
-        resolve(handle, "unzClose", library.close);
-        resolve(handle, "unzGoToFirstFile", library.goToFirstFile);
-        resolve(handle, "unzGoToNextFile", library.goToNextFile);
-        resolve(handle, "unzGetCurrentFileInfo64", library.currentFileInfo);
-        resolve(handle, "unzOpenCurrentFilePassword", library.openCurrentFile);
-        resolve(handle, "unzReadCurrentFile", library.readCurrentFile);
-        resolve(handle, "unzCloseCurrentFile", library.closeCurrentFile);
-    } catch (...) {
-        dlclose(handle);
-        throw;
-    }
+    loader.resolve("unzOpen64", library.open);
+    loader.resolve("unzClose", library.close);
+    loader.resolve("unzGoToFirstFile", library.goToFirstFile);
+    loader.resolve("unzGoToNextFile", library.goToNextFile);
+    loader.resolve("unzGetCurrentFileInfo64", library.currentFileInfo);
+    loader.resolve("unzOpenCurrentFilePassword", library.openCurrentFile);
+    loader.resolve("unzReadCurrentFile", library.readCurrentFile);
+    loader.resolve("unzCloseCurrentFile", library.closeCurrentFile);
+    // Open for the rest of the process: the functions above point into it.
+    loader.keep();
     return library;
 }
 
