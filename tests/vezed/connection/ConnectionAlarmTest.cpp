@@ -1,8 +1,9 @@
-// The connection worker wired to the status object as the application wires it (status
-// signals queued to the GUI thread): a server that goes away starts the communication alarm's
+// The connection worker wired to the status object as the application wires it (its reports
+// handed over to the GUI thread): a server that goes away starts the communication alarm's
 // timer once, its running out raises the alarm, and the first good cycle after its return lowers it.
 #include "ConnectionTestSupport.h"
 
+#include "vezed/app/StatusLink.h"
 #include "vezed/app/VeZED.h"
 
 #include "LogCapture.h"
@@ -30,8 +31,7 @@ private slots:
 
         vezedtest::StatusWithManualAlarmTimer status;
         status.setAlarmDelaySec(1);
-        connect(connection.get(), &Connection::communicationStatus, &status, &VeZED::communicationStatusChanged,
-                Qt::QueuedConnection);
+        vezed::linkStatusToConnection(status, *connection);
         QSignalSpy alarm(&status, &VeZED::communicationAlarmChanged);
         QSignalSpy failures(&status, &VeZED::numberOfCommunicationErrorsChanged);
 

@@ -6,6 +6,7 @@
 // connection as the program wires them.
 #include "ConnectionTestSupport.h"
 
+#include "vezed/app/StatusLink.h"
 #include "vezed/app/VeZED.h"
 #include "vezed/connection/Storage.h"
 #include "vezed/connection/StorageLink.h"
@@ -13,17 +14,19 @@
 #include "vezed/support/ApplicationContext.h"
 
 #include "LogCapture.h"
-#include "StoreTestMain.h"
 #include "StatusWithManualAlarmTimer.h"
+#include "StoreTestMain.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using vezed::Connection;
 using vezed::Storage;
@@ -46,9 +49,32 @@ constexpr int TIMEOUT_MS = 300;
 constexpr int WAIT_MS = 20000;
 
 // One plant and one panel: two elements on the server's variables, one on a name it lacks.
+// Runs a worker thread's calls on the GUI thread in the order of the events posted there, as a
+// queued connection does, but posted and delivered under one lock: an order ThreadSanitizer
+// sees, which cannot see the locks of Qt's event queue.
+class GuiThreadProbe : public QObject {
+public:
+    void post(std::function<void()> call)
+    {
+        std::lock_guard lock(m_posting);
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall) {
+            std::lock_guard lock(m_posting);
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::mutex m_posting;
+};
+
 struct Panel {
-    explicit Panel(const QString &user, const QString &password, int writeLimitMs)
-        : server(PLANT)
+    explicit Panel(const QString &user, const QString &password, int writeLimitMs) : server(PLANT)
     {
         vezedtest::ConnectionSettings settings;
         settings.port = server.portText();
@@ -59,8 +85,7 @@ struct Panel {
         settings.writeLimitMs = writeLimitMs;
         connection = vezedtest::makeConnection(settings);
         vezed::linkStorageToConnection(*vezed::ApplicationContext::current()->getStorage(), *connection);
-        QObject::connect(connection.get(), &Connection::communicationStatus, &status,
-                         &VeZED::communicationStatusChanged, Qt::QueuedConnection);
+        vezed::linkStatusToConnection(status, *connection);
         status.setAlarmDelaySec(5);
         level.setName("Tank.Level");
         mask.setName("Tank.Mask");
@@ -124,33 +149,40 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("writeLimitMs");
-        QTest::addColumn<int>("levelQuality");     // of Tank.Level at the end
-        QTest::addColumn<int>("levelWrite");       // its write status at the end
-        QTest::addColumn<QVariant>("levelValue");  // on the page at the end
-        QTest::addColumn<QString>("serverLevel");  // on the server at the end
-        QTest::addColumn<QString>("warning");      // a Warning that must be written, once
+        QTest::addColumn<int>("levelQuality");    // of Tank.Level at the end
+        QTest::addColumn<int>("levelWrite");      // its write status at the end
+        QTest::addColumn<QVariant>("levelValue"); // on the page at the end
+        QTest::addColumn<QString>("serverLevel"); // on the server at the end
+        QTest::addColumn<QString>("warning");     // a Warning that must be written, once
 
-        QTest::newRow("server stopped") << Outcome::ServerStopped << "op" << "secret" << 30000
-                                        << int(Variable::QUALITY_STALE) << int(Variable::WRITE_NONE) << QVariant(20)
-                                        << "20" << "";
-        QTest::newRow("server silent") << Outcome::ServerSilent << "op" << "secret" << 30000
-                                       << int(Variable::QUALITY_STALE) << int(Variable::WRITE_NONE) << QVariant(20)
-                                       << "20" << "";
-        QTest::newRow("server back") << Outcome::ServerBack << "op" << "secret" << 30000 << int(Variable::QUALITY_GOOD)
-                                     << int(Variable::WRITE_NONE) << QVariant(20) << "20" << "";
+        QTest::newRow("server stopped") << Outcome::ServerStopped << "op"
+                                        << "secret" << 30000 << int(Variable::QUALITY_STALE)
+                                        << int(Variable::WRITE_NONE) << QVariant(20) << "20"
+                                        << "";
+        QTest::newRow("server silent") << Outcome::ServerSilent << "op"
+                                       << "secret" << 30000 << int(Variable::QUALITY_STALE) << int(Variable::WRITE_NONE)
+                                       << QVariant(20) << "20"
+                                       << "";
+        QTest::newRow("server back") << Outcome::ServerBack << "op"
+                                     << "secret" << 30000 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_NONE)
+                                     << QVariant(20) << "20"
+                                     << "";
         QTest::newRow("name the server does not know")
-            << Outcome::UnknownName << "op" << "secret" << 30000 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_NONE)
-            << QVariant(20) << "20" << "variables unknown to the server: Tank.Missing";
+            << Outcome::UnknownName << "op"
+            << "secret" << 30000 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_NONE) << QVariant(20) << "20"
+            << "variables unknown to the server: Tank.Missing";
         QTest::newRow("write during an outage, back within the limit")
-            << Outcome::WriteWithinLimit << "op" << "secret" << 30000 << int(Variable::QUALITY_GOOD)
-            << int(Variable::WRITE_SENT) << QVariant(640) << "640" << "";
+            << Outcome::WriteWithinLimit << "op"
+            << "secret" << 30000 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_SENT) << QVariant(640) << "640"
+            << "";
         QTest::newRow("write during an outage, back after the limit")
-            << Outcome::WriteAfterLimit << "op" << "secret" << 800 << int(Variable::QUALITY_GOOD)
-            << int(Variable::WRITE_NOT_SENT) << QVariant(20) << "20"
+            << Outcome::WriteAfterLimit << "op"
+            << "secret" << 800 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_NOT_SENT) << QVariant(20) << "20"
             << "write to Tank.Level dropped: not sent within the write limit of 800 ms";
         QTest::newRow("write the server refuses")
-            << Outcome::WriteRefused << "viewer" << "look" << 30000 << int(Variable::QUALITY_GOOD)
-            << int(Variable::WRITE_NOT_SENT) << QVariant(20) << "20" << "the server refused the write to Tank.Level";
+            << Outcome::WriteRefused << "viewer"
+            << "look" << 30000 << int(Variable::QUALITY_GOOD) << int(Variable::WRITE_NOT_SENT) << QVariant(20) << "20"
+            << "the server refused the write to Tank.Level";
     }
 
     void operatorSeesWhatIsTrue()
@@ -228,22 +260,25 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(panel.level.getQuality(), Variable::QUALITY_STALE, WAIT_MS);
             // The first good answer makes the values good: the values it brought are applied
             // before a report queued after them, that of the "get" that brought them.
-            QObject probe;
+            GuiThreadProbe probe;
             std::optional<Variable::Quality> atFirstGet;
             connect(
                 panel.connection.get(), &Connection::communicationStatus, &probe,
                 [&](vezed::ConnectionOperation::Operation op, bool success) {
-                    if (op == vezed::ConnectionOperation::OPERATION_GET && success && !atFirstGet) {
-                        atFirstGet = panel.level.getQuality();
-                    }
+                    probe.post([&, op, success] {
+                        if (op == vezed::ConnectionOperation::OPERATION_GET && success && !atFirstGet) {
+                            atFirstGet = panel.level.getQuality();
+                        }
+                    });
                 },
-                Qt::QueuedConnection);
+                Qt::DirectConnection);
             panel.server.restart();
             QTRY_VERIFY_WITH_TIMEOUT(atFirstGet.has_value(), WAIT_MS);
             QCOMPARE(*atFirstGet, Variable::QUALITY_GOOD);
             QTRY_VERIFY_WITH_TIMEOUT(!panel.status.getCommunicationLost(), WAIT_MS);
             QVERIFY(!panel.status.getCommunicationLostSince().toDateTime().isValid());
-            QVERIFY(panel.level.getLastReceived() > panel.status.getLastCommunicationErrorDT().toDateTime().addMSecs(-1));
+            QVERIFY(panel.level.getLastReceived() >
+                    panel.status.getLastCommunicationErrorDT().toDateTime().addMSecs(-1));
             break;
         }
         case Outcome::UnknownName: {

@@ -3,13 +3,14 @@
 #include "vezed/app/TerminationSignals.h"
 
 #include "vezed/app/AppVersion.h"
+#include "vezed/app/StatusLink.h"
 #include "vezed/connection/StorageLink.h"
-#include "vezed/support/Exceptions.h"
-#include "vezed/support/Paths.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
 #include "vezed/projects/PreviousProject.h"
 #include "vezed/projects/UserProjectInfo.h"
+#include "vezed/support/Exceptions.h"
+#include "vezed/support/Paths.h"
 
 #include "common/Log.h"
 
@@ -186,10 +187,7 @@ void System::installProjectTranslator(const QString &language, const QString &di
 void System::connectProject(Connection &connection)
 {
     linkStorageToConnection(*m_storage, connection);
-    connect(&connection, &Connection::communicationStatus, &m_veZED, &VeZED::communicationStatusChanged,
-            Qt::QueuedConnection);
-    connect(&connection, &Connection::authorized, &m_veZED, &VeZED::onAuthorized, Qt::QueuedConnection);
-    connect(&connection, &Connection::accessGranted, &m_veZED, &VeZED::onAccessGranted, Qt::QueuedConnection);
+    linkStatusToConnection(m_veZED, connection);
 }
 
 void System::createGlobalData(const profiles::ProfileConfig &profile)
@@ -197,8 +195,8 @@ void System::createGlobalData(const profiles::ProfileConfig &profile)
     if (!QFileInfo::exists(profile.getGlobalDataProjectFilePath()) || !m_mainView) {
         return;
     }
-    m_globalDataComponent = QSharedPointer<QQmlComponent>(
-        new QQmlComponent(m_mainView->engine(), profile.getGlobalDataProjectFileUrl()));
+    m_globalDataComponent =
+        QSharedPointer<QQmlComponent>(new QQmlComponent(m_mainView->engine(), profile.getGlobalDataProjectFileUrl()));
     if (m_globalDataComponent->status() != QQmlComponent::Ready) {
         // The engine's own account of what is wrong goes to the log beside the failure.
         common::Log(common::LogLevel::Warning) << m_globalDataComponent->errorString().trimmed().toStdString();
@@ -244,8 +242,7 @@ void System::applyChangedLogSettings()
     try {
         updateLogging();
     } catch (const std::exception &e) {
-        common::Log(common::LogLevel::Warning)
-            << "log settings not applied, the previous ones stay: " << e.what();
+        common::Log(common::LogLevel::Warning) << "log settings not applied, the previous ones stay: " << e.what();
     }
 }
 
@@ -275,9 +272,9 @@ bool System::bringBackPreviousProject(const char *what)
         return false;
     }
     // A Warning reaches the operator through the status object's last message too.
-    common::Log(common::LogLevel::Warning) << "the project installed last for profile "
-                                           << profile->getName().toStdString() << " " << what
-                                           << "; the project it replaced is put back";
+    common::Log(common::LogLevel::Warning)
+        << "the project installed last for profile " << profile->getName().toStdString() << " " << what
+        << "; the project it replaced is put back";
     tearDownLoadedProject();
     if (!previous.restore()) {
         return false;
@@ -390,8 +387,8 @@ void System::onBeforePageChanged(const QUrl &previous, const QUrl &next)
 
 int System::run()
 {
-    common::Log(common::LogLevel::Critical) << "vezed version:          " << VEZED_VERSION_TEXT
-                                            << ", current path: " << QDir::currentPath().toStdString();
+    common::Log(common::LogLevel::Critical)
+        << "vezed version:          " << VEZED_VERSION_TEXT << ", current path: " << QDir::currentPath().toStdString();
     m_mainView = QSharedPointer<gui::MainView>::create(&m_qmlEngine, &m_undoManager);
     connect(m_mainView->engine(), &QQmlEngine::quit, this, &QCoreApplication::quit);
     m_mainView->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -22,7 +22,12 @@ namespace vezed {
 
 VeZED::VeZED(QObject *parent)
     : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime()),
-      m_communicationLostSince(QDateTime()),
+      m_communicationLostSince(QDateTime()), m_workerReports(this,
+                                                             [](std::vector<std::function<void()>> &reports) {
+                                                                 for (const auto &report : reports) {
+                                                                     report();
+                                                                 }
+                                                             }),
       m_pendingLogLines(this, [this](std::vector<QString> &lines) { applyLogLines(lines); })
 {
     common::Log(common::LogLevel::Debug) << "VeZED::VeZED()";
@@ -76,9 +81,14 @@ void VeZED::setLastLogMsg(const char *line)
     m_pendingLogLines.add(QString::fromUtf8(line));
 }
 
+void VeZED::handOver(std::function<void()> report)
+{
+    m_workerReports.add(std::move(report));
+}
+
 void VeZED::customEvent(QEvent *event)
 {
-    if (!m_pendingLogLines.handle(event)) {
+    if (!m_pendingLogLines.handle(event) && !m_workerReports.handle(event)) {
         QObject::customEvent(event);
     }
 }

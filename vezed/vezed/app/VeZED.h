@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace vezed {
@@ -30,15 +31,16 @@ class VeZED : public QObject {
     Q_PROPERTY(QString lastLogMsg READ getLastLogMsg NOTIFY lastLogMsgChanged)
     Q_PROPERTY(QString version READ getVersion NOTIFY versionChanged)
     Q_PROPERTY(bool fullScreenLocked READ getFullScreenLocked CONSTANT)
-    Q_PROPERTY(uint numberOfCommunicationErrors READ getNumberOfCommunicationErrors NOTIFY
-                   numberOfCommunicationErrorsChanged)
+    Q_PROPERTY(
+        uint numberOfCommunicationErrors READ getNumberOfCommunicationErrors NOTIFY numberOfCommunicationErrorsChanged)
     Q_PROPERTY(uint numberOfCommunicationSuccesses READ getNumberOfCommunicationSuccesses NOTIFY
                    numberOfCommunicationSuccessesChanged)
     Q_PROPERTY(CommunicationStatus lastCommunicationStatus READ getLastCommunicationStatus NOTIFY
                    lastCommunicationStatusChanged)
-    Q_PROPERTY(QVariant lastCommunicationErrorDT READ getLastCommunicationErrorDT NOTIFY lastCommunicationErrorDTChanged)
-    Q_PROPERTY(QVariant lastCommunicationSuccessDT READ getLastCommunicationSuccessDT NOTIFY
-                   lastCommunicationSuccessDTChanged)
+    Q_PROPERTY(
+        QVariant lastCommunicationErrorDT READ getLastCommunicationErrorDT NOTIFY lastCommunicationErrorDTChanged)
+    Q_PROPERTY(
+        QVariant lastCommunicationSuccessDT READ getLastCommunicationSuccessDT NOTIFY lastCommunicationSuccessDTChanged)
     Q_PROPERTY(bool communicationAlarm READ getCommunicationAlarm NOTIFY communicationAlarmChanged)
     // From the first failed cycle to the next success: the values on the pages are no longer
     // current. The alarm above keeps its delay and says the failure has lasted.
@@ -51,8 +53,8 @@ class VeZED : public QObject {
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
     Q_PROPERTY(::vezed::discovery::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
     Q_PROPERTY(::vezed::i18n::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
-    Q_PROPERTY(::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY
-                   profilesManagerChanged)
+    Q_PROPERTY(
+        ::vezed::profiles::ProfilesManager *profilesManager READ getProfilesManager NOTIFY profilesManagerChanged)
     Q_PROPERTY(AuthorizationStatus authorized READ getAuthorized NOTIFY authorizedChanged)
     Q_PROPERTY(AuthorizationStatus canRead READ getCanRead NOTIFY canReadChanged)
     Q_PROPERTY(AuthorizationStatus canWrite READ getCanWrite NOTIFY canWriteChanged)
@@ -155,6 +157,9 @@ public:
     // Called by the log on whichever thread wrote the record; the line reaches
     // lastLogMsg later, on this object's thread. A null line is ignored.
     void setLastLogMsg(const char *line);
+    // Any thread: runs `report` later on this object's thread, after every report handed over
+    // before it.
+    void handOver(std::function<void()> report);
 
     // Releases the application, profiles and language managers, in this order, announcing
     // each.
@@ -228,6 +233,9 @@ private:
     QSharedPointer<i18n::LangManager> m_langManager;
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
+    // A connection worker's reports (linkStatusToConnection), run here in the order made.
+    // Among the last: goes first, before the members the reports change.
+    ThreadHandOver<std::function<void()>> m_workerReports;
     // Log lines on their way from the logging threads to lastLogMsg, in the order written.
     // Last: goes first, before the members it hands lines to.
     ThreadHandOver<QString> m_pendingLogLines;
