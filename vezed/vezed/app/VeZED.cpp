@@ -22,13 +22,8 @@ namespace vezed {
 
 VeZED::VeZED(QObject *parent)
     : QObject(parent), m_lastCommunicationErrorDT(QDateTime()), m_lastCommunicationSuccessDT(QDateTime()),
-      m_communicationLostSince(QDateTime()), m_workerReports(this,
-                                                             [](std::vector<std::function<void()>> &reports) {
-                                                                 for (const auto &report : reports) {
-                                                                     report();
-                                                                 }
-                                                             }),
-      m_pendingLogLines(this, [this](std::vector<QString> &lines) { applyLogLines(lines); })
+      m_communicationLostSince(QDateTime()),
+      m_handedOver(this, [this](std::vector<HandedOver> &items) { applyHandedOver(items); })
 {
     common::Log(common::LogLevel::Debug) << "VeZED::VeZED()";
     m_alarmTimer.setSingleShot(true);
@@ -78,29 +73,30 @@ void VeZED::setLastLogMsg(const char *line)
     // Any thread may log. The line is handed to this object's thread and compared there, so
     // lastLogMsg has a single writer and duplicates in a row are recognised in writing order.
     // Nothing here may write a log record: it would come straight back.
-    m_pendingLogLines.add(QString::fromUtf8(line));
+    m_handedOver.add({QString::fromUtf8(line), {}});
 }
 
 void VeZED::handOver(std::function<void()> report)
 {
-    m_workerReports.add(std::move(report));
+    m_handedOver.add({QString(), std::move(report)});
 }
 
 void VeZED::customEvent(QEvent *event)
 {
-    if (!m_pendingLogLines.handle(event) && !m_workerReports.handle(event)) {
+    if (!m_handedOver.handle(event)) {
         QObject::customEvent(event);
     }
 }
 
-void VeZED::applyLogLines(std::vector<QString> &lines)
+void VeZED::applyHandedOver(std::vector<HandedOver> &items)
 {
-    for (const QString &line : lines) {
-        if (line == m_lastLogMsg) {
-            continue;
+    for (const HandedOver &item : items) {
+        if (item.report) {
+            item.report();
+        } else if (item.logLine != m_lastLogMsg) {
+            m_lastLogMsg = item.logLine;
+            emit lastLogMsgChanged(m_lastLogMsg);
         }
-        m_lastLogMsg = line;
-        emit lastLogMsgChanged(m_lastLogMsg);
     }
 }
 

@@ -208,7 +208,12 @@ protected:
     virtual void stopAlarmTimer();
 
 private:
-    void applyLogLines(std::vector<QString> &lines);
+    // A log line for lastLogMsg, or a connection worker's report (linkStatusToConnection) to run.
+    struct HandedOver {
+        QString logLine;
+        std::function<void()> report;
+    };
+    void applyHandedOver(std::vector<HandedOver> &items);
     void setCommunicationLost(const QDateTime &since);
     void setAuthorized(AuthorizationStatus value);
     void setCanRead(AuthorizationStatus value);
@@ -233,12 +238,10 @@ private:
     QSharedPointer<i18n::LangManager> m_langManager;
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
-    // A connection worker's reports (linkStatusToConnection), run here in the order made.
-    // Among the last: goes first, before the members the reports change.
-    ThreadHandOver<std::function<void()>> m_workerReports;
-    // Log lines on their way from the logging threads to lastLogMsg, in the order written.
-    // Last: goes first, before the members it hands lines to.
-    ThreadHandOver<QString> m_pendingLogLines;
+    // What other threads hand to this object's thread, in the order handed (see HandedOver).
+    // One hand-over for both kinds: only a hand-over's own lock orders the look at its event.
+    // Last: goes first, before the members the items change.
+    ThreadHandOver<HandedOver> m_handedOver;
 };
 
 } // namespace vezed

@@ -31,6 +31,8 @@ private:
 // sender wrote before adding is visibly ordered before its use (also to ThreadSanitizer, which
 // cannot see the locks inside the Qt libraries). Nothing here writes a log record, so a log
 // sink may use it. Make it the receiver's last member: it goes first, with what still waits.
+// A receiver has one hand-over: a second one's handle() would look at the first one's events
+// under its own lock, which does not order that look.
 template <typename Item>
 class ThreadHandOver {
 public:
