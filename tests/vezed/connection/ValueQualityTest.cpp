@@ -12,6 +12,7 @@
 #include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/PostingLock.h"
 
 #include "LogCapture.h"
 #include "StatusWithManualAlarmTimer.h"
@@ -24,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -48,31 +48,27 @@ constexpr int TIMEOUT_MS = 300;
 // events, not by time, wherever it can be.
 constexpr int WAIT_MS = 20000;
 
-// One plant and one panel: two elements on the server's variables, one on a name it lacks.
 // Runs a worker thread's calls on the GUI thread in the order of the events posted there, as a
-// queued connection does, but posted and delivered under one lock: an order ThreadSanitizer
-// sees, which cannot see the locks of Qt's event queue.
+// queued connection does (see PostingLock).
 class GuiThreadProbe : public QObject {
 public:
     void post(std::function<void()> call)
     {
-        std::lock_guard lock(m_posting);
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        m_posting.post([this, &call] { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); });
     }
 
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::MetaCall) {
-            std::lock_guard lock(m_posting);
-        }
+        m_posting.arrived();
         return QObject::event(event);
     }
 
 private:
-    std::mutex m_posting;
+    vezed::PostingLock m_posting;
 };
 
+// One plant and one panel: two elements on the server's variables, one on a name it lacks.
 struct Panel {
     explicit Panel(const QString &user, const QString &password, int writeLimitMs) : server(PLANT)
     {

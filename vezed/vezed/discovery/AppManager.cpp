@@ -9,7 +9,6 @@
 
 #include "common/Log.h"
 
-#include <QEvent>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -100,15 +99,12 @@ void AppManager::setCycleLimits(const CycleLimits &limits)
 
 void AppManager::publishCycle(const AppInfosPtr &appInfos)
 {
-    std::lock_guard lock(m_posting);
-    emit updatedModel(appInfos);
+    m_posting.post([this, &appInfos] { emit updatedModel(appInfos); });
 }
 
 bool AppManager::event(QEvent *event)
 {
-    if (event->type() == QEvent::MetaCall) {
-        std::lock_guard lock(m_posting);
-    }
+    m_posting.arrived();
     return QObject::event(event);
 }
 

@@ -5,13 +5,13 @@
 #include "vezed/discovery/CycleLimits.h"
 #include "vezed/discovery/ServicesListModel.h"
 #include "vezed/projects/UserProjectListModel.h"
+#include "vezed/support/PostingLock.h"
 
 #include <QObject>
 #include <QSharedPointer>
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 namespace vezed {
 class Config;
@@ -107,10 +107,8 @@ private:
     // selection moves to the new record of the same application.
     void followSelectedApplication();
 
-    // Held while a worker posts a list, and taken before a queued call is delivered: the
-    // hand-over is then ordered in a way ThreadSanitizer sees too, which cannot see the locks
-    // of Qt's own event queue.
-    std::mutex m_posting;
+    // A worker's list is posted under it: the list's hand-over is ordered for ThreadSanitizer too.
+    PostingLock m_posting;
     // Shared with the workers, which may outlive this object.
     std::shared_ptr<ScanSettings> m_settings;
     AppListModel m_apps;
