@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <sys/stat.h>
 
 #include <sstream>
 #include <stdexcept>
@@ -135,6 +140,30 @@ TEST(Startup, NormalStartPreparesTheEnvironmentAndReturnsTheApplicationsResult)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(qgetenv("QT_IM_MODULE"), "vxvirtualkeyboard");
     qunsetenv("QT_IM_MODULE");
+}
+
+TEST(Startup, WhatTheProgramMakesIsForOwnerAndGroupWhateverTheUmask)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const mode_t before = ::umask(0);
+    struct stat folder {};
+    struct stat file {};
+    const StartupRun run = start(CommandLine({}), [&](int, char **) {
+        const QString folderPath = work.filePath("profiles");
+        const QString filePath = work.filePath("main.qml");
+        QDir().mkpath(folderPath);
+        QFile made(filePath);
+        made.open(QIODevice::WriteOnly);
+        made.close();
+        ::stat(QFile::encodeName(folderPath).constData(), &folder);
+        ::stat(QFile::encodeName(filePath).constData(), &file);
+        return 0;
+    });
+    ::umask(before);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0770u);
+    EXPECT_EQ(file.st_mode & 07777, 0660u);
 }
 
 struct FailureCase {

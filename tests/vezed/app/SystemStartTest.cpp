@@ -73,11 +73,19 @@ int main(int argc, char **argv)
     QTemporaryDir workingDirectory;
     QDir::setCurrent(workingDirectory.path());
 
+    // What a first save killed before its rename leaves behind; the start removes it.
+    const QString unfinishedSave = "config.qml.saving-Ab12Cd";
+    {
+        QFile remains(unfinishedSave);
+        check(remains.open(QIODevice::WriteOnly) && remains.write("import VeZED\n") > 0, "unfinished save made");
+    }
+
     qInstallMessageHandler(vezed::msgHandler);
     vezed::VeZedPlugin::regTypes("VeZED", false);
     int exitCode = -1;
     {
         vezed::System system(argc, argv);
+        check(!QFile::exists(unfinishedSave), "the remains of an unfinished save removed at the start");
         QTimer::singleShot(500, &system, [&system, &artifacts] {
             check(lineCount("config.qml") == 14, "config.qml written with its 14 lines");
             check(QDir("temp").exists() && QDir("lang").exists(), "temp and lang created");

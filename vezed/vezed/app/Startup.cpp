@@ -13,6 +13,8 @@
 #include <QMessageLogger>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <iostream>
 
@@ -25,16 +27,20 @@ namespace {
 po::options_description makeOptionsDescription()
 {
     po::options_description description("Allowed options");
-    description.add_options()                                                                   //
-        (VEZED_HELP_APP_PARAMETER_NAME, "produce help message")                                 //
+    description.add_options()                                                                          //
+        (VEZED_HELP_APP_PARAMETER_NAME, "produce help message")                                        //
         (VEZED_LEAVE_CONSOLE_ATTACHED_APP_PARAMETER_NAME, "leaves console attached (only in Windows)") //
-        (VEZED_VERSION_APP_PARAMETER_NAME, "displays application version")                      //
+        (VEZED_VERSION_APP_PARAMETER_NAME, "displays application version")                             //
         (VEZED_ENABLE_V_KEYBOARD_APP_PARAMETER_NAME, "uses the virtual keyboard input method");
     return description;
 }
 
 void prepareEnvironment(const po::variables_map &options)
 {
+    // Folders and files the panel makes (profiles, downloads, the installed project, the
+    // log) hold passwords' digests and code it will run: owner and group only, whatever
+    // umask the session that started the panel had (a desktop's may be 000).
+    ::umask(S_IRWXO);
     // The engine then compiles every page from source: user projects are replaced on disk
     // while the program runs, and a stale cache would outlive them.
     qputenv("QML_DISABLE_DISK_CACHE", "1");

@@ -11,6 +11,7 @@
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/Paths.h"
+#include "vezed/support/QmlText.h"
 
 #include "common/Log.h"
 
@@ -58,6 +59,17 @@ Enum firstWordAs(const QString &text)
     return value;
 }
 
+// A save the last run did not finish (killed, power lost) left its temporary file behind.
+void removeUnfinishedDocumentSaves()
+{
+    removeUnfinishedSaves(getMainConfigFilePath());
+    const QDir profiles(getProfilesDirectoryPath());
+    for (const QString &profile : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        removeUnfinishedSaves(profiles.filePath(profile) + QLatin1Char('/') +
+                              QLatin1String(profiles::VEZED_PROFILE_CONFIG_FILE_NAME));
+    }
+}
+
 } // namespace
 
 System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
@@ -71,6 +83,7 @@ System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
     if (!createBaseDirectory()) {
         COMMON_THROW(VeZedException, "unable to create directory ", getBaseDirectoryPath().toStdString());
     }
+    removeUnfinishedDocumentSaves();
     m_config = Config::create(configPath);
     connect(m_config.data(), &Config::currentLanguageChanged, this, &System::switchApplicationLanguage);
     if (VeZED::getFullScreenLocked() && !m_config->getWndFullScreen()) {

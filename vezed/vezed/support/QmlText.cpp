@@ -2,8 +2,10 @@
 
 #include "common/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,10 +100,35 @@ void syncDirectoryOf(const QByteArray &path)
 
 } // namespace
 
+int removeUnfinishedSaves(const QString &path)
+{
+    const QFileInfo document(path);
+    const QString name = QRegularExpression::escape(document.fileName());
+    // Today's saves, and the bare ".XXXXXX" of the builds before; of those only names that
+    // mkstemp's mix of cases and digits gives, so that "config.qml.backup" stays.
+    const QRegularExpression unfinished(QStringLiteral("^%1(%2[A-Za-z0-9]{6}|\\.[A-Za-z0-9]{6})$")
+                                            .arg(name, QRegularExpression::escape(UNFINISHED_SAVE_INFIX)));
+    const QRegularExpression singleCaseWord(QStringLiteral("\\.([a-z]{6}|[A-Z]{6})$"));
+    int removed = 0;
+    const QDir folder = document.absoluteDir();
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!unfinished.match(entry).hasMatch() ||
+            (!entry.contains(UNFINISHED_SAVE_INFIX) && singleCaseWord.match(entry).hasMatch())) {
+            continue;
+        }
+        if (QFile::remove(folder.filePath(entry))) {
+            ++removed;
+            common::Log(common::LogLevel::Warning)
+                << "removed the remains of an unfinished save: " << folder.filePath(entry).toStdString();
+        }
+    }
+    return removed;
+}
+
 bool writeQmlSettingsFile(const QString &path, const QString &document)
 {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
+    QByteArray temporary = target + UNFINISHED_SAVE_INFIX + "XXXXXX";
     // mkstemp makes the file for the owner alone; the wanted mode is set before any byte of
     // the document is in it, and the old file is replaced only by a complete new one.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

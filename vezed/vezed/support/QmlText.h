@@ -23,6 +23,15 @@ QString toQmlStringLiteral(const QString &value);
 // <path>" and false, with no temporary file left behind.
 bool writeQmlSettingsFile(const QString &path, const QString &document);
 
+// What the temporary file of a save carries between the document's name and mkstemp's six
+// characters.
+inline constexpr const char *UNFINISHED_SAVE_INFIX = ".saving-";
+
+// A save killed between making its temporary file and the rename leaves that file beside the
+// document, holding what the document would have held (a password's digest among it). Removes
+// such remains of the document at `path`, each with a Warning, and gives how many went.
+int removeUnfinishedSaves(const QString &path);
+
 // The text of the document at `absolutePath`; nothing when it cannot be read, with why in
 // `error` when given.
 std::optional<QByteArray> readQmlDocument(const QString &absolutePath, QString *error);
