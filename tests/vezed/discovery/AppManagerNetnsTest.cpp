@@ -9,11 +9,18 @@
 #include "Simulator.h"
 #include "UpdateServer.h"
 
+#include "vezed/discovery/OrphanedRuns.h"
 #include "vezed/settings/Config.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -116,6 +123,78 @@ bool anyCarriesAPassword(const std::vector<std::string> &requests)
                        [](const std::string &request) { return request.find("password=") != std::string::npos; });
 }
 
+std::size_t proofsIn(const std::vector<std::string> &requests)
+{
+    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const std::string &request) {
+        return request.find("password=") != std::string::npos;
+    }));
+}
+
+// A protocol service that takes every connection and never says a word: the kernel completes
+// the connection, nobody ever reads it. What a hung device looks like from outside.
+class SilentService {
+public:
+    SilentService()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+    }
+
+    ~SilentService()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+
+    SilentService(const SilentService &) = delete;
+    SilentService &operator=(const SilentService &) = delete;
+
+    std::uint16_t port() const { return m_port; }
+
+    // Whether a connection waits to be taken, that is whether someone has connected.
+    bool contacted() const
+    {
+        pollfd waiting{m_socket, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) == 1;
+    }
+
+private:
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+};
+
+// The applications the worker handed over one by one, in the order they reached the test's
+// thread (queued, as the manager gets them).
+class ProbedApplications : public QObject {
+public:
+    explicit ProbedApplications(AppManager &manager)
+    {
+        connect(
+            &manager, &AppManager::updatedApplications, this,
+            [this](const vezed::discovery::AppInfosPtr &apps) {
+                for (const auto &app : *apps) {
+                    m_uids << app->getUid();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    const QStringList &uids() const { return m_uids; }
+
+private:
+    QStringList m_uids;
+};
+
 // The manager of one test with the profile it runs with.
 struct Fixture {
     explicit Fixture(const QString &user = "op", const QString &password = "secret")
@@ -198,6 +277,9 @@ private slots:
     void noProofReachesAnUnchosenResponder_data();
     void noProofReachesAnUnchosenResponder();
     void unreachableServiceIsMarkedAndTheCycleGoesOn();
+    void silentServicesDoNotHoldUpTheOthers();
+    void leavingWhileAProbeWaitsOnASilentService_data();
+    void leavingWhileAProbeWaitsOnASilentService();
     void leavingWhileADescriptorTricklesKeepsTheWindowAlive_data();
     void leavingWhileADescriptorTricklesKeepsTheWindowAlive();
     void cycleBoundsCutWithOneWarning();
@@ -367,8 +449,10 @@ void AppManagerNetnsTest::emptyUserNameIsGrantedUntilTheServerRefuses()
     };
     std::vector<std::unique_ptr<vezudesim::Simulator>> simulators;
     for (const auto &c : cases) {
-        simulators.push_back(startSimulator(
-            {.uid = c.uid, .credentials = c.credentials, .users = {{"op", "secret", true, true}}, .projectUrls = m_descriptorUrl}));
+        simulators.push_back(startSimulator({.uid = c.uid,
+                                             .credentials = c.credentials,
+                                             .users = {{"op", "secret", true, true}},
+                                             .projectUrls = m_descriptorUrl}));
     }
     Fixture fixture("", "");
     const auto apps = fixture.firstCycle();
@@ -394,14 +478,16 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
     } cases[] = {
         // Two descriptors and an empty third address: three downloads, the third fails.
         {{.uid = "two-and-empty", .projectUrls = m_descriptorUrl + "|" + m_descriptorUrl + "|"},
-         {"demo 5.1.1", "demo 5.1.2", "demo 5.1.1", "demo 5.1.2"}, "", ""},
+         {"demo 5.1.1", "demo 5.1.2", "demo 5.1.1", "demo 5.1.2"},
+         "",
+         ""},
         {{.uid = "one-missing", .projectUrls = bad + "|" + m_descriptorUrl}, {"demo 5.1.1", "demo 5.1.2"}, "", ""},
         {{.uid = "wan", .wanHost = "plant.example", .wanPort = 5000}, {}, "plant.example", "5000"},
         {{.uid = "wan-host-only", .wanHost = "plant.example", .wanPort = 0}, {}, "", ""},
-        {{.uid = "with-opcua",
-          .projectUrls = m_descriptorUrl,
-          .extraServices = {{"opcua", "1.0", 4840}}},
-         {"demo 5.1.1", "demo 5.1.2"}, "", ""},
+        {{.uid = "with-opcua", .projectUrls = m_descriptorUrl, .extraServices = {{"opcua", "1.0", 4840}}},
+         {"demo 5.1.1", "demo 5.1.2"},
+         "",
+         ""},
     };
     std::vector<std::unique_ptr<vezudesim::Simulator>> simulators;
     for (const auto &c : cases) {
@@ -439,40 +525,64 @@ void AppManagerNetnsTest::projectAddressesWanAddressAndOtherProtocols()
 
 void AppManagerNetnsTest::noProofReachesAnUnchosenResponder_data()
 {
-    QTest::addColumn<bool>("profileKnowsTheServer");
-    QTest::newRow("picked on the page") << false;
-    QTest::newRow("the profile's application") << true;
+    QTest::addColumn<bool>("profileKnowsTheServer"); // else the operator picks it on the page
+    QTest::addColumn<bool>("rogueCopiesTheUid");
+    QTest::newRow("picked on the page") << false << false;
+    QTest::newRow("the profile's application at its address") << true << false;
+    QTest::newRow("picked on the page, its uid copied elsewhere") << false << true;
+    QTest::newRow("the profile's application, its uid copied elsewhere") << true << true;
 }
 
 void AppManagerNetnsTest::noProofReachesAnUnchosenResponder()
 {
     QFETCH(bool, profileKnowsTheServer);
+    QFETCH(bool, rogueCopiesTheUid);
     vezedtest::LogCapture quiet(common::LogLevel::Critical);
     const auto real = startSimulator({.uid = "plant",
                                       .credentials = "required",
                                       .users = {{"op", "secret", true, true}},
                                       .projectUrls = m_descriptorUrl,
                                       .listen = "127.0.0.2"});
-    const RogueResponder rogue("127.0.0.3", "rogue", "totally-unrelated");
+    const QString rogueUid = rogueCopiesTheUid ? "plant" : "rogue";
+    const RogueResponder rogue("127.0.0.3", rogueUid.toStdString(),
+                               rogueCopiesTheUid ? "ze-vezude" : "totally-unrelated");
+    const auto at = [](const vezed::discovery::AppInfosPtr &apps, const QString &uid, const QString &ip) {
+        QSharedPointer<AppInfo> found;
+        for (const auto &app : *apps) {
+            if (app->getUid() == uid && app->getIp() == ip) {
+                found = app;
+            }
+        }
+        return found;
+    };
     Fixture fixture;
     if (profileKnowsTheServer) {
         fixture.profile.setVxServerAppUid("plant");
+        fixture.profile.setVxServerHostName("127.0.0.2");
+        fixture.profile.setVxServerPortNumber(QString::number(real->port()));
     }
     const auto apps = fixture.firstCycle();
     QVERIFY(apps);
-    const auto rogueApp = vezedtest::findByUid(apps, "rogue");
+    const auto rogueApp = at(apps, rogueUid, "127.0.0.3");
     QVERIFY(rogueApp);
-    QCOMPARE(rogueApp->getIp(), QString("127.0.0.3"));
     QCOMPARE(rogueApp->getBestCredentialsStatus(), ServiceInfo::CS_NOT_TRIED);
-    const auto realApp = vezedtest::findByUid(apps, "plant");
+    const auto realApp = at(apps, "plant", "127.0.0.2");
     QVERIFY(realApp);
-    QCOMPARE(realApp->getIp(), QString("127.0.0.2"));
     QCOMPARE(realApp->getBestCredentialsStatus(),
              profileKnowsTheServer ? ServiceInfo::CS_GRANTED : ServiceInfo::CS_NOT_TRIED);
 
     if (!profileKnowsTheServer) {
-        QTRY_VERIFY(rowOf(fixture.manager, "plant") >= 0);
-        fixture.manager.selectApplication(rowOf(fixture.manager, "plant"));
+        const auto realRow = [&fixture] {
+            const auto &listed = fixture.manager.getApps()->getAppInfos();
+            for (int row = 0; row < listed.size(); ++row) {
+                if (listed.at(row)->getUid() == "plant" && listed.at(row)->getIp() == "127.0.0.2") {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        QTRY_VERIFY(realRow() >= 0);
+        fixture.manager.selectApplication(realRow());
         const auto cyclesBefore = fixture.published.count();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.manager.getApp()->getBestCredentialsStatus() == ServiceInfo::CS_GRANTED,
                                  CYCLE_WAIT_MS);
@@ -484,12 +594,129 @@ void AppManagerNetnsTest::noProofReachesAnUnchosenResponder()
     // A few more cycles with the real server chosen: the rogue keeps getting salt requests only.
     const auto cycles = fixture.published.count();
     QTRY_VERIFY_WITH_TIMEOUT(fixture.published.count() >= cycles + 2, CYCLE_WAIT_MS);
-    QCOMPARE(vxService(vezedtest::findByUid(fixture.published.last(), "rogue"))->getCredentialsStatus(),
+    QCOMPARE(vxService(at(fixture.published.last(), rogueUid, "127.0.0.3"))->getCredentialsStatus(),
              ServiceInfo::CS_NOT_TRIED);
+    QCOMPARE(vxService(at(fixture.published.last(), "plant", "127.0.0.2"))->getCredentialsStatus(),
+             ServiceInfo::CS_GRANTED);
     const auto requests = rogue.requests();
     QVERIFY(!requests.empty());
     QVERIFY(!anyCarriesAPassword(requests));
+    // Counted on the rogue's side: every request it had was a salt request.
+    QCOMPARE(proofsIn(requests), std::size_t{0});
+    QVERIFY(std::all_of(requests.begin(), requests.end(),
+                        [](const std::string &request) { return request.find("credentials(") != std::string::npos; }));
     QVERIFY(real->server().exchanges() > 0);
+}
+
+void AppManagerNetnsTest::silentServicesDoNotHoldUpTheOthers()
+{
+    vezedtest::LogCapture quiet(common::LogLevel::Critical);
+    constexpr int TIMEOUT_MS = 3000;
+    constexpr int SILENT = 4;
+    std::vector<std::unique_ptr<SilentService>> silent;
+    std::vector<std::unique_ptr<vezudesim::DiscoveryResponder>> answers;
+    for (int i = 0; i < SILENT; ++i) {
+        silent.push_back(std::make_unique<SilentService>());
+        QVERIFY(silent.back()->port() != 0);
+        answers.push_back(std::make_unique<vezudesim::DiscoveryResponder>(
+            "127.0.0.1", QUERY_PORT,
+            vxprotocol::v2::DiscoveryAnswer{"silent-" + std::to_string(i),
+                                            "ze-vezude",
+                                            "vezude-sim",
+                                            "5.1.2",
+                                            {{silent.back()->port(), "vxprotocol", "1.0", 0}}}));
+        answers.back()->start();
+    }
+    const auto good = startSimulator({.uid = "good", .projectUrls = m_descriptorUrl});
+    Fixture fixture;
+    fixture.profile.setVxServerCommunicationTimeout(TIMEOUT_MS);
+    const ProbedApplications probed(fixture.manager);
+    QElapsedTimer since;
+    since.start();
+    fixture.manager.profileConfigChanged(&fixture.profile);
+    fixture.manager.start();
+
+    // The good application is on the page while every silent one still waits out its time-out,
+    // before the cycle ends.
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(fixture.manager, "good") >= 0, CYCLE_WAIT_MS);
+    QCOMPARE(fixture.manager.getApps()->rowCount(), 1);
+    QCOMPARE(fixture.published.count(), 0);
+    QCOMPARE(probed.uids(), QStringList{"good"});
+    const auto &listed = fixture.manager.getApps()->getAppInfos();
+    QCOMPARE(listed.first()->getBestCredentialsStatus(), ServiceInfo::CS_NOT_REQUIRED);
+    QCOMPARE(projectsOf(*vxService(listed.first())), (QStringList{"demo 5.1.1", "demo 5.1.2"}));
+
+    // The silent ones wait out one time-out together, not one after another.
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.published.count() >= 1, CYCLE_WAIT_MS);
+    const qint64 cycle = since.elapsed();
+    QVERIFY2(cycle < (SILENT - 1) * TIMEOUT_MS, qPrintable(QString::number(cycle)));
+    const auto apps = fixture.published.first();
+    QCOMPARE(apps->size(), SILENT + 1);
+    for (int i = 0; i < SILENT; ++i) {
+        const auto app = vezedtest::findByUid(apps, QString("silent-%1").arg(i));
+        QVERIFY(app);
+        QCOMPARE(app->getBestCredentialsStatus(), ServiceInfo::CS_UNREACHABLE);
+        QVERIFY(probed.uids().contains(app->getUid()));
+    }
+    QCOMPARE(probed.uids().first(), QString("good"));
+    QCOMPARE(fixture.manager.getApps()->rowCount(), SILENT + 1);
+    fixture.manager.stop();
+    for (const auto &answer : answers) {
+        answer->stop();
+    }
+}
+
+void AppManagerNetnsTest::leavingWhileAProbeWaitsOnASilentService_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("page closed: stop") << false;
+    QTest::newRow("state reset: the manager goes") << true;
+}
+
+void AppManagerNetnsTest::leavingWhileAProbeWaitsOnASilentService()
+{
+    QFETCH(bool, destroy);
+    constexpr int TIMEOUT_MS = 4000;
+    vezedtest::LogCapture log(common::LogLevel::Debug);
+    const SilentService silent;
+    vezudesim::DiscoveryResponder answer(
+        "127.0.0.1", QUERY_PORT,
+        {"silent", "ze-vezude", "vezude-sim", "5.1.2", {{silent.port(), "vxprotocol", "1.0", 0}}});
+    answer.start();
+    vezed::profiles::ProfileConfig profile;
+    vezedtest::fillProfile(profile, "op", "secret", QString::number(QUERY_PORT), "2306");
+    profile.setVxServerCommunicationTimeout(TIMEOUT_MS);
+    auto manager = std::make_unique<AppManager>();
+    manager->profileConfigChanged(&profile);
+    manager->start();
+    // The worker sits in the exchange with the silent service.
+    QTRY_VERIFY_WITH_TIMEOUT(silent.contacted(), CYCLE_WAIT_MS);
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer leaving;
+    leaving.start();
+    if (destroy) {
+        manager.reset();
+    } else {
+        manager->stop();
+    }
+    const qint64 took = leaving.elapsed();
+    QVERIFY2(took < 500, qPrintable(QString::number(took)));
+    // Returned while the worker is still held by the exchange ...
+    QVERIFY(!log.contains("AppManager::thread() finished"));
+    // ... and the user-interface thread goes on.
+    QTRY_VERIFY(ticks >= 5);
+    // The worker ends on its own once the exchange has had its time, and nothing it found
+    // reaches the page (or a manager that is gone).
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("AppManager::thread() finished"), TIMEOUT_MS + 3000);
+    if (manager) {
+        QVERIFY(!manager->isWorkerRunning());
+        QCOMPARE(manager->getApps()->rowCount(), 0);
+    }
+    answer.stop();
 }
 
 void AppManagerNetnsTest::unreachableServiceIsMarkedAndTheCycleGoesOn()
@@ -526,7 +753,7 @@ void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive_dat
 {
     QTest::addColumn<bool>("destroy");
     QTest::newRow("page closed: stop") << false;
-    QTest::newRow("program closed: destruction waits for the worker") << true;
+    QTest::newRow("program closed: its end waits for the worker") << true;
 }
 
 void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive()
@@ -562,8 +789,10 @@ void AppManagerNetnsTest::leavingWhileADescriptorTricklesKeepsTheWindowAlive()
         manager->stop();
     }
     if (destroy) {
-        // A closing program waits for the worker, which gives the download up within a
-        // second, far sooner than the exchange time-out would end it.
+        // The manager goes at once; the closing program waits for the worker, which gives the
+        // download up within a second, far sooner than the exchange time-out would end it.
+        QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
+        vezed::discovery::OrphanedRuns::waitForAll();
         QVERIFY2(leaving.elapsed() < 3000, qPrintable(QString::number(leaving.elapsed())));
         QVERIFY(log.contains("AppManager::thread() finished"));
         return;

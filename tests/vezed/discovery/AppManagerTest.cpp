@@ -127,10 +127,10 @@ void AppManagerTest::filteringPrefersLoopbackWithinOneUid_data()
 {
     QTest::addColumn<QStringList>("answers"); // uid@ip, in the order of arrival
     QTest::addColumn<QStringList>("kept");
-    QTest::newRow("loopback and remote of one uid") << QStringList{"u@192.0.2.1", "u@127.0.0.1"}
-                                                    << QStringList{"u@127.0.0.1"};
-    QTest::newRow("two remote of one uid") << QStringList{"u@192.0.2.1", "u@192.0.2.2"}
-                                           << QStringList{"u@192.0.2.1", "u@192.0.2.2"};
+    QTest::newRow("loopback and remote of one uid")
+        << QStringList{"u@192.0.2.1", "u@127.0.0.1"} << QStringList{"u@127.0.0.1"};
+    QTest::newRow("two remote of one uid")
+        << QStringList{"u@192.0.2.1", "u@192.0.2.2"} << QStringList{"u@192.0.2.1", "u@192.0.2.2"};
     QTest::newRow("other uids untouched") << QStringList{"v@192.0.2.3", "u@192.0.2.1", "u@127.0.0.1", "w@192.0.2.4"}
                                           << QStringList{"v@192.0.2.3", "u@127.0.0.1", "w@192.0.2.4"};
 }
@@ -197,48 +197,77 @@ void AppManagerTest::selectionFollowsTheReplacedRecord()
 void AppManagerTest::proofOnlyToTheChosenApplication_data()
 {
     QTest::addColumn<QString>("selected"); // uid@ip, empty for none
-    QTest::addColumn<QString>("profileUid");
-    QTest::addColumn<QString>("asking"); // uid@ip
+    QTest::addColumn<QString>("profile");  // uid@host:port the profile holds, parts may be empty
+    QTest::addColumn<QString>("asking");   // uid@ip:port
     QTest::addColumn<bool>("mayProve");
-    QTest::newRow("the chosen one") << "u@192.0.2.1"
-                                    << ""
-                                    << "u@192.0.2.1" << true;
-    QTest::newRow("its uid from another address") << "u@192.0.2.1"
-                                                  << ""
-                                                  << "u@192.0.2.9" << false;
-    QTest::newRow("another uid from its address") << "u@192.0.2.1"
-                                                  << ""
-                                                  << "x@192.0.2.1" << false;
-    QTest::newRow("nothing chosen") << ""
-                                    << ""
-                                    << "u@192.0.2.1" << false;
-    QTest::newRow("nothing chosen, nameless") << ""
-                                              << ""
-                                              << "@192.0.2.1" << false;
-    QTest::newRow("the profile's application") << ""
-                                               << "u"
-                                               << "u@192.0.2.5" << true;
-    QTest::newRow("another than the profile's") << ""
-                                                << "u"
-                                                << "x@192.0.2.5" << false;
+    const struct {
+        const char *name;
+        const char *selected;
+        const char *profile;
+        const char *asking;
+        bool mayProve;
+    } rows[] = {
+        {"the chosen one", "u@192.0.2.1", "@:", "u@192.0.2.1:3001", true},
+        {"the chosen one, any of its services", "u@192.0.2.1", "@:", "u@192.0.2.1:4001", true},
+        {"its uid from another address", "u@192.0.2.1", "@:", "u@192.0.2.9:3001", false},
+        {"another uid from its address", "u@192.0.2.1", "@:", "x@192.0.2.1:3001", false},
+        {"nothing chosen", "", "@:", "u@192.0.2.1:3001", false},
+        {"nothing chosen, nameless", "", "@:", "@192.0.2.1:3001", false},
+        {"the profile's application at its address", "", "u@192.0.2.5:3001", "u@192.0.2.5:3001", true},
+        {"the profile's address in another spelling", "", "u@2001:0db8:0:0::1:3001", "u@2001:db8::1:3001", true},
+        {"the profile's port in another spelling", "", "u@192.0.2.5: 03001", "u@192.0.2.5:3001", true},
+        {"the profile's uid copied at another address", "", "u@192.0.2.5:3001", "u@192.0.2.6:3001", false},
+        {"the profile's uid copied at another port", "", "u@192.0.2.5:3001", "u@192.0.2.5:3002", false},
+        {"another uid at the profile's address", "", "u@192.0.2.5:3001", "x@192.0.2.5:3001", false},
+        {"the profile's uid, no address in the profile", "", "u@:", "u@192.0.2.5:3001", false},
+        {"the profile's uid, no port in the profile", "", "u@192.0.2.5:", "u@192.0.2.5:3001", false},
+        {"the profile's address, no uid in the profile", "", "@192.0.2.5:3001", "@192.0.2.5:3001", false},
+        {"the profile's host name is not resolved", "", "u@plant.example:3001", "u@192.0.2.5:3001", false},
+        {"chosen, and the copy of the profile's uid", "u@192.0.2.1", "u@192.0.2.5:3001", "u@192.0.2.6:3001", false},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(row.name) << row.selected << row.profile << row.asking << row.mayProve;
+    }
 }
+
+namespace {
+
+// uid@host:port, the port after the last colon.
+struct Endpoint {
+    std::string uid;
+    std::string host;
+    std::string port;
+};
+
+Endpoint endpoint(const QString &text)
+{
+    const qsizetype at = text.indexOf('@');
+    const qsizetype colon = text.lastIndexOf(':');
+    return {text.left(at).toStdString(), text.mid(at + 1, colon - at - 1).toStdString(),
+            text.mid(colon + 1).toStdString()};
+}
+
+} // namespace
 
 void AppManagerTest::proofOnlyToTheChosenApplication()
 {
     QFETCH(QString, selected);
-    QFETCH(QString, profileUid);
+    QFETCH(QString, profile);
     QFETCH(QString, asking);
     QFETCH(bool, mayProve);
-    vezed::profiles::ProfileConfig profile;
-    profile.setVxServerAppUid(profileUid);
+    const Endpoint configured = endpoint(profile);
+    vezed::profiles::ProfileConfig config;
+    config.setVxServerAppUid(QString::fromStdString(configured.uid));
+    config.setVxServerHostName(QString::fromStdString(configured.host));
+    config.setVxServerPortNumber(QString::fromStdString(configured.port));
     vezed::discovery::ScanSettings settings;
-    settings.setProfile(&profile);
+    settings.setProfile(&config);
     if (!selected.isEmpty()) {
         const QStringList parts = selected.split('@');
         settings.select(std::pair(parts[0].toStdString(), parts[1].toStdString()));
     }
-    const QStringList parts = asking.split('@');
-    QCOMPARE(settings.mayProve(parts[0].toStdString(), parts[1].toStdString()), mayProve);
+    const Endpoint peer = endpoint(asking);
+    QCOMPARE(settings.mayProve(peer.uid, peer.host, peer.port), mayProve);
 }
 
 void AppManagerTest::nothingIsPublishedAfterStop()

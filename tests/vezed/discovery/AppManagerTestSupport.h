@@ -46,18 +46,27 @@ class PublishedLists : public QObject {
 public:
     explicit PublishedLists(vezed::discovery::AppManager &manager)
     {
-        connect(&manager, &vezed::discovery::AppManager::updatedModel, this,
-                [this](const vezed::discovery::AppInfosPtr &apps) { m_lists.append(apps); }, Qt::QueuedConnection);
+        connect(
+            &manager, &vezed::discovery::AppManager::updatedModel, this,
+            [this](const vezed::discovery::AppInfosPtr &apps) { m_lists.append(apps); }, Qt::QueuedConnection);
     }
 
     qsizetype count() const { return m_lists.size(); }
-    vezed::discovery::AppInfosPtr last() const { return m_lists.isEmpty() ? vezed::discovery::AppInfosPtr() : m_lists.last(); }
+    vezed::discovery::AppInfosPtr first() const
+    {
+        return m_lists.isEmpty() ? vezed::discovery::AppInfosPtr() : m_lists.first();
+    }
+    vezed::discovery::AppInfosPtr last() const
+    {
+        return m_lists.isEmpty() ? vezed::discovery::AppInfosPtr() : m_lists.last();
+    }
 
 private:
     QList<vezed::discovery::AppInfosPtr> m_lists;
 };
 
-inline QSharedPointer<vezed::discovery::AppInfo> findByUid(const vezed::discovery::AppInfosPtr &apps, const QString &uid)
+inline QSharedPointer<vezed::discovery::AppInfo> findByUid(const vezed::discovery::AppInfosPtr &apps,
+                                                           const QString &uid)
 {
     if (apps) {
         for (const auto &app : *apps) {

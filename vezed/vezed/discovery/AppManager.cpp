@@ -1,6 +1,7 @@
 #include "vezed/discovery/AppManager.h"
 
 #include "vezed/discovery/AppScanner.h"
+#include "vezed/discovery/OrphanedRuns.h"
 #include "vezed/discovery/ScanRun.h"
 #include "vezed/discovery/ScanSettings.h"
 #include "vezed/profiles/ProfileConfig.h"
@@ -46,6 +47,8 @@ AppManager::AppManager(QObject *parent) : QObject(parent), m_settings(std::make_
     QQmlEngine::setObjectOwnership(&m_appSrvcs, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&m_srvcUpis, QQmlEngine::CppOwnership);
     connect(this, &AppManager::updatedModel, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
+    connect(this, &AppManager::updatedApplications, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
+    OrphanedRuns::waitAtTheEnd();
     if (ApplicationContext *context = ApplicationContext::current()) {
         if (const profiles::ProfileConfig *profile = context->getCurrentProfileConfig().data()) {
             m_settings->copyProfile(*profile);
@@ -57,17 +60,14 @@ AppManager::~AppManager()
 {
     Log(LogLevel::Debug) << "AppManager::~AppManager()";
     if (m_run) {
+        // Never waited for here: the manager goes on the user-interface thread (when the
+        // program's state is reset, say), and the worker may be in an exchange for the whole
+        // server time-out. The stop cuts it off from this object; the program's end waits.
         m_run->stop();
-        // The manager goes when the program closes: a worker left running then could still be
-        // inside the transfer library or the log while they are torn down. Its waits are all
-        // bounded, so it is waited for, as long as the longest of them; leaving the page
-        // (stop) never waits.
         const ScanSettings::Values values = m_settings->values();
         const auto longestWait =
             std::chrono::milliseconds(std::max({values.serverTimeoutMs, values.discoveryTimeoutMs, 0}));
-        if (!m_run->waitFinished(longestWait + DESTRUCTION_MARGIN)) {
-            Log(LogLevel::Warning) << "AppManager: the discovery worker did not end in time and is left behind";
-        }
+        OrphanedRuns::adopt(std::move(m_run), longestWait + DESTRUCTION_MARGIN);
     }
     m_upi.reset();
     m_svc.reset();
@@ -100,6 +100,11 @@ void AppManager::setCycleLimits(const CycleLimits &limits)
 void AppManager::publishCycle(const AppInfosPtr &appInfos)
 {
     m_posting.post([this, &appInfos] { emit updatedModel(appInfos); });
+}
+
+void AppManager::publishProbed(const AppInfosPtr &appInfos)
+{
+    m_posting.post([this, &appInfos] { emit updatedApplications(appInfos); });
 }
 
 bool AppManager::event(QEvent *event)
@@ -221,25 +226,29 @@ void AppManager::followSelectedApplication()
     }
 }
 
+void keepLoopbackAnswers(QList<QSharedPointer<AppInfo>> &appInfos)
+{
+    std::map<QString, bool> answeredOnLoopback;
+    for (const QSharedPointer<AppInfo> &app : std::as_const(appInfos)) {
+        answeredOnLoopback[app->getUid()] |= app->getIp() == LOOPBACK_ADDRESS;
+    }
+    appInfos.removeIf([&answeredOnLoopback](const QSharedPointer<AppInfo> &app) {
+        return answeredOnLoopback[app->getUid()] && app->getIp() != LOOPBACK_ADDRESS;
+    });
+}
+
+void finishApplication(AppInfo &app)
+{
+    app.updateBestService();
+    app.updateTimeStamp();
+}
+
 void filterApplications(QList<QSharedPointer<AppInfo>> &appInfos)
 {
-    std::map<QString, QList<QSharedPointer<AppInfo>>> groups;
     for (const QSharedPointer<AppInfo> &app : std::as_const(appInfos)) {
-        groups[app->getUid()].append(app);
-        app->updateBestService();
-        app->updateTimeStamp();
+        finishApplication(*app);
     }
-    for (const auto &[uid, group] : groups) {
-        const bool answeredOnLoopback = std::any_of(group.begin(), group.end(), [](const QSharedPointer<AppInfo> &app) {
-            return app->getIp() == LOOPBACK_ADDRESS;
-        });
-        if (!answeredOnLoopback) {
-            continue;
-        }
-        appInfos.removeIf([&uid](const QSharedPointer<AppInfo> &app) {
-            return app->getUid() == uid && app->getIp() != LOOPBACK_ADDRESS;
-        });
-    }
+    keepLoopbackAnswers(appInfos);
 }
 
 } // namespace vezed::discovery

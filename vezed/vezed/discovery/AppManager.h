@@ -27,10 +27,11 @@ class ScanSettings;
 
 // The engine of the automatic configuration page: while started, a worker thread discovers
 // the server applications again and again, probes every service that speaks our protocol
-// (the login proof only to the application the operator picked or the profile was made for),
-// fetches the descriptors of the projects each offers and hands the result to the
-// user-interface thread, where it is merged into the application list. The operator's
-// selection (application, service, project) lives on that thread only.
+// side by side (the login proof only to the application the operator picked, or to the one the
+// profile was made for at the profile's address), fetches the descriptors of the projects each
+// offers and hands each application to the user-interface thread as soon as its probe ends, and
+// the whole list at the end of the cycle; there they are merged into the application list. The
+// operator's selection (application, service, project) lives on that thread only.
 class AppManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::discovery::AppListModel *apps READ getApps NOTIFY appsChanged)
@@ -71,6 +72,8 @@ public:
 
     // From a worker thread: emits updatedModel with one cycle's list.
     void publishCycle(const vezed::discovery::AppInfosPtr &appInfos);
+    // From a worker thread: emits updatedApplications with applications just probed.
+    void publishProbed(const vezed::discovery::AppInfosPtr &appInfos);
 
 public slots:
     // Null switches discovery off from the next cycle on; a profile switches it on.
@@ -89,6 +92,10 @@ signals:
     // From the worker thread, once per cycle and never after stop() has returned (a list
     // already queued may still be merged); the list is not touched afterwards.
     void updatedModel(vezed::discovery::AppInfosPtr appInfos);
+    // From the worker thread too, as soon as the probe of an application ends, so that one
+    // slow service does not keep the others off the page; the same applications come again
+    // in the cycle's list. Merged like it, never after stop() has returned.
+    void updatedApplications(vezed::discovery::AppInfosPtr appInfos);
     void clearModel();
 
 protected:
@@ -98,7 +105,7 @@ private slots:
     void onUpdatedModel(vezed::discovery::AppInfosPtr appInfo);
 
 private:
-    // How long the destructor waits for a stopped worker, beyond the longest single wait it
+    // How long the program's end waits for a stopped worker, beyond the longest single wait it
     // can be in (an exchange or a discovery): a download notices the stop within a second.
     static constexpr std::chrono::milliseconds DESTRUCTION_MARGIN{2000};
 
@@ -122,8 +129,13 @@ private:
 };
 
 // Of the applications that answered under one uid through the loopback network as well as
-// through others, keeps only the loopback answers; also lets each pick its best service and
-// stamps it as seen now.
+// through others, keeps only the loopback answers.
+void keepLoopbackAnswers(QList<QSharedPointer<AppInfo>> &appInfos);
+
+// Lets a probed application pick its best service and stamps it as seen now.
+void finishApplication(AppInfo &app);
+
+// keepLoopbackAnswers(), and finishApplication() for each application.
 void filterApplications(QList<QSharedPointer<AppInfo>> &appInfos);
 
 } // namespace vezed::discovery

@@ -2,6 +2,7 @@
 
 #include "vezed/discovery/AppManager.h"
 #include "vezed/discovery/ServiceProbe.h"
+#include "vezed/discovery/SharedWork.h"
 
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
@@ -9,9 +10,12 @@
 #include "vxprotocol/v2/DiscoveryClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace vezed::discovery {
 
@@ -71,6 +75,8 @@ void AppScanner::runCycle()
     const ScanSettings::Values values = m_settings->values();
     Dropped dropped;
     const AppInfosPtr appInfos = discover(values, dropped);
+    // Known before any probe: an answer that is dropped is not asked anything.
+    keepLoopbackAnswers(*appInfos);
     probeServices(appInfos, values, dropped);
     if (dropped.any()) {
         Log(LogLevel::Warning) << "AppManager: cycle bounds reached, left out " << dropped.applications
@@ -80,7 +86,8 @@ void AppScanner::runCycle()
     if (m_run->stopped()) {
         return;
     }
-    filterApplications(*appInfos);
+    // Every application was finished as its probe ended, and is not touched again here: the
+    // user-interface thread may hold it already.
     m_run->publish(appInfos);
 }
 
@@ -119,32 +126,71 @@ void AppScanner::probeServices(const AppInfosPtr &appInfos, const ScanSettings::
     probeSettings.limits = values.limits;
     probeSettings.stop = &m_run->stopFlag();
     const ServiceProbe probe(std::move(probeSettings));
-    for (const QSharedPointer<AppInfo> &app : std::as_const(*appInfos)) {
-        const std::string host = utf8(app->getIp());
-        // Asked per application, so a choice the operator makes during the cycle counts at once.
-        const bool mayProve = m_settings->mayProve(utf8(app->getUid()), host);
-        for (const QSharedPointer<ServiceInfo> &service : app->getRawServiceInfos()) {
-            if (m_run->stopped()) {
-                return;
-            }
-            if (service->protocol() != QLatin1String(::api::SERVICE_VXPROTOCOL)) {
-                continue;
-            }
-            // One device that cannot be reached or answers nonsense must not keep the others
-            // off the list.
-            try {
-                dropped.descriptors += probe.probe(host, *service, mayProve);
-            } catch (const std::exception &e) {
-                Log(LogLevel::Warning) << "AppManager probe of " << host << ":" << utf8(service->getTcpPort())
-                                       << " failed: " << e.what();
-                service->updateCredentialsStatus(ServiceInfo::CS_UNREACHABLE);
-            } catch (...) {
-                Log(LogLevel::Warning) << "AppManager probe of " << host << ":" << utf8(service->getTcpPort())
-                                       << " failed";
-                service->updateCredentialsStatus(ServiceInfo::CS_UNREACHABLE);
+
+    // One task per protocol service; each application counts down the tasks it still waits
+    // for, and whichever task ends last publishes it.
+    struct Task {
+        qsizetype app;
+        ServiceInfo *service;
+    };
+    std::vector<Task> tasks;
+    const auto waiting = std::make_unique<std::atomic<std::size_t>[]>(static_cast<std::size_t>(appInfos->size()));
+    for (qsizetype i = 0; i < appInfos->size(); ++i) {
+        std::size_t count = 0;
+        for (const QSharedPointer<ServiceInfo> &service : appInfos->at(i)->getRawServiceInfos()) {
+            if (service->protocol() == QLatin1String(::api::SERVICE_VXPROTOCOL)) {
+                tasks.push_back({i, service.data()});
+                ++count;
             }
         }
+        waiting[static_cast<std::size_t>(i)] = count;
+        if (count == 0) {
+            publishProbed(appInfos->at(i));
+        }
     }
+    std::atomic<std::size_t> descriptors{0};
+    shareWork(
+        tasks.size(), values.limits.probeThreads,
+        [&](std::size_t t) {
+            const Task &task = tasks[t];
+            const QSharedPointer<AppInfo> &app = appInfos->at(task.app);
+            descriptors += probeService(probe, *app, *task.service);
+            // The last one sees every other service's outcome.
+            if (waiting[static_cast<std::size_t>(task.app)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                publishProbed(app);
+            }
+        },
+        [this] { return !m_run->stopped(); });
+    dropped.descriptors += descriptors.load();
+}
+
+std::size_t AppScanner::probeService(const ServiceProbe &probe, const AppInfo &app, ServiceInfo &service) const
+{
+    const std::string host = utf8(app.getIp());
+    const std::string port = utf8(service.getTcpPort());
+    // Asked per service, so a choice the operator makes during the cycle counts at once.
+    const bool mayProve = m_settings->mayProve(utf8(app.getUid()), host, port);
+    // One device that cannot be reached or answers nonsense must not keep the others off the list.
+    try {
+        return probe.probe(host, service, mayProve);
+    } catch (const std::exception &e) {
+        Log(LogLevel::Warning) << "AppManager probe of " << host << ":" << port << " failed: " << e.what();
+    } catch (...) {
+        Log(LogLevel::Warning) << "AppManager probe of " << host << ":" << port << " failed";
+    }
+    service.updateCredentialsStatus(ServiceInfo::CS_UNREACHABLE);
+    return 0;
+}
+
+void AppScanner::publishProbed(const QSharedPointer<AppInfo> &app) const
+{
+    if (m_run->stopped()) {
+        return;
+    }
+    finishApplication(*app);
+    auto probed = AppInfosPtr::create();
+    probed->append(app);
+    m_run->publishProbed(probed);
 }
 
 } // namespace vezed::discovery

@@ -10,8 +10,11 @@
 
 namespace vezed::discovery {
 
+class ServiceProbe;
+
 // The body of the application manager's worker thread: discovers the server applications,
-// probes their protocol services and publishes each cycle's list, until its run is stopped.
+// probes their protocol services side by side, publishes each application as soon as its
+// probe ends and each cycle's list at its end, until its run is stopped.
 // Holds nothing of the manager but the shared settings and run, so it may end after the
 // manager is gone.
 class AppScanner {
@@ -36,6 +39,11 @@ private:
     void runCycle();
     AppInfosPtr discover(const ScanSettings::Values &values, Dropped &dropped) const;
     void probeServices(const AppInfosPtr &appInfos, const ScanSettings::Values &values, Dropped &dropped) const;
+    // Fills in what the service says, or marks it unreachable; never throws. Returns how many
+    // descriptor addresses were left out.
+    std::size_t probeService(const ServiceProbe &probe, const AppInfo &app, ServiceInfo &service) const;
+    // Publishes the application, whose every service has been probed.
+    void publishProbed(const QSharedPointer<AppInfo> &app) const;
 
     std::shared_ptr<ScanSettings> m_settings;
     std::shared_ptr<ScanRun> m_run;

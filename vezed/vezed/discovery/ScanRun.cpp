@@ -22,6 +22,14 @@ void ScanRun::publish(const AppInfosPtr &appInfos)
     }
 }
 
+void ScanRun::publishProbed(const AppInfosPtr &appInfos)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_owner != nullptr && !m_stop.load()) {
+        m_owner->publishProbed(appInfos);
+    }
+}
+
 void ScanRun::finish()
 {
     {

@@ -29,6 +29,9 @@ public:
 
     // Hands one cycle's list to the manager (through its queued signal) unless stopped.
     void publish(const AppInfosPtr &appInfos);
+    // The same for the applications whose probe has just ended, while the cycle goes on. Any
+    // thread of the worker's.
+    void publishProbed(const AppInfosPtr &appInfos);
 
     // The worker's last act.
     void finish();

@@ -2,6 +2,8 @@
 
 #include "vezed/profiles/ProfileConfig.h"
 
+#include <QHostAddress>
+
 namespace vezed::discovery {
 
 namespace {
@@ -9,6 +11,28 @@ namespace {
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
+}
+
+// Discovery reports addresses in one spelling, a profile may hold another of the same address
+// (an IPv6 address written out in full, say); a host name is compared as written, since
+// resolving it would ask the network.
+bool sameAddress(const std::string &discovered, const std::string &configured)
+{
+    const QHostAddress a(QString::fromStdString(discovered));
+    const QHostAddress b(QString::fromStdString(configured));
+    if (!a.isNull() && !b.isNull()) {
+        return a.isEqual(b, QHostAddress::StrictConversion);
+    }
+    return QString::fromStdString(discovered).compare(QString::fromStdString(configured), Qt::CaseInsensitive) == 0;
+}
+
+bool samePort(const std::string &discovered, const std::string &configured)
+{
+    bool discoveredValid = false;
+    bool configuredValid = false;
+    const ushort a = QString::fromStdString(discovered).toUShort(&discoveredValid);
+    const ushort b = QString::fromStdString(configured).toUShort(&configuredValid);
+    return discoveredValid && configuredValid && a == b;
 }
 
 } // namespace
@@ -22,6 +46,8 @@ void ScanSettings::copyLocked(const profiles::ProfileConfig &profile)
     m_values.queryPort = utf8(profile.getDiscoveryQueryPort());
     m_values.responsePort = utf8(profile.getDiscoveryResponsePort());
     m_values.profileAppUid = utf8(profile.getVxServerAppUid());
+    m_values.profileHost = utf8(profile.getVxServerHostName().trimmed());
+    m_values.profilePort = utf8(profile.getVxServerPortNumber().trimmed());
 }
 
 void ScanSettings::copyProfile(const profiles::ProfileConfig &profile)
@@ -63,13 +89,14 @@ void ScanSettings::select(std::optional<std::pair<std::string, std::string>> uid
     m_selected = std::move(uidAndIp);
 }
 
-bool ScanSettings::mayProve(const std::string &uid, const std::string &ip) const
+bool ScanSettings::mayProve(const std::string &uid, const std::string &ip, const std::string &port) const
 {
     std::lock_guard lock(m_mutex);
     if (m_selected && m_selected->first == uid && m_selected->second == ip) {
         return true;
     }
-    return !m_values.profileAppUid.empty() && m_values.profileAppUid == uid;
+    return !m_values.profileAppUid.empty() && m_values.profileAppUid == uid && !m_values.profileHost.empty() &&
+           sameAddress(ip, m_values.profileHost) && samePort(port, m_values.profilePort);
 }
 
 } // namespace vezed::discovery

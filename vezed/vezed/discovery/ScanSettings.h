@@ -27,8 +27,11 @@ public:
         std::string queryPort;
         std::string responsePort;
         std::string language;
-        // The application the profile was made for: it may be given the login proof.
+        // The application the profile was made for and where the profile reaches it: only
+        // there may it be given the login proof.
         std::string profileAppUid;
+        std::string profileHost;
+        std::string profilePort;
         CycleLimits limits;
     };
 
@@ -44,10 +47,11 @@ public:
 
     // The application the operator picked, by uid and address; none when not given.
     void select(std::optional<std::pair<std::string, std::string>> uidAndIp);
-    // Whether the login proof may go to the application with `uid` answering from `ip`: only
-    // the operator's choice and the application the profile was made for get it, since a proof
-    // handed to anyone else can be guessed from offline.
-    bool mayProve(const std::string &uid, const std::string &ip) const;
+    // Whether the login proof may go to the service at `ip`:`port` of the application with
+    // `uid`: only the operator's choice and the profile's application at the profile's address
+    // get it. A uid is anyone's to copy, and a proof handed to a copy can be guessed from
+    // offline.
+    bool mayProve(const std::string &uid, const std::string &ip, const std::string &port) const;
 
 private:
     void copyLocked(const profiles::ProfileConfig &profile);

@@ -1,6 +1,7 @@
 #include "vezed/discovery/ServiceProbe.h"
 
 #include "vezed/discovery/ServiceInfo.h"
+#include "vezed/discovery/SharedWork.h"
 #include "vezed/projects/UserProjectConfigLoader.h"
 
 #include "common/Log.h"
@@ -22,8 +23,6 @@
 #include <chrono>
 #include <ios>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 namespace vezed::discovery {
 
@@ -118,8 +117,9 @@ std::size_t ServiceProbe::probe(const std::string &host, ServiceInfo &service, b
         service.updateCredentialsStatus(ServiceInfo::CS_NO_READ_PERMISSIONS);
         return 0;
     }
-    const auto answer = std::find_if(response.begin(), response.end(),
-                                     [](const Command &command) { return command.name() == vxprotocol::CMD_NAME_GET_RESP; });
+    const auto answer = std::find_if(response.begin(), response.end(), [](const Command &command) {
+        return command.name() == vxprotocol::CMD_NAME_GET_RESP;
+    });
     if (answer == response.end()) {
         return 0;
     }
@@ -166,26 +166,9 @@ std::size_t ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo 
     // A few threads take the addresses in turn, this one among them, so a long list costs
     // time rather than threads.
     const auto loader = std::make_shared<UserProjectConfigLoader>(m_settings.language);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < addresses.size() && !stopped(); i = next++) {
-            downloadUserProjectConfig(addresses[i], loader);
-        }
-    };
-    const std::size_t threads = std::min(std::max<std::size_t>(m_settings.limits.downloadThreads, 1), addresses.size());
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            // No more threads to be had: the ones there are share the work.
-            break;
-        }
-    }
-    work();
-    for (std::thread &helper : helpers) {
-        helper.join();
-    }
+    shareWork(
+        addresses.size(), m_settings.limits.downloadThreads,
+        [&](std::size_t i) { downloadUserProjectConfig(addresses[i], loader); }, [this] { return !stopped(); });
     service.updateUserProjects(loader->takeInfos());
     return dropped;
 }

@@ -23,7 +23,8 @@ class ServiceInfo;
 // network, and which user projects it offers (their descriptors are downloaded side by side).
 // Every exchange opens a connection of its own and is bounded as a whole by the server
 // time-out. The login proof goes only where the caller allows it: elsewhere the probe asks for
-// a salt and stops there. Runs on the application manager's worker thread.
+// a salt and stops there. Runs on the application manager's worker thread and its pool: one
+// probe serves several services at once.
 class ServiceProbe {
 public:
     struct Settings {
@@ -48,7 +49,8 @@ public:
 
     // Fetches one descriptor into `loader`. Never throws: a failed download is logged and
     // ends only itself.
-    void downloadUserProjectConfig(const std::string &url, const std::shared_ptr<UserProjectConfigLoader> &loader) const;
+    void downloadUserProjectConfig(const std::string &url,
+                                   const std::shared_ptr<UserProjectConfigLoader> &loader) const;
 
 private:
     using Commands = std::vector<vxprotocol::Command>;
