@@ -201,6 +201,30 @@ Item {
             compare(onDisk.vxServerWriteLimit, data.stored)
         }
 
+        // The addresses followed without asking may stay empty; what is typed is stored as typed.
+        function test_ok_saves_the_followable_addresses_data() {
+            return [
+                { tag: "none", text: "" },
+                { tag: "a redundant pair", text: "10.0.0.8:3001, 10.0.0.9:3001" },
+            ]
+        }
+
+        function test_ok_saves_the_followable_addresses(data) {
+            VeZED.profilesManager.selectedProfile.vxServerFollowableAddresses = "10.0.0.7"
+            loader.item.loadFields()
+            compare(field("followableAddressesField").editText, "10.0.0.7")
+            setText("followableAddressesField", data.text)
+            const ok = field("okButton")
+            compare(ok.enabled, true)
+            compare(field("hintLabel").visible, false)
+            waitForItemPolished(ok.parent)
+            mouseClick(ok)
+            compare(String(UndoManager.source), String(SettingsNavigator.currentProfileProjectUpdatePage))
+            onDisk.name = host.profileName
+            verify(onDisk.reload())
+            compare(onDisk.vxServerFollowableAddresses, data.text)
+        }
+
         function test_publisher_key_field_data() {
             return [
                 { tag: "empty", text: "", accepted: true, keyId: "" },

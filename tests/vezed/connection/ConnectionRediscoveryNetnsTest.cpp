@@ -1,8 +1,8 @@
 // Where the connection goes when others on the network claim the server's name: the server
 // (a simulator asking for a login) on 127.0.0.2, a rogue of our own on 127.0.0.3 that answers
 // discovery with the server's application name and counts every TCP connection it gets, and
-// the server's new home, when it moves, on 127.0.0.4. Broadcasts, so only run through
-// run-in-netns.
+// the server's new home, when it moves, on 127.0.0.4. A new address is followed only when a
+// person says so or the profile lists it. Broadcasts, so only run through run-in-netns.
 #include "ConnectionTestSupport.h"
 
 #include "LogCapture.h"
@@ -20,8 +20,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
@@ -134,12 +137,12 @@ private:
 
 // The server: asks for a login, serves Tank.Level = `level`, answers discovery unless told not to.
 std::unique_ptr<vezudesim::Simulator> startServer(const std::string &host, const std::string &level,
-                                                  bool answersDiscovery = true)
+                                                  bool answersDiscovery = true, std::uint16_t port = 0)
 {
     vezudesim::SimConfig config = vezudesim::parseSimConfig(
         R"({"demo": false, "variables": [{"name": "Tank.Level", "type": "T_INT", "default": ")" + level + R"("}]})");
     config.listen = host;
-    config.port = 0;
+    config.port = port;
     config.users = {{"operator", "secret"}};
     config.discoveryPort = answersDiscovery ? QUERY_PORT : 0;
     config.appName = APP_NAME;
@@ -288,7 +291,15 @@ INSTANTIATE_TEST_SUITE_P(
                         Fate::GOES_AWAY,
                         false,
                         "the server's identity is unknown"},
-        RediscoveryCase{"ServerMovesWithItsUid", false, true, {}, Fate::MOVES, true, nullptr},
+        // Nothing in an answer tells the moved server from a copy of its uid: the move waits
+        // for a person (MovedServerTest follows it).
+        RediscoveryCase{"ServerMovesWithItsUid",
+                        false,
+                        true,
+                        {},
+                        Fate::MOVES,
+                        false,
+                        "until a person says so: it answers there instead of 127.0.0.2:"},
         RediscoveryCase{"ServerMovesAndARogueCopiesItsUid",
                         true,
                         true,
@@ -297,5 +308,152 @@ INSTANTIATE_TEST_SUITE_P(
                         false,
                         "answers from more than one address"}),
     [](const ::testing::TestParamInfo<RediscoveryCase> &param) { return std::string(param.param.name); });
+
+// The server goes away for longer than the (shortened) no-success limit, and its uid answers
+// from another address: a copy, or the server itself, moved.
+struct MoveCase {
+    const char *name;
+    bool copyAnswers;         // a rogue on ROGUE_HOST copies the server's name and uid
+    bool serverMoves;         // the server comes back on MOVED_HOST (Tank.Level 2)
+    bool listedInProfile;     // MOVED_HOST may be followed without asking
+    bool personFollows;       // the operator taps Follow on the report
+    bool serverReturns;       // the server comes back at its configured address (Tank.Level 3)
+    const char *reportedHost; // the report names this address; null: no report
+    const char *endsAt;       // where the connection is at the end
+    int levelAtTheEnd;        // the value it reads there
+};
+
+std::ostream &operator<<(std::ostream &out, const MoveCase &c)
+{
+    return out << c.name;
+}
+
+class MovedServerTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MovedServerTest, OnlyAPersonOrTheProfileMovesTheConnection)
+{
+    ASSERT_TRUE(vezedtest::onlyLoopbackUp());
+    const MoveCase &c = GetParam();
+    vezedtest::LogCapture log(common::LogLevel::Info);
+
+    auto server = startServer(SERVER_HOST, "1");
+    const std::uint16_t serverPort = server->port();
+    std::unique_ptr<Rogue> copy;
+    if (c.copyAnswers) {
+        copy = std::make_unique<Rogue>(SERVER_UID);
+    }
+
+    vezedtest::ConnectionSettings settings;
+    settings.host = SERVER_HOST;
+    settings.port = QString::number(serverPort);
+    settings.timeoutMs = 300;
+    settings.intervalMs = 300;
+    settings.userName = "operator";
+    settings.password = "secret";
+    settings.appName = APP_NAME;
+    settings.serviceName = "vxprotocol";
+    settings.serviceVersion = "1.0";
+    settings.queryPort = QString::number(QUERY_PORT);
+    settings.responsePort = RESPONSE_PORT;
+    settings.discoveryTimeoutMs = 400;
+    settings.appUid = SERVER_UID;
+    settings.noSuccessLimitMs = 2000;
+    if (c.listedInProfile) {
+        settings.followWithoutAsking = {QStringLiteral("10.9.9.9:1"), QString::fromLatin1(MOVED_HOST)};
+    }
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(1)); }));
+
+    server.reset();
+    std::unique_ptr<vezudesim::Simulator> moved;
+    if (c.serverMoves) {
+        moved = startServer(MOVED_HOST, "2");
+    }
+
+    if (c.reportedHost != nullptr) {
+        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return !r.moves().empty(); }, 15s));
+        const vezed::MovedServerReport report =
+            recorder.read([](const ConnectionRecorder &r) { return r.moves().front(); });
+        EXPECT_EQ(report.name, APP_NAME);
+        EXPECT_EQ(report.uid, SERVER_UID);
+        EXPECT_EQ(report.configuredAddress(), QString("%1:%2").arg(SERVER_HOST).arg(serverPort));
+        EXPECT_EQ(report.foundHost, c.reportedHost);
+        EXPECT_LE(std::abs(QDateTime::currentMSecsSinceEpoch() - report.foundAtMs), 15000);
+        // A few cycles more: waiting for a person sends nothing anywhere new.
+        const std::size_t failed = recorder.read(failures);
+        ASSERT_TRUE(recorder.waitFor([failed](const ConnectionRecorder &r) { return failures(r) >= failed + 3; }));
+        EXPECT_EQ(connection->currentHost(), SERVER_HOST);
+        if (c.serverReturns) {
+            server = startServer(SERVER_HOST, "3", true, serverPort);
+            ASSERT_TRUE(recorder.waitFor(
+                [](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(3)); }, 5s));
+            ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.withdrawals() == 1; }));
+        }
+        if (c.personFollows) {
+            connection->followMovedServer(report.foundHost, report.foundPort);
+        }
+    } else if (c.serverReturns) {
+        server = startServer(SERVER_HOST, "3", true, serverPort);
+    }
+
+    const int level = c.levelAtTheEnd;
+    ASSERT_TRUE(recorder.waitFor(
+        [level](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(level)); }, 15s));
+    // A few cycles more, so a choice made late has been taken (or dropped) by now.
+    const std::size_t reported = recorder.read([](const ConnectionRecorder &r) { return r.status().size(); });
+    ASSERT_TRUE(
+        recorder.waitFor([reported](const ConnectionRecorder &r) { return r.status().size() >= reported + 3; }));
+    if (c.personFollows && c.serverReturns) {
+        EXPECT_EQ(
+            countRecords(log, common::LogLevel::Info, std::string("not following the server to ") + ROGUE_HOST + ":"),
+            1u);
+    }
+    if (c.personFollows && c.serverMoves && !c.serverReturns) {
+        EXPECT_EQ(countRecords(log, common::LogLevel::Info, "a person chose to"), 1u);
+    }
+    if (c.listedInProfile) {
+        EXPECT_EQ(countRecords(log, common::LogLevel::Info, "without asking"), 1u);
+    }
+
+    // Followed and now the configured address answers again: back within one cycle.
+    if (c.personFollows && c.serverMoves) {
+        ASSERT_EQ(connection->currentHost(), MOVED_HOST);
+        server = startServer(SERVER_HOST, "3", true, serverPort);
+        const auto back = std::chrono::steady_clock::now();
+        ASSERT_TRUE(
+            recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(3)); }, 5s));
+        // One cycle: the interval, the try at the configured address and the cycle's own
+        // exchanges, each within the time-out.
+        EXPECT_LE(std::chrono::steady_clock::now() - back, 300ms + 4 * 300ms + 200ms);
+        EXPECT_EQ(countRecords(log, common::LogLevel::Info, "answers again: returning to it from 127.0.0.4:"), 1u);
+    }
+    EXPECT_EQ(connection->currentHost(), c.endsAt);
+    // The report is made once for one address, however many rediscoveries hear it.
+    EXPECT_EQ(recorder.read([](const ConnectionRecorder &r) { return r.moves().size(); }),
+              c.reportedHost != nullptr ? 1u : 0u);
+    connection.reset();
+
+    if (copy) {
+        EXPECT_GT(copy->answered(), 0u) << "the copy was never asked, so the case proves nothing";
+        EXPECT_EQ(copy->connections(), 0) << "no salt request, proof, read or write may reach a copy";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedServerTest,
+    ::testing::Values(
+        // (a) The server is down and a copy of its uid answers: reported, never contacted.
+        MoveCase{"CopyAnswersWhileTheServerIsDown", true, false, false, false, false, ROGUE_HOST, SERVER_HOST, 1},
+        // (b) The server really moved and the operator follows it: values come from there.
+        MoveCase{"PersonFollowsTheMovedServer", false, true, false, true, false, MOVED_HOST, SERVER_HOST, 2},
+        // (d) The copy still answers when the server is back: the configured address wins, the
+        // report is withdrawn and a late Follow does not reach the copy.
+        MoveCase{"ConfiguredAddressWinsOverACopy", true, false, false, true, true, ROGUE_HOST, SERVER_HOST, 3},
+        // (e) The profile lists the new address: followed without asking.
+        MoveCase{"ListedAddressIsFollowedWithoutAsking", false, true, true, false, false, nullptr, MOVED_HOST, 2}),
+    [](const ::testing::TestParamInfo<MoveCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(ConnectionTest, PendingValueIsLeftOutOfGetAndWrittenBySet)
     const auto operations = operationsOf(server.requests());
     const std::vector<std::string> expected = {
         "describe(Tank.Level;Tank.Name;);", "get(Tank.Name;);", "set(Tank.Level=371;);", // the write's cycle
-        "get(Tank.Level;Tank.Name;);",                                                  // then both again
+        "get(Tank.Level;Tank.Name;);",                                                   // then both again
     };
     EXPECT_EQ(operations, expected);
     EXPECT_TRUE(recorder.read([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(371)); }));
@@ -328,7 +328,8 @@ TEST_P(ConnectionAnswerTest, GetAnswerIsMatchedByName)
 
     recorder.read([&c](const ConnectionRecorder &r) {
         for (const QVariant &value : r.values("Tank.Level")) {
-            EXPECT_NE(std::find(c.level.begin(), c.level.end(), value), c.level.end()) << value.toString().toStdString();
+            EXPECT_NE(std::find(c.level.begin(), c.level.end(), value), c.level.end())
+                << value.toString().toStdString();
         }
         EXPECT_EQ(r.values("Tank.Level").empty(), c.level.empty());
         EXPECT_TRUE(r.received("Tank.Mask", QVariant(17u)));
@@ -340,32 +341,37 @@ TEST_P(ConnectionAnswerTest, GetAnswerIsMatchedByName)
     EXPECT_EQ(operations.back(), c.levelRemoved ? "get(Tank.Mask;);" : "get(Tank.Level;Tank.Mask;);");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, ConnectionAnswerTest,
-    ::testing::Values(
-        AnswerCase{"Reversed",
-                   [](vezed::Connection &, std::string &response) {
-                       response = "get_resp(Tank.Mask=0x11;Tank.Level=21;);";
-                   },
-                   {QVariant(21)}, false},
-        AnswerCase{"UnaskedNameInsteadOfAnAskedOne",
-                   [](vezed::Connection &, std::string &response) {
-                       response = "get_resp(Tank.Other=5;Tank.Mask=0x11;);";
-                   },
-                   {}, false},
-        AnswerCase{"NameAnsweredTwice",
-                   [](vezed::Connection &, std::string &response) {
-                       response = "get_resp(Tank.Level=21;Tank.Level=22;Tank.Mask=0x11;);";
-                   },
-                   {QVariant(21), QVariant(22)}, false},
-        AnswerCase{"RemovedWhileInFlight",
-                   [](vezed::Connection &connection, std::string &response) {
-                       // The element goes while the answer naming it is on its way.
-                       connection.removedVariable("Tank.Level");
-                       response = "get_resp(Tank.Level=21;Tank.Mask=0x11;);";
-                   },
-                   {}, true}),
-    [](const ::testing::TestParamInfo<AnswerCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Orders, ConnectionAnswerTest,
+                         ::testing::Values(AnswerCase{"Reversed",
+                                                      [](vezed::Connection &, std::string &response) {
+                                                          response = "get_resp(Tank.Mask=0x11;Tank.Level=21;);";
+                                                      },
+                                                      {QVariant(21)},
+                                                      false},
+                                           AnswerCase{"UnaskedNameInsteadOfAnAskedOne",
+                                                      [](vezed::Connection &, std::string &response) {
+                                                          response = "get_resp(Tank.Other=5;Tank.Mask=0x11;);";
+                                                      },
+                                                      {},
+                                                      false},
+                                           AnswerCase{"NameAnsweredTwice",
+                                                      [](vezed::Connection &, std::string &response) {
+                                                          response =
+                                                              "get_resp(Tank.Level=21;Tank.Level=22;Tank.Mask=0x11;);";
+                                                      },
+                                                      {QVariant(21), QVariant(22)},
+                                                      false},
+                                           AnswerCase{"RemovedWhileInFlight",
+                                                      [](vezed::Connection &connection, std::string &response) {
+                                                          // The element goes while the answer naming it is on its way.
+                                                          connection.removedVariable("Tank.Level");
+                                                          response = "get_resp(Tank.Level=21;Tank.Mask=0x11;);";
+                                                      },
+                                                      {},
+                                                      true}),
+                         [](const ::testing::TestParamInfo<AnswerCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 // Values are handed on in runs with the registry's lock released, so a receiver may change
 // the registry meanwhile: removing a name the rest of the answer still carries.
@@ -375,8 +381,8 @@ TEST_F(ConnectionTest, ReceiverMayChangeTheRegistryWhileAnAnswerIsHandedOn)
     std::string json = R"({"demo": false, "variables": [)";
     for (int i = 0; i < count; ++i) {
         json += (i == 0 ? "" : ",");
-        json += R"({"name": "V)" + std::to_string(1000 + i) + R"(", "type": "T_INT", "default": ")" + std::to_string(i) +
-                R"("})";
+        json += R"({"name": "V)" + std::to_string(1000 + i) + R"(", "type": "T_INT", "default": ")" +
+                std::to_string(i) + R"("})";
     }
     json += "]}";
     WatchedServer server(json);
@@ -415,8 +421,8 @@ struct LoginCase {
     const char *name;
     const char *user;
     const char *password;
-    bool write;                 // the test changes a value
-    bool expectAuthorized;      // the last authorized() value
+    bool write;                              // the test changes a value
+    bool expectAuthorized;                   // the last authorized() value
     ConnectionOperation::Operation deniedOp; // an operation refused, or NUM for none
 };
 
@@ -436,16 +442,16 @@ TEST_P(ConnectionLoginTest, CredentialsDecideWhatTheOperatorMayDo)
     connection->start();
 
     if (c.expectAuthorized) {
-        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
+        ASSERT_TRUE(
+            recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }));
     } else {
         // Every cycle fetches a new salt and is refused again.
         ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countAccess(NUM, false) >= 3; }));
     }
     if (c.write) {
         connection->changedVariable("Tank.Level", QVariant(99));
-        ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) {
-            return r.countAccess(SET, true) + r.countAccess(SET, false) >= 1;
-        }));
+        ASSERT_TRUE(recorder.waitFor(
+            [](const ConnectionRecorder &r) { return r.countAccess(SET, true) + r.countAccess(SET, false) >= 1; }));
     }
     connection->stop();
 
@@ -506,7 +512,8 @@ TEST_F(ConnectionTest, ServerKilledAndRestartedLosesNoPendingWrite)
     server.stop();
     const std::size_t failuresBefore =
         recorder.read([](const ConnectionRecorder &r) { return r.countStatus(GET, false); });
-    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return r.countStatus(GET, false) >= failuresBefore + 3; }));
+    ASSERT_TRUE(
+        recorder.waitFor([&](const ConnectionRecorder &r) { return r.countStatus(GET, false) >= failuresBefore + 3; }));
     connection->changedVariable("Tank.Level", QVariant(640));
     // While the server is away the write is attempted and fails, cycle after cycle.
     ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.countStatus(SET, false) >= 3; }));
@@ -546,9 +553,11 @@ TEST_F(ConnectionTest, AfterAFailedExchangeTheFirstRequestFetchesANewSalt)
     ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return failures(r) > failuresBefore; }));
     // Nothing reaches a stopped server: what it records from here on came after the restart.
     const std::size_t before = server.requests().size();
-    const std::size_t grantedBefore = recorder.read([](const ConnectionRecorder &r) { return r.countAccess(GET, true); });
+    const std::size_t grantedBefore =
+        recorder.read([](const ConnectionRecorder &r) { return r.countAccess(GET, true); });
     server.restartWithFreshCredentials();
-    ASSERT_TRUE(recorder.waitFor([&](const ConnectionRecorder &r) { return r.countAccess(GET, true) > grantedBefore; }));
+    ASSERT_TRUE(
+        recorder.waitFor([&](const ConnectionRecorder &r) { return r.countAccess(GET, true) > grantedBefore; }));
     connection->stop();
 
     const auto requests = server.requests();
@@ -628,7 +637,8 @@ TEST(ConnectionValueTest, ReceivedTextBecomesTheValueOfTheDescribedType)
 }
 
 // What a rediscovery makes of the answers it heard: the uid is learnt only from the configured
-// address, and the connection follows only the one address that claims the application with it.
+// address, and another address that claims the application with it is only offered to a person,
+// unless the profile lists it.
 struct FollowCase {
     const char *name;
     const char *configuredHost; // port 3001
@@ -640,6 +650,8 @@ struct FollowCase {
     bool refused;                          // a "not following" Warning, once for both runs
     std::vector<std::string> warningHolds; // one Warning holds all of these
     const char *info;                      // an Info record holds this; null: no Info
+    const char *followable = nullptr;      // the profile's list of addresses followed unasked
+    const char *offered = nullptr;         // the address waiting for a person afterwards
 };
 
 vxprotocol::v2::DiscoveryInfo answer(const char *uid, const char *ip, const char *port, const char *name = "plant",
@@ -671,40 +683,216 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
     const char *const U = "uid-plant";
     const char *const V = "uid-other";
     const FollowCase cases[] = {
-        {"uid learnt at the configured address", "127.0.0.2", "", {answer(U, "127.0.0.2", "3001")}, "127.0.0.2",
-         "3001", U, false, {}, "the server at 127.0.0.2:3001 is known by its uid uid-plant"},
-        {"uid learnt at the address a host name stands for", "localhost", "", {answer(U, "127.0.0.1", "3001")},
-         "localhost", "3001", U, false, {}, "known by its uid uid-plant"},
-        {"no uid learnt from another port of the configured host", "127.0.0.2", "",
-         {answer(U, "127.0.0.2", "3002")}, "127.0.0.2", "3001", "", true,
-         {"identity is unknown", "uid-plant at 127.0.0.2:3002"}, nullptr},
-        {"no uid learnt from an application of another name", "127.0.0.2", "",
-         {answer(U, "127.0.0.2", "3001", "other")}, "127.0.0.2", "3001", "", false, {}, nullptr},
-        {"no uid learnt from another protocol version", "127.0.0.2", "",
-         {answer(U, "127.0.0.2", "3001", "plant", "2.0")}, "127.0.0.2", "3001", "", false, {}, nullptr},
-        {"the server's new address is followed", "127.0.0.2", U, {answer(U, "127.0.0.5", "3002")}, "127.0.0.5",
-         "3002", U, false, {}, "following the server uid-plant from 127.0.0.2:3001 to 127.0.0.5:3002"},
-        {"a server heard on two networks is one claimant", "127.0.0.2", U,
-         {answer(U, "127.0.0.5", "3002"), answer(U, "127.0.0.5", "3002")}, "127.0.0.5", "3002", U, false, {},
-         "to 127.0.0.5:3002"},
-        {"another uid alone is not followed", "127.0.0.2", U, {answer(V, "127.0.0.3", "3001")}, "127.0.0.2", "3001",
-         U, true, {"not following the server uid-plant", "uid-other at 127.0.0.3:3001"}, nullptr},
-        {"two uids claiming the name move nothing", "127.0.0.2", U,
-         {answer(U, "127.0.0.5", "3002"), answer(V, "127.0.0.3", "3001")}, "127.0.0.2", "3001", U, true,
-         {"uid-plant at 127.0.0.5:3002", "uid-other at 127.0.0.3:3001"}, nullptr},
-        {"an answer without uid is another claimant", "127.0.0.2", U, {answer("", "127.0.0.3", "3001")},
-         "127.0.0.2", "3001", U, true, {"(no uid) at 127.0.0.3:3001"}, nullptr},
-        {"one uid from two addresses moves nothing", "127.0.0.2", U,
-         {answer(U, "127.0.0.6", "3002"), answer(U, "127.0.0.5", "3002")}, "127.0.0.2", "3001", U, true,
-         {"more than one address", "uid-plant at 127.0.0.5:3002", "uid-plant at 127.0.0.6:3002"}, nullptr},
-        {"the server where it is stays", "127.0.0.2", U, {answer(U, "127.0.0.2", "3001")}, "127.0.0.2", "3001", U,
-         false, {}, nullptr},
-        {"a learnt uid is not lost to a rival", "127.0.0.2", "",
-         {answer(V, "127.0.0.3", "3001"), answer(U, "127.0.0.2", "3001")}, "127.0.0.2", "3001", U, true,
-         {"uid-other at 127.0.0.3:3001", "uid-plant at 127.0.0.2:3001"}, "known by its uid uid-plant"},
-        {"two uids at the configured address teach nothing", "127.0.0.2", "",
-         {answer(U, "127.0.0.2", "3001"), answer(V, "127.0.0.2", "3001")}, "127.0.0.2", "3001", "", true,
-         {"uid is not learnt", "uid-other at 127.0.0.2:3001", "uid-plant at 127.0.0.2:3001"}, nullptr},
+        {"uid learnt at the configured address",
+         "127.0.0.2",
+         "",
+         {answer(U, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         false,
+         {},
+         "the server at 127.0.0.2:3001 is known by its uid uid-plant"},
+        {"uid learnt at the address a host name stands for",
+         "localhost",
+         "",
+         {answer(U, "127.0.0.1", "3001")},
+         "localhost",
+         "3001",
+         U,
+         false,
+         {},
+         "known by its uid uid-plant"},
+        {"no uid learnt from another port of the configured host",
+         "127.0.0.2",
+         "",
+         {answer(U, "127.0.0.2", "3002")},
+         "127.0.0.2",
+         "3001",
+         "",
+         true,
+         {"identity is unknown", "uid-plant at 127.0.0.2:3002"},
+         nullptr},
+        {"no uid learnt from an application of another name",
+         "127.0.0.2",
+         "",
+         {answer(U, "127.0.0.2", "3001", "other")},
+         "127.0.0.2",
+         "3001",
+         "",
+         false,
+         {},
+         nullptr},
+        {"no uid learnt from another protocol version",
+         "127.0.0.2",
+         "",
+         {answer(U, "127.0.0.2", "3001", "plant", "2.0")},
+         "127.0.0.2",
+         "3001",
+         "",
+         false,
+         {},
+         nullptr},
+        {"the server's new address waits for a person",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"not following the server uid-plant to 127.0.0.5:3002 until a person says so", "instead of 127.0.0.2:3001"},
+         nullptr,
+         nullptr,
+         "127.0.0.5:3002"},
+        {"a server heard on two networks is one claimant",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002"), answer(U, "127.0.0.5", "3002")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"to 127.0.0.5:3002 until a person says so"},
+         nullptr,
+         nullptr,
+         "127.0.0.5:3002"},
+        {"a listed address is followed without asking",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002")},
+         "127.0.0.5",
+         "3002",
+         U,
+         false,
+         {},
+         "following the server uid-plant from 127.0.0.2:3001 to 127.0.0.5:3002 without asking",
+         "10.1.1.1, 127.0.0.5:3002"},
+        {"a listed host is followed on any port",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002")},
+         "127.0.0.5",
+         "3002",
+         U,
+         false,
+         {},
+         "without asking",
+         "127.0.0.5"},
+        {"a listed host on another port waits for a person",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"until a person says so"},
+         nullptr,
+         "127.0.0.5:3009",
+         "127.0.0.5:3002"},
+        {"the listed one of two addresses is followed",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.6", "3002"), answer(U, "127.0.0.5", "3002")},
+         "127.0.0.5",
+         "3002",
+         U,
+         false,
+         {},
+         "to 127.0.0.5:3002 without asking",
+         "127.0.0.5"},
+        {"the configured address wins over a copy of its uid",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002"), answer(U, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         false,
+         {},
+         nullptr},
+        {"a listed address does not win over the configured one",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002"), answer(U, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         false,
+         {},
+         nullptr,
+         "127.0.0.5"},
+        {"another uid alone is not followed",
+         "127.0.0.2",
+         U,
+         {answer(V, "127.0.0.3", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"not following the server uid-plant", "uid-other at 127.0.0.3:3001"},
+         nullptr},
+        {"two uids claiming the name move nothing",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.5", "3002"), answer(V, "127.0.0.3", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"uid-plant at 127.0.0.5:3002", "uid-other at 127.0.0.3:3001"},
+         nullptr},
+        {"an answer without uid is another claimant",
+         "127.0.0.2",
+         U,
+         {answer("", "127.0.0.3", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"(no uid) at 127.0.0.3:3001"},
+         nullptr},
+        {"one uid from two addresses moves nothing",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.6", "3002"), answer(U, "127.0.0.5", "3002")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"more than one address", "uid-plant at 127.0.0.5:3002", "uid-plant at 127.0.0.6:3002"},
+         nullptr},
+        {"the server where it is stays",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         false,
+         {},
+         nullptr},
+        {"a learnt uid is not lost to a rival",
+         "127.0.0.2",
+         "",
+         {answer(V, "127.0.0.3", "3001"), answer(U, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"uid-other at 127.0.0.3:3001", "uid-plant at 127.0.0.2:3001"},
+         "known by its uid uid-plant"},
+        {"two uids at the configured address teach nothing",
+         "127.0.0.2",
+         "",
+         {answer(U, "127.0.0.2", "3001"), answer(V, "127.0.0.2", "3001")},
+         "127.0.0.2",
+         "3001",
+         "",
+         true,
+         {"uid is not learnt", "uid-other at 127.0.0.2:3001", "uid-plant at 127.0.0.2:3001"},
+         nullptr},
     };
     for (const FollowCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -714,6 +902,9 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
         settings.portNumber = "3001";
         settings.appName = "plant";
         settings.appUid = c.uid;
+        if (c.followable != nullptr) {
+            settings.followWithoutAsking = QString(c.followable).split(", ");
+        }
         vezed::ServerLocator locator(settings);
         // Two rediscoveries hearing the same: a refusal is named once, a move made once.
         for (int run = 0; run < 2; ++run) {
@@ -728,6 +919,64 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
             EXPECT_TRUE(oneRecordHoldsAll(log, common::LogLevel::Warning, c.warningHolds));
         }
         EXPECT_EQ(countRecords(log, common::LogLevel::Info, c.info == nullptr ? "" : c.info), c.info ? 1u : 0u);
+        const auto offered = locator.offered();
+        EXPECT_EQ(offered ? offered->host + ":" + offered->port : std::string(), c.offered == nullptr ? "" : c.offered);
+    }
+}
+
+// What a person's choice does to an offered address: only a Follow of the address still on
+// offer moves the connection, and the configured address takes it back whenever it answers.
+TEST(ConnectionServerLocatorTest, OnlyTheAddressOnOfferIsFollowedWhenAPersonSaysSo)
+{
+    using Address = vezed::ServerLocator::Address;
+    const Address offer{"127.0.0.5", "3002"};
+    struct ChoiceCase {
+        const char *name;
+        bool withdrawnFirst;   // the configured address answered before the choice
+        Address approved;      // what the person followed
+        const char *hostAfter; // after the choice
+        const char *record;    // an Info record holds this
+    };
+    const ChoiceCase cases[] = {
+        {"the address on offer is followed", false, offer, "127.0.0.5", "a person chose to"},
+        {"another address is not followed",
+         false,
+         {"127.0.0.3", "3002"},
+         "127.0.0.2",
+         "not following the server to 127.0.0.3:3002"},
+        {"another port is not followed", false, {"127.0.0.5", "3001"}, "127.0.0.2", "not following"},
+        {"a withdrawn offer is not followed", true, offer, "127.0.0.2", "not following the server to 127.0.0.5:3002"},
+    };
+    for (const ChoiceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        vezedtest::LogCapture log(common::LogLevel::Info);
+        vezed::ConnectionSettings settings;
+        settings.hostName = "127.0.0.2";
+        settings.portNumber = "3001";
+        settings.appName = "plant";
+        settings.appUid = "uid-plant";
+        vezed::ServerLocator locator(settings);
+        ASSERT_EQ(locator.followFrom({answer("uid-plant", "127.0.0.5", "3002")}),
+                  vezed::ServerLocator::Outcome::OFFERED);
+        const vezed::MovedServerReport report = locator.offerReport(1234);
+        EXPECT_EQ(report.name, "plant");
+        EXPECT_EQ(report.uid, "uid-plant");
+        EXPECT_EQ(report.configuredAddress(), "127.0.0.2:3001");
+        EXPECT_EQ(report.foundAddress(), "127.0.0.5:3002");
+        EXPECT_EQ(report.foundAtMs, 1234);
+        if (c.withdrawnFirst) {
+            EXPECT_TRUE(locator.withdrawOffer());
+        }
+        EXPECT_FALSE(locator.takeApprovedMove()) << "nothing moves before a person chooses";
+        locator.approveMove(c.approved);
+        EXPECT_EQ(locator.takeApprovedMove(), std::string(c.hostAfter) != "127.0.0.2");
+        EXPECT_EQ(locator.currentHost(), c.hostAfter);
+        EXPECT_FALSE(locator.approvedMove()) << "a choice is taken once";
+        EXPECT_EQ(countRecords(log, common::LogLevel::Info, c.record), 1u);
+        // Whatever was followed, the configured address takes the connection back.
+        EXPECT_EQ(locator.returnToConfigured(), std::string(c.hostAfter) != "127.0.0.2");
+        EXPECT_TRUE(locator.atConfigured());
+        EXPECT_EQ(locator.currentPort(), "3001");
     }
 }
 

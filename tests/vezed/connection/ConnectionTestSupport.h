@@ -137,19 +137,28 @@ public:
         using vezed::Connection;
         QObject::connect(
             &connection, &Connection::variableReceived, &connection,
-            [this](const QString &name, const QVariant &value) {
-                update([&] { m_values[name].push_back(value); });
-            },
+            [this](const QString &name, const QVariant &value) { update([&] { m_values[name].push_back(value); }); },
             Qt::DirectConnection);
         QObject::connect(
             &connection, &Connection::communicationStatus, &connection,
-            [this](Op op, bool success) { update([&] { m_status.push_back({op, success}); }); }, Qt::DirectConnection);
+            [this](Op op, bool success) { update([&] {
+                                              m_status.push_back({op, success});
+                                          }); }, Qt::DirectConnection);
         QObject::connect(
             &connection, &Connection::accessGranted, &connection,
-            [this](Op op, bool granted) { update([&] { m_access.push_back({op, granted}); }); }, Qt::DirectConnection);
+            [this](Op op, bool granted) { update([&] {
+                                              m_access.push_back({op, granted});
+                                          }); }, Qt::DirectConnection);
         QObject::connect(
             &connection, &Connection::authorized, &connection,
             [this](bool value) { update([&] { m_authorized.push_back(value); }); }, Qt::DirectConnection);
+        QObject::connect(
+            &connection, &Connection::serverMoved, &connection,
+            [this](const vezed::MovedServerReport &report) { update([&] { m_moves.push_back(report); }); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &connection, &Connection::movedServerWithdrawn, &connection, [this] { update([&] { ++m_withdrawals; }); },
+            Qt::DirectConnection);
     }
 
     // Waits up to `limit` for the condition over the recorder; true when it held.
@@ -201,6 +210,8 @@ public:
     }
     const std::vector<Status> &status() const { return m_status; }
     const std::vector<bool> &authorizations() const { return m_authorized; }
+    const std::vector<vezed::MovedServerReport> &moves() const { return m_moves; }
+    int withdrawals() const { return m_withdrawals; }
 
 private:
     void update(const std::function<void()> &change)
@@ -218,6 +229,8 @@ private:
     std::vector<Status> m_status;
     std::vector<Status> m_access;
     std::vector<bool> m_authorized;
+    std::vector<vezed::MovedServerReport> m_moves;
+    int m_withdrawals = 0;
 };
 
 // What the profile stores for a password: its digest, scrambled.
@@ -243,6 +256,8 @@ struct ConnectionSettings {
     QString queryPort;
     QString responsePort;
     int discoveryTimeoutMs = 0;
+    int noSuccessLimitMs = 20000;
+    QStringList followWithoutAsking;
 };
 
 inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSettings &s)
@@ -263,6 +278,8 @@ inline std::unique_ptr<vezed::Connection> makeConnection(const ConnectionSetting
     settings.encryptedPassword = s.password.isEmpty() ? QString() : storedPassword(s.password.toStdString());
     settings.describeAndGetAllVariables = s.getAll;
     settings.writeLimitMs = s.writeLimitMs;
+    settings.noSuccessLimitMs = s.noSuccessLimitMs;
+    settings.followWithoutAsking = s.followWithoutAsking;
     return std::make_unique<vezed::Connection>(settings);
 }
 

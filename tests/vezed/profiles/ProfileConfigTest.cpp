@@ -4,9 +4,9 @@
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileFields.h"
 
-#include "vezed/support/Exceptions.h"
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/projects/UserProjectInfo.h"
+#include "vezed/support/Exceptions.h"
 
 #include "common/helpers/PasswordScrambler.h"
 #include "vxprotocol/utils/Cr.h"
@@ -396,10 +396,11 @@ private slots:
         }
         ::umask(previousUmask);
         QVERIFY(firstSaved);
-        const QFileDevice::Permissions ownerAndGroup = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+        const QFileDevice::Permissions ownerAndGroup =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
         const QFileDevice::Permissions notWanted = QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                QFileDevice::ExeOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup;
+                                                   QFileDevice::ExeOther | QFileDevice::ExeOwner |
+                                                   QFileDevice::ExeGroup;
         QCOMPARE(QFile::permissions(profileFile("Locked")) & (ownerAndGroup | notWanted), ownerAndGroup);
         QCOMPARE(ProfileConfig::load("Locked")->getVxServerUserName(), QString(rewriteReadOnly ? "operator" : ""));
         // Nothing but the file itself is left in the profile's directory.
@@ -583,6 +584,42 @@ private slots:
         QCOMPARE(settings.describeAndGetAllVariables, false);
     }
 
+    // Written only when a list is given, after every field the builds before it know, so a
+    // file without a list is the file they wrote; what is written comes back and reaches the
+    // connection one address an entry.
+    void followableAddressesAreWrittenOnlyWhenGiven_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("forTheConnection");
+        QTest::newRow("none") << QString() << false << QStringList{};
+        QTest::newRow("one host") << QString("10.0.0.8") << true << QStringList{"10.0.0.8"};
+        QTest::newRow("a redundant pair")
+            << QString("10.0.0.8:3001, 10.0.0.9:3001") << true << QStringList{"10.0.0.8:3001", "10.0.0.9:3001"};
+        QTest::newRow("spaces and commas") << QString("  a.plant  b.plant:4000,,c.plant ") << true
+                                           << QStringList{"a.plant", "b.plant:4000", "c.plant"};
+    }
+
+    void followableAddressesAreWrittenOnlyWhenGiven()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        QFETCH(QStringList, forTheConnection);
+        ProfileConfig profile;
+        profile.setVxServerFollowableAddresses(typed);
+        QVERIFY(profile.save("Pair"));
+        const QString file = readAll(profileFile("Pair"));
+        QCOMPARE(file.contains("vxServerFollowableAddresses"), written);
+        QVERIFY(file.indexOf("vxServerFollowableAddresses") > file.indexOf("describeAndGetAllVariables") || !written);
+        const QSharedPointer<ProfileConfig> loaded = ProfileConfig::load("Pair");
+        QVERIFY(loaded);
+        QCOMPARE(loaded->getVxServerFollowableAddresses(), typed);
+        QCOMPARE(loaded->connectionSettings().followWithoutAsking, forTheConnection);
+        QCOMPARE(loaded->clone()->getVxServerFollowableAddresses(), typed);
+        loaded->reset();
+        QCOMPARE(loaded->getVxServerFollowableAddresses(), QString());
+    }
+
     void connectionDefaultsAreThoseOfANewProfile()
     {
         const ProfileConfig profile;
@@ -601,6 +638,8 @@ private slots:
         QCOMPARE(defaults.userName, fromProfile.userName);
         QCOMPARE(defaults.encryptedPassword, fromProfile.encryptedPassword);
         QCOMPARE(defaults.describeAndGetAllVariables, fromProfile.describeAndGetAllVariables);
+        QCOMPARE(defaults.followWithoutAsking, fromProfile.followWithoutAsking);
+        QCOMPARE(defaults.noSuccessLimitMs, 20000);
     }
 
     void reloadReadsTheFileAgain()

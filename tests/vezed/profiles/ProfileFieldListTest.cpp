@@ -28,7 +28,8 @@ private slots:
     void offeredFieldsAreWritableProfileProperties()
     {
         const QMetaObject &profile = vezed::profiles::ProfileConfig::staticMetaObject;
-        const QSet<QString> kinds{"text", "port", "positiveWholeNumber", "wholeNumber", "switch", "publisherKey"};
+        const QSet<QString> kinds{"text",   "port",         "positiveWholeNumber", "wholeNumber",
+                                  "switch", "publisherKey", "optionalText"};
         for (const QVariant &field : offeredFields()) {
             const QVariantMap map = field.toMap();
             const QString name = map.value("property").toString();
@@ -81,6 +82,7 @@ private slots:
                                   "discoveryQueryPort",
                                   "discoveryResponsePort",
                                   "discoveryCommunicationTimeout",
+                                  "vxServerFollowableAddresses",
                                   "selectedProjectName",
                                   "projectDescFileUrl",
                                   "projectPublisherKey"};

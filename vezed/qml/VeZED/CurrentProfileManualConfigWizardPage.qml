@@ -57,7 +57,8 @@ SettingsWizardPageBase {
     // The control each kind of field is typed into.
     readonly property var controlOfKind: ({
         "text": textControl, "port": portControl, "positiveWholeNumber": positiveWholeNumberControl,
-        "wholeNumber": wholeNumberControl, "switch": switchControl, "publisherKey": publisherKeyControl
+        "wholeNumber": wholeNumberControl, "switch": switchControl, "publisherKey": publisherKeyControl,
+        "optionalText": optionalTextControl
     })
     Component { id: textControl; VeZEDControls.RequiredTextField {} }
     Component { id: portControl; VeZEDControls.PortField {} }
@@ -65,6 +66,7 @@ SettingsWizardPageBase {
     Component { id: wholeNumberControl; VeZEDControls.WholeNumberField { least: 0 } }
     Component { id: switchControl; VeZEDControls.SwitchField {} }
     Component { id: publisherKeyControl; VeZEDControls.PublisherKeyField {} }
+    Component { id: optionalTextControl; VeZEDControls.RequiredTextField { problem: "" } }
 
     content: Column {
         width: page.contentArea.width

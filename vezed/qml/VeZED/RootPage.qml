@@ -1,6 +1,7 @@
 import QtQuick
 import VxVirtualKeyboard
 import VeZED
+import "qrc:/VeZED" as VeZEDPages
 
 // The view's one page for the whole run: whatever page the undo manager makes current is
 // shown in the loader, above the input panel.
@@ -46,6 +47,16 @@ Rectangle {
                 onClicked: VeZED.dismissProjectRestored()
             }
         }
+    }
+
+    // The server's uid answers from another address: the connection waits for a person to say
+    // whether to follow it, above whatever page is shown. Built only then, like the banner above.
+    Loader {
+        z: 98
+        active: VeZED.movedServer.uid !== undefined
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+
+        sourceComponent: VeZEDPages.MovedServerBanner {}
     }
 
     InputPanel {

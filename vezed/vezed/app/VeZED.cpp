@@ -284,6 +284,63 @@ void VeZED::onAccessGranted(ConnectionOperation::Operation op, bool accessGrante
     }
 }
 
+QVariantMap VeZED::getMovedServer() const
+{
+    if (!m_movedServer) {
+        return {};
+    }
+    return {{"name", m_movedServer->name},
+            {"uid", m_movedServer->uid},
+            {"configuredAddress", m_movedServer->configuredAddress()},
+            {"newAddress", m_movedServer->foundAddress()},
+            {"time", QDateTime::fromMSecsSinceEpoch(m_movedServer->foundAtMs)}};
+}
+
+void VeZED::onServerMoved(const MovedServerReport &report)
+{
+    setMovedServer(report);
+}
+
+void VeZED::onMovedServerWithdrawn()
+{
+    setMovedServer(std::nullopt);
+}
+
+void VeZED::followMovedServer()
+{
+    if (!m_movedServer || !mayFollowMovedServer()) {
+        return;
+    }
+    const MovedServerReport report = *m_movedServer;
+    common::Log(common::LogLevel::Info) << "the operator chose to follow the server " << report.name.toStdString()
+                                        << " (" << report.uid.toStdString() << ") from "
+                                        << report.configuredAddress().toStdString() << " to "
+                                        << report.foundAddress().toStdString();
+    setMovedServer(std::nullopt);
+    emit movedServerFollowed(report.foundHost, report.foundPort);
+}
+
+void VeZED::dismissMovedServer()
+{
+    if (!m_movedServer) {
+        return;
+    }
+    common::Log(common::LogLevel::Info) << "the operator chose not to follow the server "
+                                        << m_movedServer->name.toStdString() << " (" << m_movedServer->uid.toStdString()
+                                        << ") to " << m_movedServer->foundAddress().toStdString() << "; it stays at "
+                                        << m_movedServer->configuredAddress().toStdString();
+    setMovedServer(std::nullopt);
+}
+
+void VeZED::setMovedServer(std::optional<MovedServerReport> report)
+{
+    if (!report && !m_movedServer) {
+        return;
+    }
+    m_movedServer = std::move(report);
+    emit movedServerChanged(getMovedServer());
+}
+
 VEZED_NOTIFYING_SETTER(VeZED, setCommunicationAlarm, m_communicationAlarm, communicationAlarmChanged, bool)
 VEZED_NOTIFYING_SETTER(VeZED, setProjectRestored, m_projectRestored, projectRestoredChanged, bool)
 VEZED_NOTIFYING_SETTER(VeZED, setAlarmDelaySec, m_alarmDelaySec, alarmDelaySecChanged, uint)

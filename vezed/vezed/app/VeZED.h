@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/connection/ConnectionOperation.h"
+#include "vezed/connection/MovedServerReport.h"
 #include "vezed/discovery/AppManager.h"
 #include "vezed/i18n/LangManager.h"
 #include "vezed/profiles/ProfilesManager.h"
@@ -13,10 +14,12 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vezed {
@@ -50,6 +53,10 @@ class VeZED : public QObject {
     // The project installed last did not load and the one it replaced is back; the root page
     // tells the operator until dismissed.
     Q_PROPERTY(bool projectRestored READ getProjectRestored NOTIFY projectRestoredChanged)
+    // The server's uid answers from another address, which the connection goes to only once a
+    // person follows it: {name, uid, configuredAddress, newAddress, time (a QDateTime)}; empty
+    // while nothing waits for a decision.
+    Q_PROPERTY(QVariantMap movedServer READ getMovedServer NOTIFY movedServerChanged)
     Q_PROPERTY(uint alarmDelaySec READ getAlarmDelaySec WRITE setAlarmDelaySec NOTIFY alarmDelaySecChanged)
     Q_PROPERTY(::vezed::discovery::AppManager *appManager READ getAppManager NOTIFY appMangerChanged)
     Q_PROPERTY(::vezed::i18n::LangManager *langManager READ getLangManager NOTIFY langMangerChanged)
@@ -138,6 +145,7 @@ public:
     bool getCommunicationLost() const { return m_communicationLost; }
     QVariant getCommunicationLostSince() const { return m_communicationLostSince; }
     bool getProjectRestored() const { return m_projectRestored; }
+    QVariantMap getMovedServer() const;
     uint getAlarmDelaySec() const { return m_alarmDelaySec; }
     AuthorizationStatus getAuthorized() const { return m_authorized; }
     AuthorizationStatus getCanRead() const { return m_canRead; }
@@ -170,6 +178,10 @@ public:
     Q_INVOKABLE void resetApplication();
     Q_INVOKABLE bool isUserProfileLoaded() const;
     Q_INVOKABLE void dismissProjectRestored() { setProjectRestored(false); }
+    // The operator's answer to movedServer: follow the server to its new address, or leave
+    // the connection where it is. Each is logged at Info.
+    Q_INVOKABLE void followMovedServer();
+    Q_INVOKABLE void dismissMovedServer();
 
 public slots:
     // The operation is not looked at: every exchange counts alike.
@@ -177,6 +189,8 @@ public slots:
     void onAlarmTimer();
     void onAuthorized(bool authorized);
     void onAccessGranted(vezed::ConnectionOperation::Operation op, bool accessGranted);
+    void onServerMoved(const vezed::MovedServerReport &report);
+    void onMovedServerWithdrawn();
 
 signals:
     void lastLogMsgChanged(QString logmsg);
@@ -190,6 +204,9 @@ signals:
     void communicationLostChanged(bool lost);
     void communicationLostSinceChanged(QVariant since);
     void projectRestoredChanged(bool restored);
+    void movedServerChanged(QVariantMap movedServer);
+    // A person chose to follow the server to host:port; the connection takes it.
+    void movedServerFollowed(QString host, QString port);
     void alarmDelaySecChanged(uint delay);
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
@@ -215,6 +232,10 @@ private:
     };
     void applyHandedOver(std::vector<HandedOver> &items);
     void setCommunicationLost(const QDateTime &since);
+    // Whoever is looking at the panel may answer movedServer: the one place a role check goes
+    // once roles exist (an Engineer's).
+    bool mayFollowMovedServer() const { return true; }
+    void setMovedServer(std::optional<MovedServerReport> report);
     void setAuthorized(AuthorizationStatus value);
     void setCanRead(AuthorizationStatus value);
     void setCanWrite(AuthorizationStatus value);
@@ -229,6 +250,7 @@ private:
     bool m_communicationLost = false;
     QVariant m_communicationLostSince;
     bool m_projectRestored = false;
+    std::optional<MovedServerReport> m_movedServer;
     uint m_alarmDelaySec = 10;
     AuthorizationStatus m_authorized = AUTHORIZATIONSTATUS_NOT_KNOWN;
     AuthorizationStatus m_canRead = AUTHORIZATIONSTATUS_NOT_KNOWN;

@@ -8,6 +8,8 @@
 #include "vxprotocol/Protocol.h"
 #include "vxprotocol/Walk.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace vezed {
@@ -66,7 +68,8 @@ bool writeRefused(const Connection::Commands &response)
 Connection::Connection(const ConnectionSettings &settings)
     : m_communicationInterval(settings.communicationIntervalMs),
       m_valueLifetime(settings.communicationIntervalMs + std::max(settings.communicationTimeoutMs, 0)),
-      m_writeLimit(std::max(settings.writeLimitMs, 0)), m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
+      m_writeLimit(std::max(settings.writeLimitMs, 0)), m_noSuccessLimit(std::max(settings.noSuccessLimitMs, 0)),
+      m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
       m_exchange(settings, m_locator)
 {
     // Re-emitted on the thread that ran the exchange, as every other report of the worker.
@@ -120,7 +123,52 @@ std::string Connection::serverUid() const
 
 void Connection::doDiscovery()
 {
-    m_locator.doDiscovery();
+    switch (m_locator.doDiscovery()) {
+    case ServerLocator::Outcome::MOVED:
+        m_lastMove = Clock::now();
+        break;
+    case ServerLocator::Outcome::OFFERED:
+        emit serverMoved(m_locator.offerReport(QDateTime::currentMSecsSinceEpoch()));
+        break;
+    case ServerLocator::Outcome::UNCHANGED:
+        break;
+    }
+}
+
+void Connection::followMovedServer(const QString &host, const QString &port)
+{
+    m_locator.approveMove({host.toStdString(), port.toStdString()});
+}
+
+QString Connection::approvedMove() const
+{
+    const auto approved = m_locator.approvedMove();
+    return approved ? QString::fromStdString(approved->host + ":" + approved->port) : QString();
+}
+
+void Connection::followApprovedMove()
+{
+    if (m_locator.takeApprovedMove()) {
+        m_lastMove = Clock::now();
+    }
+}
+
+void Connection::returnToConfiguredServer()
+{
+    if (m_locator.atConfigured() || m_stop) {
+        return;
+    }
+    if (m_exchange.answersAt(m_locator.configured()) && m_locator.returnToConfigured()) {
+        m_lastMove = Clock::now();
+        withdrawMoveOffer();
+    }
+}
+
+void Connection::withdrawMoveOffer()
+{
+    if (m_locator.withdrawOffer()) {
+        emit movedServerWithdrawn();
+    }
 }
 
 void Connection::learnServerUid()
@@ -192,8 +240,11 @@ void Connection::runCycle()
     common::helpers::TPWatch<4> watch("CommCycle", LogLevel::DebugHi, 0);
     dropExpiredWrites();
     const Step *current = &STEPS[0];
+    const Clock::time_point cycleStart = Clock::now();
     try {
         if (!m_stop) {
+            followApprovedMove();
+            returnToConfiguredServer();
             if (serverUnheard()) {
                 doDiscovery();
             } else {
@@ -212,6 +263,10 @@ void Connection::runCycle()
         }
         watch.addTP(2);
         reportStaleValues(m_valueLifetime);
+        const std::optional<Clock::time_point> answered = m_exchange.lastAnswer();
+        if (answered && *answered >= cycleStart && m_locator.atConfigured()) {
+            withdrawMoveOffer();
+        }
         return;
     } catch (...) {
         try {
@@ -226,7 +281,7 @@ void Connection::runCycle()
         // before, and only age from now on). The pages learn it before the failure itself, so
         // a page reacting to lost communication finds its values marked already.
         reportStaleValues(current->op == ConnectionOperation::OPERATION_SET ? m_valueLifetime
-                                                                             : std::chrono::milliseconds(0));
+                                                                            : std::chrono::milliseconds(0));
         emit communicationStatus(current->op, false);
         m_exchange.forgetSaltAfterFailure();
     }
@@ -274,11 +329,12 @@ bool Connection::serverUnheard() const
 {
     // A server that never answered had from the start to do so: the configured address is
     // tried for the whole limit before any discovery answer may lead elsewhere.
-    const Clock::time_point since = std::max(m_exchange.lastAnswer().value_or(m_started), m_started);
+    const Clock::time_point since =
+        std::max({m_exchange.lastAnswer().value_or(m_started), m_started, m_lastMove.value_or(m_started)});
     const long long sinceSuccess = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
     Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess << ", expected "
-                         << static_cast<long long>(NO_SUCCESS_LIMIT.count());
-    return sinceSuccess >= NO_SUCCESS_LIMIT.count();
+                         << static_cast<long long>(m_noSuccessLimit.count());
+    return sinceSuccess >= m_noSuccessLimit.count();
 }
 
 void Connection::runStep(Operation op, bool (Connection::*exchange)(Commands &, Commands &), Commands &query,
@@ -331,8 +387,7 @@ bool Connection::handleDescribeCmd(Commands &query, Commands &response)
 {
     common::helpers::TPWatch<1> watch("handleDescribeCmd", LogLevel::DebugHi, 0);
     NameListCommand describe(vxprotocol::CMD_NAME_DESCRIBE);
-    const std::size_t notDescribed =
-        m_registry.collectUndescribed(m_describeAndGetAllVariables ? nullptr : &describe);
+    const std::size_t notDescribed = m_registry.collectUndescribed(m_describeAndGetAllVariables ? nullptr : &describe);
     if (notDescribed == 0) {
         return false;
     }

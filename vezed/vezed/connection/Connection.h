@@ -2,6 +2,7 @@
 
 #include "vezed/connection/ConnectionOperation.h"
 #include "vezed/connection/ConnectionSettings.h"
+#include "vezed/connection/MovedServerReport.h"
 #include "vezed/connection/ServerExchange.h"
 #include "vezed/connection/ServerLocator.h"
 #include "vezed/connection/Variable.h"
@@ -30,9 +31,12 @@ namespace vezed {
 // thread runs one cycle per communication interval: describe what is not known yet, read the
 // known values, write what the operator changed; each operation is one exchange over a fresh
 // TCP connection, preceded by the credentials challenge when the server asks for one. The
-// exchanges go to the configured address; only a server that has not answered for
-// NO_SUCCESS_LIMIT (counted from the start when it never answered) is looked for again by
-// discovery, and followed only as the locator's rules allow. The names and what is known
+// exchanges go to the configured address; only a server that has not answered for the
+// no-success limit (counted from the start, or from the last move, when it never answered) is
+// looked for again by discovery. A new address found for it is reported (serverMoved) and
+// followed only once a person approves it (followMovedServer), or when the profile lists it as
+// followable; while elsewhere, the configured address is tried at the start of every cycle and
+// taken back as soon as it answers. The names and what is known
 // about them are in the registry, the exchanges and their credentials in the exchange, the
 // server's address in the locator; this class runs the cycle over them and reports to the GUI
 // thread through its signals.
@@ -46,7 +50,6 @@ class Connection : public QObject {
 
 public:
     using Operation = ConnectionOperation::Operation;
-    static constexpr std::chrono::milliseconds NO_SUCCESS_LIMIT{20000};
     // How often a working connection asks discovery for its server's uid while it is unknown;
     // each query holds up one cycle by the discovery time-out.
     static constexpr std::chrono::seconds UID_QUERY_INTERVAL{60};
@@ -80,11 +83,17 @@ public:
     bool handleSetCmd(Commands &query, Commands &response);
     bool handleCredentials(Commands &query, Commands &response);
     void handleCredentialsResponse(Operation operation, const Commands &response, const Commands &query);
-    // Looks for a server that stopped answering and follows it when it is the same server
-    // (ServerLocator::doDiscovery).
+    // Looks for a server that stopped answering (ServerLocator::doDiscovery) and reports a new
+    // address that waits for a person.
     void doDiscovery();
 
-    // Where the next exchange goes; only a rediscovery may move it.
+    // Any thread: a person chose to follow the reported server to host:port. The worker moves
+    // at its next cycle, and only when that address is still the one reported.
+    void followMovedServer(const QString &host, const QString &port);
+    // The approval the worker has not taken yet, as host:port; empty when none.
+    QString approvedMove() const;
+    // Where the next exchange goes: the configured address, or where a person (or the profile's
+    // list) let the connection follow the server.
     std::string currentHost() const;
     std::string currentPort() const;
     // The discovery identifier of the server followed: from the settings, or learnt from the
@@ -105,6 +114,10 @@ signals:
     // The write that went out (or would have gone out) as `sentText`: WRITE_SENT or
     // WRITE_NOT_SENT.
     void writeOutcome(QString variableName, QByteArray sentText, vezed::Variable::WriteStatus status);
+    // The server's uid answers from an address the connection will not go to unasked.
+    void serverMoved(vezed::MovedServerReport report);
+    // The configured address answers: what serverMoved reported is no longer on offer.
+    void movedServerWithdrawn();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +126,11 @@ private:
     // One cycle; a failed exchange ends it early and is reported for its operation.
     void runCycle();
     bool serverUnheard() const;
+    // Before the cycle's exchanges: an approved move, and the way back to the configured
+    // address while elsewhere.
+    void followApprovedMove();
+    void returnToConfiguredServer();
+    void withdrawMoveOffer();
     // While the server's uid is unknown: ask who answers at the configured address, at the
     // first cycle and then once every UID_QUERY_INTERVAL (a server that booted after the panel
     // answers discovery only later).
@@ -132,6 +150,7 @@ private:
     // the time-out its exchange may take.
     const std::chrono::milliseconds m_valueLifetime;
     const std::chrono::milliseconds m_writeLimit;
+    const std::chrono::milliseconds m_noSuccessLimit;
     const bool m_describeAndGetAllVariables;
 
     VariableRegistry m_registry;
@@ -143,6 +162,8 @@ private:
     // Set by start() before the worker runs; the worker's own from then on.
     Clock::time_point m_started;
     std::optional<Clock::time_point> m_lastUidQuery;
+    // When the connection last went to another address: the new one has its own limit.
+    std::optional<Clock::time_point> m_lastMove;
     // Guards the worker's wait for the next cycle against a stop that would go unnoticed.
     std::mutex m_waitMutex;
     std::condition_variable m_wakeUp;

@@ -3,6 +3,7 @@
 #include "vxprotocol/api/Services.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vezed {
 
@@ -33,6 +34,11 @@ struct ConnectionSettings {
     QString discoveryQueryPort = QStringLiteral("2005");
     QString discoveryResponsePort = QStringLiteral("2005");
     int discoveryTimeoutMs = 1000;
+    // How long the server may go unheard before discovery looks for it.
+    int noSuccessLimitMs = 20000;
+    // Where the server may be followed without a person saying so ("host" or "host:port"),
+    // such as the other half of a redundant pair. Anywhere else a move waits for a person.
+    QStringList followWithoutAsking;
 
     // Empty for a server that asks for no credentials.
     QString userName;

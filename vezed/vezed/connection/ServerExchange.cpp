@@ -1,7 +1,5 @@
 #include "vezed/connection/ServerExchange.h"
 
-#include "vezed/connection/ServerLocator.h"
-
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
 #include "common/network/NetworkAddress.h"
@@ -32,8 +30,7 @@ std::string utf8(const QString &text)
 } // namespace
 
 ServerExchange::ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator)
-    : m_locator(locator), m_communicationTimeout(settings.communicationTimeoutMs),
-      m_userName(utf8(settings.userName)),
+    : m_locator(locator), m_communicationTimeout(settings.communicationTimeoutMs), m_userName(utf8(settings.userName)),
       m_passwordDigest(common::helpers::decrypt(utf8(settings.encryptedPassword)))
 {
     if (!m_userName.empty()) {
@@ -46,16 +43,32 @@ void ServerExchange::transmit(const Commands &query, Commands &response)
     // The profile's time-out bounds the exchange as a whole, not each wait within it: a server
     // that trickles its answer out must not hold the worker for as long as it likes.
     const ServerLocator::Address address = m_locator.address();
-    vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), query,
-                         response, m_frame);
+    vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), query, response,
+                         m_frame);
     // Any exchange that came back is proof the server is where we think it is.
     m_lastAnswer = Clock::now();
+}
+
+bool ServerExchange::answersAt(const ServerLocator::Address &address)
+{
+    try {
+        const Commands probe{vxprotocol::Command(std::vector<Expression>{}, vxprotocol::CMD_NAME_GET)};
+        Commands response;
+        vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), probe,
+                             response, m_frame);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool ServerExchange::handleCredentials(Commands &query, Commands &response)
 {
     if (!m_salt) {
         return false;
+    }
+    if (!m_salt->empty() && m_saltFrom != m_locator.address()) {
+        m_salt->clear();
     }
     bool fetched = false;
     if (m_salt->empty()) {
@@ -68,12 +81,10 @@ bool ServerExchange::handleCredentials(Commands &query, Commands &response)
         fetched = true;
     }
     if (m_salt && !m_salt->empty()) {
-        query.emplace_back(
-            std::vector<Expression>{
-                Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName),
-                Expression(vxprotocol::LVALUE_CREDENTIALS_PASSWORD,
-                           vxprotocol::utils::Cr::pps(m_passwordDigest, *m_salt))},
-            vxprotocol::CMD_NAME_CREDENTIALS);
+        query.emplace_back(std::vector<Expression>{Expression(vxprotocol::LVALUE_CREDENTIALS_USERNAME, m_userName),
+                                                   Expression(vxprotocol::LVALUE_CREDENTIALS_PASSWORD,
+                                                              vxprotocol::utils::Cr::pps(m_passwordDigest, *m_salt))},
+                           vxprotocol::CMD_NAME_CREDENTIALS);
     }
     return fetched;
 }
@@ -88,6 +99,7 @@ void ServerExchange::handleCredentialsResponse(Operation operation, const Comman
         // Nothing to change.
     } else if (flags & CRF_SALT_RECEIVED) {
         m_salt = analyzer.getSalt();
+        m_saltFrom = m_locator.address();
         if (flags & (CRF_READ_ACCESS_DENIED | CRF_WRITE_ACCESS_DENIED)) {
             Log(LogLevel::Debug) << "user " << m_userName
                                  << " has no permission for executing last operation on remote ze-vezude";
@@ -103,8 +115,8 @@ void ServerExchange::handleCredentialsResponse(Operation operation, const Comman
         Log(LogLevel::Debug) << "user " << m_userName << " used incorrect password";
         m_salt.emplace();
     }
-    const bool isAuthorized =
-        (flags & (CRF_AUTHORIZED | CRF_CREDENTIALS_NOT_IN_PLAY | CRF_NO_CREDENTIALS_COMMAND | CRF_CREDENTIALS_DISABLED)) != 0;
+    const bool isAuthorized = (flags & (CRF_AUTHORIZED | CRF_CREDENTIALS_NOT_IN_PLAY | CRF_NO_CREDENTIALS_COMMAND |
+                                        CRF_CREDENTIALS_DISABLED)) != 0;
     emit authorized(isAuthorized);
     emit accessGranted(operation, granted && isAuthorized);
 }

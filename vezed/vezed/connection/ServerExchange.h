@@ -2,6 +2,7 @@
 
 #include "vezed/connection/ConnectionOperation.h"
 #include "vezed/connection/ConnectionSettings.h"
+#include "vezed/connection/ServerLocator.h"
 
 #include "vxprotocol/Command.h"
 #include "vxprotocol/Frame.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace vezed {
-
-class ServerLocator;
 
 // The exchanges with the server: each one a request and its answer over a fresh TCP
 // connection to wherever the locator says, carrying the credentials when the server wants
@@ -35,6 +34,9 @@ public:
     // One request and its answer; throws when the exchange fails, and when connecting,
     // sending and the whole answer together take longer than the communication time-out.
     void transmit(const Commands &query, Commands &response);
+    // Whether a server answers at `address`: one request that reads nothing and carries no
+    // credentials, within the communication time-out. Never throws.
+    bool answersAt(const ServerLocator::Address &address);
     // When the last exchange came back; none before the first.
     std::optional<Clock::time_point> lastAnswer() const { return m_lastAnswer; }
 
@@ -61,6 +63,8 @@ private:
 
     // Empty optional: no credentials are sent; empty salt: the salt is to be fetched.
     std::optional<std::string> m_salt;
+    // Where the salt came from: a salt is answered only to the server that gave it.
+    ServerLocator::Address m_saltFrom;
     std::optional<Clock::time_point> m_lastAnswer;
     vxprotocol::Frame m_frame;
 };

@@ -67,10 +67,25 @@ std::vector<std::string> ipv4AddressesOf(const std::string &host)
 
 // Whether an answer's address is the one on `port` of a host known by `hosts` (its text and
 // the addresses it resolves to).
-bool sameAddress(const ServerLocator::Address &answered, const std::vector<std::string> &hosts,
-                 const std::string &port)
+bool sameAddress(const ServerLocator::Address &answered, const std::vector<std::string> &hosts, const std::string &port)
 {
     return answered.port == port && std::find(hosts.begin(), hosts.end(), answered.host) != hosts.end();
+}
+
+// "host" or "host:port"; the port is taken only when it is a number, so an IPv6 address
+// without a port stays whole.
+ServerLocator::Address parseFollowable(const QString &entry)
+{
+    const QString trimmed = entry.trimmed();
+    const qsizetype colon = trimmed.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && trimmed.indexOf(QLatin1Char(':')) == colon) {
+        bool number = false;
+        trimmed.mid(colon + 1).toUShort(&number);
+        if (number) {
+            return {utf8(trimmed.left(colon)), utf8(trimmed.mid(colon + 1))};
+        }
+    }
+    return {utf8(trimmed), std::string()};
 }
 
 } // namespace
@@ -82,6 +97,12 @@ ServerLocator::ServerLocator(const ConnectionSettings &settings)
       m_discoveryTimeout(settings.discoveryTimeoutMs), m_configured{utf8(settings.hostName), utf8(settings.portNumber)},
       m_current(m_configured), m_uid(utf8(settings.appUid))
 {
+    for (const QString &entry : settings.followWithoutAsking) {
+        Address followable = parseFollowable(entry);
+        if (!followable.host.empty()) {
+            m_followable.push_back(std::move(followable));
+        }
+    }
 }
 
 ServerLocator::Address ServerLocator::address() const
@@ -126,11 +147,11 @@ void ServerLocator::learnUid()
     });
 }
 
-void ServerLocator::doDiscovery()
+ServerLocator::Outcome ServerLocator::doDiscovery()
 {
     if (!discoveryConfigured()) {
         Log(LogLevel::DebugHi) << "skipped discovery";
-        return;
+        return Outcome::UNCHANGED;
     }
     m_configuredHosts = ipv4AddressesOf(m_configured.host);
     std::vector<DiscoveryInfo> answers;
@@ -149,10 +170,10 @@ void ServerLocator::doDiscovery()
     if (flooded) {
         refuse("rediscovery: not following application \"" + m_appName + "\": more than " +
                std::to_string(MAX_CLAIMING_ANSWERS) + " answers claim it");
-        return;
+        return Outcome::UNCHANGED;
     }
     learnUidFrom(answers);
-    followFrom(answers);
+    return followFrom(answers);
 }
 
 void ServerLocator::runDiscovery(const std::function<bool(DiscoveryInfo &&)> &callback)
@@ -235,13 +256,13 @@ bool ServerLocator::learnUidFrom(const std::vector<DiscoveryInfo> &answers)
     return true;
 }
 
-void ServerLocator::followFrom(const std::vector<DiscoveryInfo> &answers)
+ServerLocator::Outcome ServerLocator::followFrom(const std::vector<DiscoveryInfo> &answers)
 {
     const std::vector<Claim> claims = claimsOf(answers);
     if (claims.empty()) {
         Log(LogLevel::Debug) << "rediscovery: no answer offers application \"" << m_appName << "\"";
         m_lastRefusal.clear();
-        return;
+        return Outcome::UNCHANGED;
     }
     std::string claimants;
     for (const Claim &claim : claims) {
@@ -252,31 +273,142 @@ void ServerLocator::followFrom(const std::vector<DiscoveryInfo> &answers)
     if (known.empty()) {
         refuse("rediscovery: not following application \"" + m_appName +
                "\": the server's identity is unknown; claimed by " + claimants);
-        return;
+        return Outcome::UNCHANGED;
     }
     if (std::any_of(claims.begin(), claims.end(), [&known](const Claim &claim) { return claim.uid != known; })) {
         refuse("rediscovery: not following the server " + known + ": application \"" + m_appName + "\" is claimed by " +
                claimants);
-        return;
+        return Outcome::UNCHANGED;
+    }
+    if (m_configuredHosts.empty()) {
+        m_configuredHosts = ipv4AddressesOf(m_configured.host);
+    }
+    // Only the worker moves the address, so it cannot change between the look and the move.
+    const Address here = address();
+    const std::vector<std::string> hereHosts = ipv4AddressesOf(here.host);
+    // The configured address wins over every other claimant, and where the connection is
+    // there is nothing to move to.
+    if (std::any_of(claims.begin(), claims.end(), [&](const Claim &claim) {
+            return sameAddress(claim.address, m_configuredHosts, m_configured.port) ||
+                   sameAddress(claim.address, hereHosts, here.port);
+        })) {
+        m_lastRefusal.clear();
+        return Outcome::UNCHANGED;
+    }
+    // Each listed name looked up once per rediscovery, as the configured one.
+    std::vector<std::pair<std::vector<std::string>, std::string>> listed;
+    for (const Address &entry : m_followable) {
+        listed.emplace_back(ipv4AddressesOf(entry.host), entry.port);
+    }
+    const auto followable = std::find_if(claims.begin(), claims.end(), [&listed](const Claim &claim) {
+        return std::any_of(listed.begin(), listed.end(), [&claim](const auto &entry) {
+            return (entry.second.empty() || entry.second == claim.address.port) &&
+                   std::find(entry.first.begin(), entry.first.end(), claim.address.host) != entry.first.end();
+        });
+    });
+    if (followable != claims.end()) {
+        m_lastRefusal.clear();
+        m_offer.reset();
+        moveTo(followable->address);
+        Log(LogLevel::Info) << "rediscovery: following the server " << known << " from " << text(here) << " to "
+                            << text(followable->address) << " without asking: the profile lists it as followable";
+        return Outcome::MOVED;
     }
     if (claims.size() > 1) {
         refuse("rediscovery: not following the server " + known +
                ": it answers from more than one address: " + claimants);
-        return;
+        return Outcome::UNCHANGED;
     }
-    m_lastRefusal.clear();
     const Address found = claims.front().address;
-    // Only the worker moves the address, so it cannot change between the look and the move.
-    const Address left = address();
-    if (sameAddress(found, ipv4AddressesOf(left.host), left.port)) {
-        return;
+    refuse("rediscovery: not following the server " + known + " to " + text(found) +
+           " until a person says so: it answers there instead of " + text(m_configured));
+    if (m_offer == found) {
+        return Outcome::UNCHANGED;
     }
+    m_offer = found;
+    return Outcome::OFFERED;
+}
+
+MovedServerReport ServerLocator::offerReport(qint64 foundAtMs) const
+{
+    MovedServerReport report;
+    report.name = QString::fromStdString(m_appName);
+    report.uid = QString::fromStdString(serverUid());
+    report.configuredHost = QString::fromStdString(m_configured.host);
+    report.configuredPort = QString::fromStdString(m_configured.port);
+    if (m_offer) {
+        report.foundHost = QString::fromStdString(m_offer->host);
+        report.foundPort = QString::fromStdString(m_offer->port);
+    }
+    report.foundAtMs = foundAtMs;
+    return report;
+}
+
+void ServerLocator::approveMove(const Address &address)
+{
+    std::lock_guard lock(m_mutex);
+    m_approved = address;
+}
+
+std::optional<ServerLocator::Address> ServerLocator::approvedMove() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_approved;
+}
+
+bool ServerLocator::takeApprovedMove()
+{
+    std::optional<Address> approved;
     {
         std::lock_guard lock(m_mutex);
-        m_current = found;
+        approved.swap(m_approved);
     }
-    Log(LogLevel::Info) << "rediscovery: following the server " << known << " from " << text(left) << " to "
-                        << text(found);
+    if (!approved) {
+        return false;
+    }
+    if (m_offer != approved) {
+        Log(LogLevel::Info) << "not following the server to " << text(*approved)
+                            << ": its uid no longer answers there alone";
+        return false;
+    }
+    const Address left = address();
+    moveTo(*approved);
+    m_offer.reset();
+    m_lastRefusal.clear();
+    Log(LogLevel::Info) << "following the server " << serverUid() << " from " << text(left) << " to " << text(*approved)
+                        << ": a person chose to";
+    return true;
+}
+
+bool ServerLocator::withdrawOffer()
+{
+    if (!m_offer) {
+        return false;
+    }
+    Log(LogLevel::Info) << "the configured address " << text(m_configured) << " answers: " << text(*m_offer)
+                        << " is no longer offered";
+    m_offer.reset();
+    m_lastRefusal.clear();
+    return true;
+}
+
+bool ServerLocator::returnToConfigured()
+{
+    const Address left = address();
+    if (left == m_configured) {
+        return false;
+    }
+    moveTo(m_configured);
+    m_lastRefusal.clear();
+    Log(LogLevel::Info) << "the configured address " << text(m_configured) << " answers again: returning to it from "
+                        << text(left);
+    return true;
+}
+
+void ServerLocator::moveTo(const Address &address)
+{
+    std::lock_guard lock(m_mutex);
+    m_current = address;
 }
 
 void ServerLocator::refuse(const std::string &reason)

@@ -1,28 +1,28 @@
 #pragma once
 
 #include "vezed/connection/ConnectionSettings.h"
+#include "vezed/connection/MovedServerReport.h"
 
 #include "vxprotocol/v2/DiscoveryInfo.h"
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vezed {
 
-// Where the server is: where the settings say, until the server is found to have gone
-// elsewhere. Anyone on the network can answer a discovery query with any name, so an answer
-// moves the connection only when it comes from the same server: one that carries the
-// application's discovery identifier (uid), as the only claimant of the configured name. The
-// uid comes from the settings or is learnt from the answer given at the configured address,
-// and is kept in memory only.
-//
-// Nothing in an answer proves who sent it, so a responder that copies the uid is not told
-// apart from the server: once the server has not answered for the no-success limit, a copy
-// that is then the only claimant is followed and gets the exchanges, the login included.
-// While the server still answers, or still claims the name from another address, nothing
-// moves.
+// Where the server is: where the settings say, unless a person chose to follow the server
+// elsewhere. Anyone on the network can answer a discovery query with any name and any uid, and
+// nothing in an answer proves who sent it, so an answer never moves the connection by itself.
+// When the server has not answered for the no-success limit and its uid (from the settings, or
+// learnt from the answer at the configured address, kept in memory only) answers from one other
+// address, that address is offered: nothing is sent there, no salt request, no proof, no read,
+// no write, until a person approves the move (approveMove). Only the addresses the profile lists
+// as followable are taken without asking. The configured address always wins: while it claims
+// the application nothing is offered, and once followed elsewhere the connection returns to it
+// as soon as it answers again (returnToConfigured).
 class ServerLocator {
 public:
     struct Address {
@@ -30,6 +30,15 @@ public:
         std::string port;
 
         bool operator==(const Address &) const = default;
+    };
+
+    // What a rediscovery did.
+    enum class Outcome {
+        UNCHANGED,
+        // Followed to an address the profile lists as followable.
+        MOVED,
+        // A new address waits for a person (offered()).
+        OFFERED,
     };
 
     explicit ServerLocator(const ConnectionSettings &settings);
@@ -55,17 +64,38 @@ public:
     void learnUid();
 
     // For a server that stopped answering: listens for every answer during the discovery
-    // time-out, learns the uid if it is still unknown, then follows the server when exactly one
-    // address claims the application and it carries the server's uid. Every other outcome
-    // leaves the address as it is; a refusal is logged at Warning when it differs from the
-    // previous rediscovery's. Does nothing unless discovery is configured.
-    void doDiscovery();
+    // time-out, learns the uid if it is still unknown, then looks at the addresses that claim
+    // the application with the server's uid. A followable one is followed; otherwise exactly one
+    // other address is offered to a person. Nothing moves while the configured address or the
+    // current one still claims it, while an answer carries another uid, or while the uid
+    // answers from more than one address; each refusal is logged at Warning when it differs
+    // from the previous rediscovery's. Does nothing unless discovery is configured.
+    Outcome doDiscovery();
 
     // The two decisions on a set of answers, apart from the network. Learning takes the uid of
     // the answer from the configured address and returns whether it knows the uid afterwards;
-    // following applies the move rule of doDiscovery().
+    // following applies the rule of doDiscovery().
     bool learnUidFrom(const std::vector<vxprotocol::v2::DiscoveryInfo> &answers);
-    void followFrom(const std::vector<vxprotocol::v2::DiscoveryInfo> &answers);
+    Outcome followFrom(const std::vector<vxprotocol::v2::DiscoveryInfo> &answers);
+
+    // The worker's: the address on offer, and the report a person decides on (at `foundAtMs`).
+    std::optional<Address> offered() const { return m_offer; }
+    MovedServerReport offerReport(qint64 foundAtMs) const;
+    // Any thread: a person chose to follow the server to `address`. Kept until the worker
+    // takes it; a later choice replaces it.
+    void approveMove(const Address &address);
+    std::optional<Address> approvedMove() const;
+    // The worker's: follows the approved move when it names the address still on offer, and
+    // returns whether it moved; an approval of anything else is dropped.
+    bool takeApprovedMove();
+    // The worker's: the configured address answered, so nothing is on offer any more. Returns
+    // whether something was.
+    bool withdrawOffer();
+    const Address &configured() const { return m_configured; }
+    bool atConfigured() const { return address() == m_configured; }
+    // The worker's: the configured address answered again; the connection goes back to it.
+    // Returns whether it was elsewhere.
+    bool returnToConfigured();
 
 private:
     struct Claim {
@@ -82,6 +112,7 @@ private:
     void runDiscovery(const std::function<bool(vxprotocol::v2::DiscoveryInfo &&)> &callback);
     // A refusal repeated cycle after cycle is a Warning once, then Debug until it changes.
     void refuse(const std::string &reason);
+    void moveTo(const Address &address);
 
     const std::string m_appName;
     const std::string m_appServiceName;
@@ -90,9 +121,12 @@ private:
     const std::string m_discoveryResponsePort;
     const int m_discoveryTimeout;
     const Address m_configured;
+    // From the settings; an empty port stands for any.
+    std::vector<Address> m_followable;
 
-    // Only the worker's discovery uses these.
+    // Only the worker uses these.
     std::string m_lastRefusal;
+    std::optional<Address> m_offer;
     // The configured host as the addresses answers come from, resolved once per discovery:
     // a name looked up per answer could stall the worker on a slow name server.
     std::vector<std::string> m_configuredHosts;
@@ -101,6 +135,7 @@ private:
     mutable std::mutex m_mutex;
     Address m_current;
     std::string m_uid;
+    std::optional<Address> m_approved;
 };
 
 } // namespace vezed

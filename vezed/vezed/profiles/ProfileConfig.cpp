@@ -4,10 +4,10 @@
 
 #include "vezed/projects/NewestProject.h"
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/DocumentEngine.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
-#include "vezed/support/DocumentEngine.h"
 #include "vezed/support/QmlText.h"
 
 #include "common/Log.h"
@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <chrono>
@@ -108,6 +109,7 @@ void ProfileConfig::copyProfile(const ProfileConfig &source, ProfileConfig &dest
     for (const ProfileField &field : serverFields()) {
         destination.setProperty(field.property, source.property(field.property));
     }
+    destination.setVxServerFollowableAddresses(source.m_vxServerFollowableAddresses);
 }
 
 QSharedPointer<ProfileConfig> ProfileConfig::clone() const
@@ -175,6 +177,9 @@ QString ProfileConfig::toDocument() const
         writeField(field);
     }
     writeField(variablesChoiceField());
+    if (!m_vxServerFollowableAddresses.isEmpty()) {
+        writeField(followableAddressesField());
+    }
     out << "}\n";
     return document;
 }
@@ -206,6 +211,7 @@ void ProfileConfig::reset()
             setProperty(field.property, field.defaultValue());
         }
     }
+    setProperty(followableAddressesField().property, followableAddressesField().defaultValue());
     setName(QString());
     emit configChanged(this);
 }
@@ -228,6 +234,8 @@ ConnectionSettings ProfileConfig::connectionSettings() const
     settings.userName = m_vxServerUserName;
     settings.encryptedPassword = m_vxServerEncryptedPassword;
     settings.describeAndGetAllVariables = m_describeAndGetAllVariables;
+    settings.followWithoutAsking =
+        m_vxServerFollowableAddresses.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
     return settings;
 }
 
@@ -416,6 +424,8 @@ VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppUid, m_vxServerAppUid, vxSer
 VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectPublisherKey, m_projectPublisherKey, projectPublisherKeyChanged,
                        const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerWriteLimit, m_vxServerWriteLimit, vxServerWriteLimitChanged, int)
+VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerFollowableAddresses, m_vxServerFollowableAddresses,
+                       vxServerFollowableAddressesChanged, const QString &)
 VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
                        describeAndGetAllVariablesChanged, bool)
 

@@ -59,10 +59,13 @@ class ProfileConfig : public QObject {
     // The minisign public key (its base64 line) the project's descriptors and packages must be
     // signed with; empty: they are taken unsigned, as before keys were kept.
     // Milliseconds an operator's value may wait for the server; 0 keeps it until sent.
-    Q_PROPERTY(int vxServerWriteLimit READ getVxServerWriteLimit WRITE setVxServerWriteLimit NOTIFY
-                   vxServerWriteLimitChanged)
+    Q_PROPERTY(
+        int vxServerWriteLimit READ getVxServerWriteLimit WRITE setVxServerWriteLimit NOTIFY vxServerWriteLimitChanged)
     Q_PROPERTY(QString projectPublisherKey READ getProjectPublisherKey WRITE setProjectPublisherKey NOTIFY
                    projectPublisherKeyChanged)
+    // Where the server may be followed without asking a person (followableAddressesField).
+    Q_PROPERTY(QString vxServerFollowableAddresses READ getVxServerFollowableAddresses WRITE
+                   setVxServerFollowableAddresses NOTIFY vxServerFollowableAddressesChanged)
     Q_PROPERTY(QString projectDescFileLocalPath READ getProjectDescFileLocalPath NOTIFY projectDescFileLocalPathChanged)
     Q_PROPERTY(QString projectLocalDir READ getProjectLocalDir NOTIFY projectLocalDirChanged)
     Q_PROPERTY(bool gotMainProjectFile READ getGotMainProjectFile NOTIFY gotMainProjectFileChanged)
@@ -146,6 +149,7 @@ public:
     QString getVxServerAppUid() const { return m_vxServerAppUid; }
     QString getProjectPublisherKey() const { return m_projectPublisherKey; }
     int getVxServerWriteLimit() const { return m_vxServerWriteLimit; }
+    QString getVxServerFollowableAddresses() const { return m_vxServerFollowableAddresses; }
     bool getGotMainProjectFile() const { return m_gotMainProjectFile; }
     bool getDescribeAndGetAllVariables() const { return m_describeAndGetAllVariables; }
 
@@ -167,6 +171,7 @@ public:
     void setVxServerAppUid(const QString &value);
     void setProjectPublisherKey(const QString &value);
     void setVxServerWriteLimit(int value);
+    void setVxServerFollowableAddresses(const QString &value);
     void setDescribeAndGetAllVariables(bool value);
 
 signals:
@@ -188,6 +193,7 @@ signals:
     void vxServerAppUidChanged(QString vxServerAppUid);
     void projectPublisherKeyChanged(QString projectPublisherKey);
     void vxServerWriteLimitChanged(int vxServerWriteLimit);
+    void vxServerFollowableAddressesChanged(QString vxServerFollowableAddresses);
     void projectDescFileLocalPathChanged(QString projectDescFileLocalPath);
     void projectLocalDirChanged(QString projectLocalDir);
     void gotMainProjectFileChanged(bool gotMainProjectFile);
@@ -214,6 +220,7 @@ private:
     QString m_vxServerAppUid;
     QString m_projectPublisherKey;
     int m_vxServerWriteLimit = 0;
+    QString m_vxServerFollowableAddresses;
     bool m_gotMainProjectFile = false;
     bool m_describeAndGetAllVariables = true;
     QSharedPointer<UserProjectInfo> m_projectInfo;

@@ -20,7 +20,8 @@ QVariantList ProfileFieldList::manualPageGroups() const
         }
     }
     shown.push_back(&variablesChoiceField());
-    std::sort(shown.begin(), shown.end(), [](const ProfileField *left, const ProfileField *right) {
+    shown.push_back(&followableAddressesField());
+    std::stable_sort(shown.begin(), shown.end(), [](const ProfileField *left, const ProfileField *right) {
         return left->pagePosition < right->pagePosition;
     });
 

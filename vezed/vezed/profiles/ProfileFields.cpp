@@ -101,6 +101,18 @@ const ProfileField &variablesChoiceField()
     return field;
 }
 
+const ProfileField &followableAddressesField()
+{
+    static const ProfileField field{
+        "vxServerFollowableAddresses", [] { return QVariant(QString()); }, FieldKind::OptionalText,
+        QT_TRANSLATE_NOOP("CurrentProfileManualConfigWizardPage",
+                          "Addresses Followed Without Asking (host or host:port, optional)"),
+        discoveryGroup,
+        // After the discovery time-out: the page keeps the table's order among equals.
+        13, "followableAddressesField"};
+    return field;
+}
+
 const char *kindName(FieldKind kind)
 {
     switch (kind) {
@@ -118,6 +130,8 @@ const char *kindName(FieldKind kind)
         return "password";
     case FieldKind::PublisherKey:
         return "publisherKey";
+    case FieldKind::OptionalText:
+        return "optionalText";
     }
     return "text";
 }

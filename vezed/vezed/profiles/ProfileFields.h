@@ -9,8 +9,8 @@ namespace vezed::profiles {
 // What a setting holds, which also says how the manual settings page takes and checks it:
 // text that must not be empty, a port (1 to 65535), a whole number of at least 1 or at
 // least 0 (both at most the largest int), a switch, a password (never shown again), or a
-// minisign public key that may stay empty.
-enum class FieldKind { Text, Port, PositiveWholeNumber, WholeNumber, Switch, Password, PublisherKey };
+// minisign public key that may stay empty, or text that may stay empty.
+enum class FieldKind { Text, Port, PositiveWholeNumber, WholeNumber, Switch, Password, PublisherKey, OptionalText };
 
 // One setting of a connection profile: the ProfileConfig property that holds it, the value
 // reset() puts back (none for the settings a reset leaves as they are), and how the manual
@@ -40,6 +40,12 @@ const std::array<ProfileField, 17> &serverFields();
 // The choice to describe and read every variable of the server: stored in the file after the
 // server settings, but each profile's own; copies leave it and the list does not show it.
 const ProfileField &variablesChoiceField();
+
+// The addresses the connection may follow the server to without asking a person ("host" or
+// "host:port", separated by spaces or commas), such as the other half of a redundant pair.
+// Written after the variables choice and only when not empty, so the builds before it still
+// read the file; copies carry it, the list does not show it.
+const ProfileField &followableAddressesField();
 
 // The name QML uses for a kind ("text", "port", ...).
 const char *kindName(FieldKind kind);
