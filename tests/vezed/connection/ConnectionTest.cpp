@@ -265,6 +265,48 @@ TEST_F(ConnectionTest, ValueOfTheWrongFormIsDroppedAndTheCycleGoesOn)
     EXPECT_TRUE(m_log.contains("caught error in getValue: "));
 }
 
+// Every exchange succeeds, but one value stops being renewed (its answers no longer read as a
+// number): after the interval plus the time-out it is stale, while the others stay good.
+TEST_F(ConnectionTest, ValueNotRenewedTurnsStaleWithoutAFailedExchange)
+{
+    WatchedServer server(PLANT);
+    std::atomic<bool> spoilt{false};
+    server.rewriteResponses([&spoilt](std::string_view, std::string &response) {
+        const std::string good = "Tank.Level=20;";
+        const auto at = response.find(good);
+        if (spoilt && at != std::string::npos) {
+            response.replace(at, good.size(), "Tank.Level=lots;");
+        }
+    });
+    ConnectionSettings settings;
+    settings.port = server.portText();
+    settings.intervalMs = 100;
+    settings.timeoutMs = 300;
+    auto connection = vezedtest::makeConnection(settings);
+    ConnectionRecorder recorder(*connection);
+    connection->addedVariable("Tank.Level");
+    connection->addedVariable("Tank.Name");
+    connection->start();
+    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.values("Tank.Level").size() >= 2; }));
+    spoilt = true;
+    const auto lastGood = std::chrono::steady_clock::now();
+    const bool stale = recorder.waitFor(
+        [](const ConnectionRecorder &r) { return r.reported("Tank.Level", vezed::Variable::QUALITY_STALE); });
+    connection->stop();
+
+    ASSERT_TRUE(stale) << "a value not renewed for the interval plus the time-out is stale";
+    recorder.read([&](const ConnectionRecorder &r) {
+        EXPECT_EQ(r.countStatus(GET, false), 0u) << "no exchange failed";
+        EXPECT_FALSE(r.reported("Tank.Name", vezed::Variable::QUALITY_STALE)) << "renewed values stay good";
+        for (const auto &report : r.qualities("Tank.Level")) {
+            if (report.quality == vezed::Variable::QUALITY_STALE) {
+                EXPECT_GE(report.at - lastGood, std::chrono::milliseconds(400)) << "not before its lifetime ran out";
+            }
+        }
+        return 0;
+    });
+}
+
 TEST_F(ConnectionTest, DescribeAndGetAllAsksForEverythingEveryCycle)
 {
     WatchedServer server(PLANT);

@@ -157,6 +157,12 @@ public:
             [this](const vezed::MovedServerReport &report) { update([&] { m_moves.push_back(report); }); },
             Qt::DirectConnection);
         QObject::connect(
+            &connection, &Connection::variableQuality, &connection,
+            [this](const QString &name, vezed::Variable::Quality quality) {
+                update([&] { m_qualities[name].push_back({quality, std::chrono::steady_clock::now()}); });
+            },
+            Qt::DirectConnection);
+        QObject::connect(
             &connection, &Connection::movedServerWithdrawn, &connection, [this] { update([&] { ++m_withdrawals; }); },
             Qt::DirectConnection);
     }
@@ -208,6 +214,25 @@ public:
         }
         return n;
     }
+    struct QualityReport {
+        vezed::Variable::Quality quality;
+        std::chrono::steady_clock::time_point at;
+    };
+    const std::vector<QualityReport> &qualities(const QString &name) const
+    {
+        static const std::vector<QualityReport> none;
+        const auto found = m_qualities.find(name);
+        return found == m_qualities.end() ? none : found->second;
+    }
+    bool reported(const QString &name, vezed::Variable::Quality quality) const
+    {
+        for (const QualityReport &report : qualities(name)) {
+            if (report.quality == quality) {
+                return true;
+            }
+        }
+        return false;
+    }
     const std::vector<Status> &status() const { return m_status; }
     const std::vector<bool> &authorizations() const { return m_authorized; }
     const std::vector<vezed::MovedServerReport> &moves() const { return m_moves; }
@@ -226,6 +251,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<QString, std::vector<QVariant>> m_values;
+    std::map<QString, std::vector<QualityReport>> m_qualities;
     std::vector<Status> m_status;
     std::vector<Status> m_access;
     std::vector<bool> m_authorized;
