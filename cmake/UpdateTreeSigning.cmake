@@ -50,6 +50,21 @@ function(vezed_sign_update_tree_files outputsVar)
   set(${outputsVar} ${outputs} PARENT_SCOPE)
 endfunction()
 
+# Makes the published descriptor `descriptor` from `template`, each project entry bound to its
+# package: a Sha256 attribute with the SHA-256 of the package file of that name in
+# `packageDir`, made again whenever a package or the template changes. Sign the result (with
+# vezed_sign_update_tree_files) only after this: the digest is what the signature vouches for.
+# Appends the descriptor to `outputsVar`.
+function(vezed_bind_descriptor_packages outputsVar template descriptor packageDir)
+  add_custom_command(OUTPUT ${descriptor}
+    COMMAND ${CMAKE_COMMAND} -DDESCRIPTOR_IN=${template} -DDESCRIPTOR_OUT=${descriptor} -DPACKAGE_DIR=${packageDir}
+      -P ${PROJECT_SOURCE_DIR}/cmake/DescriptorPackageDigests.cmake
+    DEPENDS ${template} ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/DescriptorPackageDigests.cmake
+    COMMENT "Binding the packages of ${descriptor} to it"
+    VERBATIM)
+  set(${outputsVar} ${${outputsVar}} ${descriptor} PARENT_SCOPE)
+endfunction()
+
 # Publishes the public key as "minisign.pub" in `folder`; appends it to `outputsVar`.
 function(vezed_publish_publisher_key outputsVar folder)
   add_custom_command(OUTPUT ${folder}/minisign.pub

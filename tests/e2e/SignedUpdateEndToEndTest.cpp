@@ -15,8 +15,8 @@
 #include "common/utils/Curl.h"
 
 #include "EventLoopWait.h"
-#include "MinisignTool.h"
 #include "FileBytes.h"
+#include "MinisignTool.h"
 #include "ProgramChecks.h"
 
 #include <QCryptographicHash>
@@ -28,10 +28,10 @@
 
 using vezed::DownloadManager;
 using vezedtest::check;
-using vezedtest::readBytes;
-using vezedtest::writeBytes;
 using vezedtest::finishChecks;
+using vezedtest::readBytes;
 using vezedtest::waitUntil;
+using vezedtest::writeBytes;
 
 namespace {
 
@@ -40,11 +40,14 @@ QByteArray digestOf(const QString &path)
     return QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256);
 }
 
-QByteArray descriptor(const QString &base, const char *version)
+// Names the package's digest as the publisher's signing adds it: `package` is the file
+// published at the entry's address.
+QByteArray descriptor(const QString &base, const char *version, const QString &package)
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeZedProjects Version=\"1.0\">\n"
                       "  <VeZedProject Name=\"demo\" PackageUrl=\"") +
-           base.toUtf8() + "/projects/demo-" + version + ".zip\" Version=\"" + version +
+           base.toUtf8() + "/projects/demo-" + version + ".zip\" Version=\"" + version + "\" Sha256=\"" +
+           digestOf(package).toHex() +
            "\" Author=\"VeZED Automation\" CreationDT=\"2026-12-13 08:00:00\">\n"
            "    <Comment Lang=\"en\">Demo Project</Comment>\n  </VeZedProject>\n</VeZedProjects>\n";
 }
@@ -73,6 +76,10 @@ int main(int argc, char **argv)
     if (!check(QFile::copy(buildTree + "/projects/demo-5.1.2.zip", package), "package published")) {
         return finishChecks();
     }
+    // The build's signing binds its descriptor to the package it publishes beside it.
+    check(readBytes(buildTree + "/projects/demo-5.1.2.xml").contains("Sha256=\"" + digestOf(package).toHex() + "\""),
+          "the build's descriptor names the digest of its package");
+
     vezudesim::UpdateServer server(updateRoot.toStdString(), "127.0.0.1", 0);
     server.start();
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
@@ -81,7 +88,7 @@ int main(int argc, char **argv)
     const vezedtest::MinisignTool minisign(workingDirectory.path() + "/keys");
     const QString key = minisign.makeKey("publisher");
     const QString descriptorFile = updateRoot + "/projects/demo.xml";
-    check(!key.isEmpty() && writeBytes(descriptorFile, descriptor(base, "5.1.2")) &&
+    check(!key.isEmpty() && writeBytes(descriptorFile, descriptor(base, "5.1.2", package)) &&
               minisign.sign("publisher", descriptorFile) && minisign.sign("publisher", package),
           "descriptor and package signed by the publisher");
 
@@ -94,7 +101,7 @@ int main(int argc, char **argv)
 
         vezed::profiles::ProfileConfig profile;
         profile.setVxServerHostName("127.0.0.1");
-        profile.setVxServerPortNumber("1"); // nothing answers; loading does not need it
+        profile.setVxServerPortNumber("1");          // nothing answers; loading does not need it
         profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         profile.setProjectDescFileUrl(base + "/projects/demo.xml");
         profile.setSelectedProjectName("demo");
@@ -126,7 +133,8 @@ int main(int argc, char **argv)
         check(downloader.getDownloadManager()->getStatus() == DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID,
               "the changed package is refused: signature invalid");
         check(digestOf(profile.getMainProjectFilePath()) == installed, "the installed project is unchanged");
-        check(readBytes(profile.getProjectDescFileLocalPath()) == storedDescriptor, "the stored descriptor is unchanged");
+        check(readBytes(profile.getProjectDescFileLocalPath()) == storedDescriptor,
+              "the stored descriptor is unchanged");
         check(QDir("temp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
               "nothing of the refused package is left in temp/");
 
@@ -138,7 +146,7 @@ int main(int argc, char **argv)
         // The publisher (or someone replaying an old, signed release) offers an older version.
         const QString older = updateRoot + "/projects/demo-5.1.1.zip";
         check(QFile::copy(buildTree + "/projects/demo-5.1.2.zip", older) &&
-                  writeBytes(descriptorFile, descriptor(base, "5.1.1")) && minisign.sign("publisher", older) &&
+                  writeBytes(descriptorFile, descriptor(base, "5.1.1", older)) && minisign.sign("publisher", older) &&
                   minisign.sign("publisher", descriptorFile),
               "an older signed version published");
         check(runDownload(downloader), "download of the older version ended");

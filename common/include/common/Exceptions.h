@@ -10,8 +10,7 @@
 namespace common {
 
 // "[file:line:signature]: text" - the form used by common, vxprotocol and vezed.
-std::string makeLocatedMessage(std::string_view file, unsigned line, std::string_view function,
-                               std::string_view text);
+std::string makeLocatedMessage(std::string_view file, unsigned line, std::string_view function, std::string_view text);
 
 // "[line]: file signature text" - the form used by the value-type library.
 std::string makeLineFirstMessage(std::string_view file, unsigned line, std::string_view function,
@@ -87,6 +86,12 @@ public:
     using Exception::Exception;
 };
 
+// The archive's content goes beyond the size the unpack was allowed.
+class ZipUnpackerSizeException : public ZipUnpackerException {
+public:
+    using ZipUnpackerException::ZipUnpackerException;
+};
+
 class CryptoException : public Exception {
 public:
     using Exception::Exception;
@@ -132,12 +137,12 @@ public:
 // The throw site's own file, line and full signature go in front of the text, so a log line
 // names the failing place without a stack trace. A macro is needed: clang 14 with libstdc++
 // has no std::source_location.
-#define COMMON_THROW(ExceptionType, ...)                                                                    \
-    throw ExceptionType(::common::makeLocatedMessage(__FILE__, static_cast<unsigned>(__LINE__),            \
-                                                     static_cast<const char *>(__PRETTY_FUNCTION__),       \
+#define COMMON_THROW(ExceptionType, ...)                                                                               \
+    throw ExceptionType(::common::makeLocatedMessage(__FILE__, static_cast<unsigned>(__LINE__),                        \
+                                                     static_cast<const char *>(__PRETTY_FUNCTION__),                   \
                                                      ::common::concatText(__VA_ARGS__)))
 
-#define COMMON_THROW_LINE_FIRST(ExceptionType, ...)                                                         \
-    throw ExceptionType(::common::makeLineFirstMessage(__FILE__, static_cast<unsigned>(__LINE__),          \
-                                                       static_cast<const char *>(__PRETTY_FUNCTION__),     \
+#define COMMON_THROW_LINE_FIRST(ExceptionType, ...)                                                                    \
+    throw ExceptionType(::common::makeLineFirstMessage(__FILE__, static_cast<unsigned>(__LINE__),                      \
+                                                       static_cast<const char *>(__PRETTY_FUNCTION__),                 \
                                                        ::common::concatText(__VA_ARGS__)))

@@ -8,6 +8,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +27,8 @@ namespace {
 
 constexpr std::size_t NAME_BUFFER_SIZE = 512;
 constexpr unsigned COPY_BLOCK_SIZE = 65535;
+constexpr fs::perms DIRECTORY_MODE = fs::owner_all | fs::group_all;
+constexpr mode_t FILE_MODE = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
 
 const MinizipLibrary &minizip()
 {
@@ -132,6 +138,21 @@ private:
     bool m_open = true;
 };
 
+// Like create_directories, but each directory made gets DIRECTORY_MODE whatever the umask.
+void makeDirectories(const fs::path &path, boost::system::error_code &error)
+{
+    if (path.empty() || fs::exists(path, error)) {
+        return;
+    }
+    makeDirectories(path.parent_path(), error);
+    if (error) {
+        return;
+    }
+    if (fs::create_directory(path, error) && !error) {
+        fs::permissions(path, DIRECTORY_MODE, error);
+    }
+}
+
 void ensureParentDirectory(const fs::path &file)
 {
     const fs::path parent = file.parent_path();
@@ -141,7 +162,7 @@ void ensureParentDirectory(const fs::path &file)
     if (!fs::exists(parent)) {
         logTrace("UNZIP: creating parent directory: ", parent);
         boost::system::error_code error;
-        fs::create_directories(parent, error);
+        makeDirectories(parent, error);
         if (error || !fs::is_directory(parent)) {
             COMMON_THROW(ZipUnpackerException, "unable to create parent directory: ", parent.string());
         }
@@ -150,9 +171,26 @@ void ensureParentDirectory(const fs::path &file)
     }
 }
 
+// Opens `path` for writing with FILE_MODE whatever the umask (an existing file is truncated
+// and gets the mode too); null when it cannot be opened.
+ClosingFile openForWriting(const fs::path &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FILE_MODE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE *file = ::fchmod(fd, FILE_MODE) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return ClosingFile(file);
+}
+
 // The declared size is what the free-space check counted on, so it is a hard ceiling here:
 // a decoder that hands out more than the directory promised must not fill the disk with it.
-void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::uint64_t declared)
+// `sizeLeft` is what the whole archive may still write: counted here, whatever was declared.
+void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::uint64_t declared,
+                   std::uintmax_t &sizeLeft, std::uintmax_t sizeLimit)
 {
     const std::unique_ptr<char[]> block(new char[COPY_BLOCK_SIZE]);
     std::uint64_t written = 0;
@@ -170,6 +208,11 @@ void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::
             COMMON_THROW(ZipUnpackerException, "entry gives more than its declared ", declared,
                          " bytes: ", path.string());
         }
+        if (size > sizeLeft) {
+            COMMON_THROW(ZipUnpackerSizeException, "archive content goes beyond the limit of ", sizeLimit, " bytes at ",
+                         path.string(), ": not unpacked further");
+        }
+        sizeLeft -= size;
         written += size;
         if (std::fwrite(block.get(), 1, size, file) != size) {
             COMMON_THROW(ZipUnpackerException, "unable to write file: ", path.string(), ". system error: ", errno);
@@ -255,10 +298,15 @@ void ZipUnpacker::extract(const fs::path &target, bool overwrite)
         COMMON_THROW(ZipUnpackerException, "archive declares ", declared, " bytes, ", free, " bytes are free at ",
                      target.string(), " and ", FREE_SPACE_MARGIN, " bytes must stay free: not unpacked");
     }
+    if (declared > m_sizeLimit) {
+        COMMON_THROW(ZipUnpackerSizeException, "archive declares ", declared, " bytes, beyond the limit of ",
+                     m_sizeLimit, " bytes: not unpacked");
+    }
+    m_sizeLeft = m_sizeLimit;
     if (!fs::exists(target)) {
         boost::system::error_code error;
-        const bool created = fs::create_directories(target, error);
-        if (error || (!created && !fs::is_directory(target))) {
+        makeDirectories(target, error);
+        if (error || !fs::is_directory(target)) {
             COMMON_THROW(ZipUnpackerException, "unable to create directory: ", target.string());
         }
     } else if (!fs::is_directory(target)) {
@@ -310,7 +358,7 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
         if (!fs::exists(path)) {
             logTrace("UNZIP: creating directory: ", path);
             boost::system::error_code error;
-            fs::create_directories(path, error);
+            makeDirectories(path, error);
             if (error || !fs::is_directory(path)) {
                 COMMON_THROW(ZipUnpackerException, "unable to create directory: ", path.string());
             }
@@ -337,11 +385,11 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
     }
     ensureParentDirectory(path);
 
-    ClosingFile file(std::fopen(path.string().c_str(), "wb"));
+    ClosingFile file = openForWriting(path);
     if (!file) {
         COMMON_THROW(ZipUnpackerException, "can not open file ", path.string());
     }
-    copyEntryData(archive, path, file.get(), info.uncompressed_size);
+    copyEntryData(archive, path, file.get(), info.uncompressed_size, m_sizeLeft, m_sizeLimit);
     // Small files may still sit in the stream's buffer: a failing flush loses them as surely
     // as a failing write does.
     if (std::fclose(file.release()) != 0) {

@@ -140,8 +140,8 @@ TEST_F(FileDownloaderTest, DeliversTheWholeFileByteExactThroughTheDataCallback)
         EXPECT_TRUE(received.body == expected) << received.body.size() << " bytes instead of " << expected.size();
         if (test.withProgress) {
             ASSERT_FALSE(received.progress.empty());
-            EXPECT_EQ(received.progress.back(), std::make_pair(std::int64_t(expected.size()),
-                                                               std::int64_t(expected.size())));
+            EXPECT_EQ(received.progress.back(),
+                      std::make_pair(std::int64_t(expected.size()), std::int64_t(expected.size())));
         } else {
             EXPECT_TRUE(received.progress.empty());
         }
@@ -157,9 +157,7 @@ TEST_F(FileDownloaderTest, AnErrorStatusFailsWithTheUrlAtTheEndAndDeliversNothin
         vezudesim::UpdateFaults faults;
     };
     const std::vector<ErrorCase> cases = {
-        {"/projects/missing.xml", {}},
-        {"/projects/projdesc.xml", everything},
-        {"/%2e%2e/secret", {}}, // 403
+        {"/projects/missing.xml", {}}, {"/projects/projdesc.xml", everything}, {"/%2e%2e/secret", {}}, // 403
     };
     for (const ErrorCase &test : cases) {
         SCOPED_TRACE(test.path);
@@ -253,8 +251,9 @@ TEST_F(FileDownloaderTest, AProgressDetectorEndsAStalledBody)
     setFaults(faults);
     Received received;
     common::helpers::ProgressDetector<std::int64_t> detector(0, STAND_STILL_MS);
-    FileDownloader downloader(url("/projects/demo.zip"), received.collector(),
-                              [&](std::int64_t, std::int64_t now) { return detector.isProgress(now); }, 5);
+    FileDownloader downloader(
+        url("/projects/demo.zip"), received.collector(),
+        [&](std::int64_t, std::int64_t now) { return detector.isProgress(now); }, 5);
     const auto before = Clock::now();
     try {
         downloader.download();
@@ -288,16 +287,14 @@ TEST_F(FileDownloaderTest, ACallbackRefusalFailsTheTransfer)
         CURLcode code;
     };
     const std::vector<RefusalCase> cases = {
-        {"data: one byte short", [](const char *, std::uint64_t size) { return size - 1; }, nullptr,
-         CURLE_WRITE_ERROR},
+        {"data: one byte short", [](const char *, std::uint64_t size) { return size - 1; }, nullptr, CURLE_WRITE_ERROR},
         {"data: nothing", [](const char *, std::uint64_t) { return std::uint64_t{0}; }, nullptr, CURLE_WRITE_ERROR},
         {"data: throws", [](const char *, std::uint64_t) -> std::uint64_t { throw std::runtime_error("disk full"); },
          nullptr, CURLE_WRITE_ERROR},
         {"progress: false", [](const char *, std::uint64_t size) { return size; },
          [](std::int64_t, std::int64_t) { return false; }, CURLE_ABORTED_BY_CALLBACK},
         {"progress: throws", [](const char *, std::uint64_t size) { return size; },
-         [](std::int64_t, std::int64_t) -> bool { throw std::runtime_error("clock gone"); },
-         CURLE_ABORTED_BY_CALLBACK},
+         [](std::int64_t, std::int64_t) -> bool { throw std::runtime_error("clock gone"); }, CURLE_ABORTED_BY_CALLBACK},
     };
     for (const RefusalCase &test : cases) {
         SCOPED_TRACE(test.name);
@@ -567,7 +564,8 @@ TEST(FileDownloader, OtherSchemesAreRefusedBeforeAnyConnection)
 }
 
 // Redirects are not followed at all, so one to a local file or another service reads nothing
-// of it: the body is the redirect's own, empty one.
+// of it: the body is the redirect's own, empty one. Plain http is not followed either, so what
+// an https address asked for never goes on in the clear.
 TEST(FileDownloader, ARedirectToAnotherSchemeReadsNothingOfIt)
 {
     const LoopbackListener service;
@@ -575,6 +573,7 @@ TEST(FileDownloader, ARedirectToAnotherSchemeReadsNothingOfIt)
     const std::vector<std::string> locations = {
         "file:///etc/hostname",
         "gopher://127.0.0.1:" + std::to_string(service.port()) + "/_x",
+        "http://127.0.0.1:" + std::to_string(service.port()) + "/projdesc.xml",
     };
     for (const std::string &location : locations) {
         SCOPED_TRACE(location);
@@ -593,6 +592,10 @@ TEST(FileDownloader, ARedirectToAnotherSchemeReadsNothingOfIt)
 
         Received received;
         FileDownloader downloader(url, received.collector(), nullptr, 2);
+        // Bounded should a redirect ever be followed: the service takes the request and never answers.
+        common::utils::FileDownloadLimits limits;
+        limits.maxTotalMilliseconds = 5000;
+        downloader.setLimits(limits);
         try {
             downloader.download();
         } catch (const FileDownloadException &e) {

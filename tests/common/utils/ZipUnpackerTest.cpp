@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -414,6 +416,87 @@ TEST_F(ZipUnpackerTest, UnpackingStaysWithinTheFreeSpaceAndTheDeclaredSizes)
             EXPECT_THAT(error, HasSubstr(c.error));
             EXPECT_THAT(error, HasSubstr("archive declares " + std::to_string(2 * zeros.size()) + " bytes, "));
             EXPECT_FALSE(fs::exists(m_target)) << "refused before the target was made";
+        }
+    }
+}
+
+// A bomb of zeros inflates far beyond its few KiB: the size limit refuses it on what it
+// declares before the target is made, and an entry taken on its own is counted as it is
+// written, so the limit is never passed whatever the directory says.
+TEST_F(ZipUnpackerTest, ContentBeyondTheSizeLimitIsRefusedBeforeTheLimitIsPassed)
+{
+    const std::string zeros(8 * 1024 * 1024, '\0');
+    const struct {
+        const char *what;
+        std::vector<ZipEntry> entries;
+        std::uintmax_t limit;
+        bool oneByOne;
+        bool refused;
+    } cases[] = {
+        {"limit far below the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 1024 * 1024, false, true},
+        {"limit one byte below the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 2 * zeros.size() - 1, false, true},
+        {"limit just the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 2 * zeros.size(), false, false},
+        {"entry on its own past the limit", {{"a.bin", zeros}}, 1024 * 1024, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_target);
+        makeArchive(c.entries);
+        ASSERT_LT(fs::file_size(archive()), 256u * 1024u);
+        std::string error;
+        bool sizeRefusal = false;
+        try {
+            ZipUnpacker unpacker(archive(), boost::none);
+            unpacker.setSizeLimit(c.limit);
+            if (c.oneByOne) {
+                fs::create_directories(m_target);
+                unpacker.extractCurrentFile(m_target, true);
+            } else {
+                unpacker.extract(m_target, true);
+            }
+        } catch (const common::utils::ZipUnpackerSizeException &e) {
+            sizeRefusal = true;
+            error = e.what();
+        } catch (const ZipUnpackerException &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(sizeRefusal, c.refused) << error;
+        std::uintmax_t written = 0;
+        if (fs::exists(m_target)) {
+            for (const auto &item : fs::recursive_directory_iterator(m_target)) {
+                written += fs::is_regular_file(item.path()) ? fs::file_size(item.path()) : 0;
+            }
+        }
+        EXPECT_LE(written, c.limit);
+        if (c.refused) {
+            EXPECT_THAT(error, HasSubstr("beyond the limit of " + std::to_string(c.limit) + " bytes"));
+        }
+        if (c.refused && !c.oneByOne) {
+            EXPECT_FALSE(fs::exists(m_target)) << "refused before the target was made";
+        }
+    }
+}
+
+// What the unpack makes belongs to the panel's user and group alone, whatever umask the
+// program was started with: folders 0770, files 0660, parents made for a file included.
+TEST_F(ZipUnpackerTest, FoldersAre0770AndFiles0660WhateverTheUmask)
+{
+    makeArchive(
+        {{"pages/", ""}, {"pages/start.qml", "Item {}\n"}, {"images/big/logo.png", "png"}, {"main.qml", "Item {}\n"}});
+    for (const mode_t mask : {mode_t{0}, mode_t{077}, mode_t{022}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        fs::remove_all(m_target);
+        const mode_t previous = ::umask(mask);
+        const std::string error = extractError(true);
+        ::umask(previous);
+        ASSERT_EQ(error, "");
+        for (const char *folder : {"", "pages", "images", "images/big"}) {
+            EXPECT_EQ(fs::status(m_target / folder).permissions(), fs::owner_all | fs::group_all) << folder;
+        }
+        for (const char *file : {"pages/start.qml", "images/big/logo.png", "main.qml"}) {
+            EXPECT_EQ(fs::status(m_target / file).permissions(),
+                      fs::owner_read | fs::owner_write | fs::group_read | fs::group_write)
+                << file;
         }
     }
 }

@@ -24,7 +24,7 @@ Item {
 
         readonly property var settingNames: ["logLevel", "logSink", "logParam", "wndWidth", "wndHeight",
             "wndFullScreen", "currentProfileName", "languagesPackageRemoteUrl", "currentLanguage",
-            "languagesPackagePublisherKey"]
+            "languagesPackagePublisherKey", "maxUnpackedPackageMiB"]
         property var savedSettings: ({})
 
         function item(name) {
@@ -146,6 +146,32 @@ Item {
             item("displayCombo").comboCurrentIndex = data.display
             compare(item("windowWidthField").visible, data.visible)
             compare(item("windowHeightField").visible, data.visible)
+        }
+
+        // The package cap is a whole number of MiB, at least one; anything else keeps the
+        // stored cap and the page says why.
+        function test_unpack_cap_data() {
+            return [
+                { tag: "unchanged", text: "1024", valid: true, stored: 1024 },
+                { tag: "smaller", text: "64", valid: true, stored: 64 },
+                { tag: "zero", text: "0", valid: false },
+                { tag: "letters", text: "much", valid: false },
+                { tag: "empty", text: "", valid: false },
+            ]
+        }
+
+        function test_unpack_cap(data) {
+            Config.maxUnpackedPackageMiB = 1024
+            Config.saveSettings()
+            openPage()
+            compare(item("unpackLimitField").editText, "1024")
+            item("unpackLimitField").editText = data.text
+            compare(item("hintLabel").visible, !data.valid)
+            compare(item("saveButton").enabled, data.valid)
+            compare(item("okButton").enabled, data.valid)
+            mouseClick(item("saveButton"))
+            compare(Config.maxUnpackedPackageMiB, data.valid ? data.stored : 1024)
+            compare(SavedSettings.read("maxUnpackedPackageMiB"), data.valid ? data.stored : 1024)
         }
 
         function test_bad_size_is_refused_data() {

@@ -236,6 +236,42 @@ Item {
             compare(confirmSpy.count, 1)
         }
 
+        // An old descriptor sent again is held in words of its own, with the same button.
+        function test_replay_is_named_as_such() {
+            loadPage("", false)
+            const note = findChild(loader.item, "replayLabel")
+            verify(!note.visible)
+            loader.item.downgradeOffered = true
+            loader.item.replaySuspected = true
+            verify(note.visible)
+            verify(!findChild(loader.item, "downgradeLabel").visible)
+            verify(note.text.indexOf("older than one this profile already took from its publisher") >= 0, note.text)
+            verify(findChild(loader.item, "confirmDowngradeButton").visible)
+        }
+
+        function test_package_refusal_text_data() {
+            return [
+                { tag: "none", refusal: UserProjectDownloader.PACKAGEREFUSAL_NONE, part: "" },
+                { tag: "not bound", refusal: UserProjectDownloader.PACKAGEREFUSAL_NOT_BOUND,
+                  part: "not the one its signed descriptor names" },
+                { tag: "no digest", refusal: UserProjectDownloader.PACKAGEREFUSAL_NO_DIGEST,
+                  part: "names no digest" },
+                { tag: "too large", refusal: UserProjectDownloader.PACKAGEREFUSAL_TOO_LARGE,
+                  part: "unpacks to more than " + Config.maxUnpackedPackageMiB + " MiB" },
+            ]
+        }
+
+        function test_package_refusal_text(data) {
+            loadPage("", false)
+            const text = loader.item.refusalText(data.refusal)
+            if (data.part === "")
+                compare(text, "")
+            else
+                verify(text.indexOf(data.part) >= 0, text)
+            // Before any run nothing was refused.
+            verify(!findChild(loader.item, "packageRefusalLabel").visible)
+        }
+
         function test_downgrade_confirmation_waits_while_running() {
             loadPage("", false)
             loader.item.downgradeOffered = true

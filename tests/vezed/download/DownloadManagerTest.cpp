@@ -1,9 +1,11 @@
 // The download manager against the simulator's update server on loopback: the three modes,
 // failures of the server and of the package, the inactivity time-out, bodies that never end
 // or barely move, cancels at both stages of a run, addresses and redirects it refuses, and
-// archives it need not unpack again.
+// archives it need not unpack again. Redirects out of https are tried against an https server
+// on loopback whose certificate the test makes and alone trusts.
 #include "DownloadTestSupport.h"
 #include "RefusedAddresses.h"
+#include "TlsTestCertificate.h"
 
 #include "vezed/download/DownloadManager.h"
 
@@ -44,6 +46,28 @@ constexpr std::uint64_t STALL_AFTER = 64 * 1024;
 // What a run may add to the process beyond the body limit: Qt's buffers, the log, the heap's slack.
 constexpr qint64 MEMORY_SLACK = 8 * 1024 * 1024;
 const std::string ENDLESS_PATH = "/projects/endless.bin";
+// Far inside every time a run may otherwise take to end by itself: the low-speed window (60 s)
+// and the signature fetch's limit (10 s).
+constexpr int PROMPT_END_MS = 5000;
+const char *const HTTPS_TO_HTTP = "an https address is not followed to plain http";
+
+// A gzip body that is none: its decode fails at the first bytes. The server declares far more
+// and then holds the connection, as a hostile one may.
+QByteArray undecodableGzipResponse()
+{
+    return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 1048576\r\n\r\n" +
+           QByteArray::fromStdString(vezedtest::randomBytes(4096, 99));
+}
+
+// A key line in minisign's layout ("Ed", key id, public key); no signature need verify with it.
+QString someKeyLine()
+{
+    QByteArray key("Ed");
+    for (int i = 0; i < 40; ++i) {
+        key.append(static_cast<char>(i * 7 + 1));
+    }
+    return QString::fromLatin1(key.toBase64());
+}
 
 const char *nameOf(Mode mode)
 {
@@ -141,10 +165,14 @@ private slots:
         m_redirector = std::make_unique<vezedtest::RedirectServer>();
         QVERIFY(m_listener->isListening());
         QVERIFY(m_redirector->isListening());
+        m_certificate.emplace();
+        QVERIFY2(m_certificate->isValid(), "the openssl tool makes the test's certificate");
+        m_certificate->trustOnlyThis();
     }
 
     void cleanupTestCase()
     {
+        m_certificate.reset();
         m_redirector.reset();
         m_listener.reset();
         m_server->stop();
@@ -575,7 +603,9 @@ private slots:
         QCOMPARE(run.statuses.count(), 1);
         const auto records = log.records();
         QCOMPARE(std::count_if(records.begin(), records.end(),
-                               [](const auto &record) { return record.line.find("DownloadManager, downloading ") != std::string::npos; }),
+                               [](const auto &record) {
+                                   return record.line.find("DownloadManager, downloading ") != std::string::npos;
+                               }),
                  std::ptrdiff_t(1));
         manager.cancel();
         QVERIFY(run.waitForEnd());
@@ -716,6 +746,159 @@ private slots:
         QVERIFY(log.contains("DownloadManager, following redirect of "));
     }
 
+    // What an https address asked for is not handed over in the clear: a redirect from https to
+    // http is refused whether the https address is where the run began or a hop on the way
+    // (then the hop after it is judged against it, not against the first address).
+    void redirectFromHttpsToHttpIsRefused_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("startsPlain");
+        for (Mode mode : {Mode::Memory, Mode::File, Mode::Archive}) {
+            QTest::addRow("%s, https to http", nameOf(mode)) << mode << false;
+            QTest::addRow("%s, http to https to http", nameOf(mode)) << mode << true;
+        }
+    }
+
+    void redirectFromHttpsToHttpIsRefused()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(bool, startsPlain);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        vezedtest::RedirectServer secure(m_listener->url(QStringLiteral("http"), QStringLiteral("/lang.zip")).toUtf8(),
+                                         m_certificate->serverConfiguration());
+        QVERIFY(secure.isListening());
+        const QString secureStart = secure.url(QStringLiteral("https"), QStringLiteral("/lang.zip"));
+        m_redirector->setLocation(secureStart.toUtf8());
+        const int reachedBefore = m_listener->connections();
+        DownloadManager manager;
+        manager.setUrl(startsPlain ? m_redirector->url(QStringLiteral("http"), QStringLiteral("/lang.zip"))
+                                   : secureStart);
+        manager.setLocalPath(targetOf(mode));
+        manager.setArchive(mode == Mode::Archive);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_REFUSED}));
+        QCOMPARE(run.data.count(), 0);
+        QCOMPARE(secure.requestPaths(), QList<QByteArray>{"/lang.zip"});
+        QCOMPARE(m_listener->connections(), reachedBefore);
+        bool recorded = false;
+        for (const vezedtest::LogCapture::Record &record : log.records()) {
+            recorded = recorded ||
+                       (record.level == common::LogLevel::Error &&
+                        record.line.find("refused redirect of " + secureStart.toStdString()) != std::string::npos &&
+                        record.line.find(HTTPS_TO_HTTP) != std::string::npos);
+        }
+        QVERIFY2(recorded, "an Error record naming the https hop");
+        verifyOldTargetsKept();
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    // The other side of the rule, and the proof that the refusals above are not a failed
+    // handshake: https to https is followed and delivers the body.
+    void redirectFromHttpsToHttpsIsFollowed()
+    {
+        vezedtest::RedirectServer target({}, m_certificate->serverConfiguration());
+        target.setRoute("/projdesc.xml",
+                        {vezedtest::RedirectServer::okResponse(QByteArray::fromStdString(DESCRIPTOR))});
+        vezedtest::RedirectServer secure(target.url(QStringLiteral("https"), QStringLiteral("/projdesc.xml")).toUtf8(),
+                                         m_certificate->serverConfiguration());
+        QVERIFY(target.isListening());
+        QVERIFY(secure.isListening());
+        DownloadManager manager;
+        manager.setUrl(secure.url(QStringLiteral("https"), QStringLiteral("/descriptor")));
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(run.data.count(), 1);
+        QCOMPARE(run.data.first().at(0).toByteArray(), QByteArray::fromStdString(DESCRIPTOR));
+        QCOMPARE(target.requestPaths(), QList<QByteArray>{"/projdesc.xml"});
+    }
+
+    // A body that cannot be decoded ends the run at once with a failure; the server holding
+    // the connection open does not keep it going.
+    void failedDecodeEndsTheRunAtOnce_data() { addModeRows(); }
+
+    void failedDecodeEndsTheRunAtOnce()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QByteArray, path);
+        vezedtest::RedirectServer server;
+        server.setRoute(path, {undecodableGzipResponse(), true});
+        DownloadManager manager;
+        manager.setUrl(server.url(QStringLiteral("http"), QString::fromLatin1(path)));
+        manager.setLocalPath(targetOf(mode));
+        manager.setArchive(mode == Mode::Archive);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd(PROMPT_END_MS));
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS,
+                                                      DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        verifyOldTargetsKept();
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
+    // A cancel ends the run at once whatever it is waiting for: a signature the server never
+    // answers, or a body whose reply has failed without finishing (then the failure, already
+    // reported, stays the run's status).
+    void cancelEndsWhateverIsInProgress_data()
+    {
+        QTest::addColumn<bool>("duringSignature");
+        QTest::addColumn<Status>("status");
+        QTest::newRow("signature fetch") << true << DownloadManager::DOWNLOADSTATUS_CANCELED;
+        QTest::newRow("failed decode") << false << DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR;
+    }
+
+    void cancelEndsWhateverIsInProgress()
+    {
+        QFETCH(bool, duringSignature);
+        QFETCH(Status, status);
+        vezedtest::RedirectServer server;
+        if (duringSignature) {
+            server.setRoute("/projdesc.xml",
+                            {vezedtest::RedirectServer::okResponse(QByteArray::fromStdString(DESCRIPTOR))});
+            server.setRoute("/projdesc.xml.minisig", {{}, true});
+        } else {
+            server.setRoute("/projdesc.xml", {undecodableGzipResponse(), true});
+        }
+        DownloadManager manager;
+        manager.setUrl(server.url(QStringLiteral("http"), QStringLiteral("/projdesc.xml")));
+        manager.setLocalPath(FILE_TARGET);
+        manager.setArchive(false);
+        manager.setPublisherKey(someKeyLine());
+        vezedtest::RunRecorder run(manager);
+        // Straight from the failure's report, before anything else of the run happens.
+        connect(&manager, &DownloadManager::statusChanged, &manager, [&manager](Status changed) {
+            if (changed == DownloadManager::DOWNLOADSTATUS_NETWORK_ERROR) {
+                manager.cancel();
+            }
+        });
+
+        manager.download();
+        if (duringSignature) {
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestPaths().size(), qsizetype(2), 10000);
+            QCOMPARE(run.finished.count(), 0);
+            manager.cancel();
+        }
+        QVERIFY(run.waitForEnd(PROMPT_END_MS));
+
+        QCOMPARE(run.statusSequence(), (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, status}));
+        QCOMPARE(run.finished.count(), 1);
+        QCOMPARE(run.data.count(), 0);
+        verifyOldTargetsKept();
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), QStringList());
+    }
+
     // An archive that comes back byte for byte as last unpacked into a target that is still
     // there is not unpacked again, when the caller asks for that; the target stays untouched.
     void unchangedArchiveIsNotUnpackedAgain_data()
@@ -778,6 +961,7 @@ private:
     std::unique_ptr<vezudesim::UpdateServer> m_server;
     std::unique_ptr<vezedtest::RedirectServer> m_listener;
     std::unique_ptr<vezedtest::RedirectServer> m_redirector;
+    std::optional<vezedtest::TlsTestCertificate> m_certificate;
 };
 
 QTEST_GUILESS_MAIN(DownloadManagerTest)

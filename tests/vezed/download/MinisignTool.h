@@ -48,6 +48,13 @@ public:
         return run(arguments);
     }
 
+    // Signs `file` with key `name` beside it, with `trustedComment` (tab-separated fields
+    // such as "timestamp:N", "file:NAME") in place of the tool's own.
+    bool signWithComment(const QString &name, const QString &file, const QString &trustedComment) const
+    {
+        return run({"-S", "-s", secretKeyFile(name), "-m", file, "-x", file + ".minisig", "-t", trustedComment});
+    }
+
     // Whether the tool itself takes `file` as signed by `name` (the test's own cross-check).
     bool verifies(const QString &name, const QString &file) const
     {

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "TempDir.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +109,105 @@ private slots:
         if (expected != PackageExtractor::EXTRACTSTATUS_OK) {
             QVERIFY(log.contains("archive extraction \"" + archivePath.string() + "\" error: "));
         }
+    }
+
+    // A package is unpacked only when it is the one its digest names (checked on the very
+    // file that is unpacked) and when it stays within the size cap; otherwise the target
+    // stays, and nothing of the unpack is left.
+    void digestAndSizeCapDecideTheUnpack_data()
+    {
+        QTest::addColumn<QString>("digest"); // "own", "own upper", "other" or ""
+        QTest::addColumn<qint64>("cap");     // 0: none
+        QTest::addColumn<PackageExtractor::ExtractStatus>("expected");
+        const qint64 content = 2 * 4 * 1024 * 1024 + 7; // the zeros and "// new\n"
+        QTest::newRow("its own digest") << "own" << qint64(0) << PackageExtractor::EXTRACTSTATUS_OK;
+        QTest::newRow("its own digest in capitals") << "own upper" << qint64(0) << PackageExtractor::EXTRACTSTATUS_OK;
+        QTest::newRow("another package's digest") << "other" << qint64(0) << PackageExtractor::EXTRACTSTATUS_NOT_BOUND;
+        QTest::newRow("zeros past the cap") << "" << qint64(1024 * 1024) << PackageExtractor::EXTRACTSTATUS_TOO_LARGE;
+        QTest::newRow("one byte past the cap") << "" << content - 1 << PackageExtractor::EXTRACTSTATUS_TOO_LARGE;
+        QTest::newRow("just the cap") << "own" << content << PackageExtractor::EXTRACTSTATUS_OK;
+    }
+
+    void digestAndSizeCapDecideTheUnpack()
+    {
+        QFETCH(QString, digest);
+        QFETCH(qint64, cap);
+        QFETCH(PackageExtractor::ExtractStatus, expected);
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        const vezedtest::TempDir dir;
+        const auto archivePath = dir.path() / "demo.zip";
+        const auto tmpDir = dir.path() / "tmp" / "project";
+        const auto targetDir = dir.path() / "project";
+        const std::string zeros(4 * 1024 * 1024, '\0');
+        vezedtest::writeZip(archivePath.string(), {{"main.qml", "// new\n"}, {"a.bin", zeros}, {"b.bin", zeros}});
+        vezedtest::writeZip(m_dir.file("other.zip"), {{"main.qml", "// other\n"}});
+        const auto sha256Of = [](const std::string &path) {
+            return QCryptographicHash::hash(QByteArray::fromStdString(vezedtest::readFile(path)),
+                                            QCryptographicHash::Sha256)
+                .toHex();
+        };
+        vezedtest::writeText(pathOf(targetDir / "main.qml"), "old\n");
+
+        PackageExtractor extractor(pathOf(archivePath), pathOf(tmpDir), pathOf(targetDir), true);
+        if (digest == "own") {
+            extractor.setExpectedSha256(sha256Of(archivePath.string()));
+        } else if (digest == "own upper") {
+            extractor.setExpectedSha256(sha256Of(archivePath.string()).toUpper());
+        } else if (digest == "other") {
+            extractor.setExpectedSha256(sha256Of(m_dir.file("other.zip")));
+        }
+        if (cap > 0) {
+            extractor.setSizeLimit(static_cast<std::uintmax_t>(cap));
+        }
+        QSignalSpy extracted(&extractor, &PackageExtractor::extracted);
+        extractor.extract();
+
+        QCOMPARE(extracted.count(), 1);
+        QCOMPARE(extracted.first().at(0).value<PackageExtractor::ExtractStatus>(), expected);
+        QVERIFY(!boost::filesystem::exists(tmpDir));
+        if (expected == PackageExtractor::EXTRACTSTATUS_OK) {
+            QCOMPARE(vezedtest::readFile((targetDir / "main.qml").string()), std::string("// new\n"));
+            return;
+        }
+        QCOMPARE(vezedtest::readFile((targetDir / "main.qml").string()), std::string("old\n"));
+        QVERIFY(!boost::filesystem::exists(targetDir / "a.bin"));
+        QVERIFY(boost::filesystem::exists(archivePath));
+        QVERIFY(log.contains(expected == PackageExtractor::EXTRACTSTATUS_NOT_BOUND
+                                 ? "is not the one of its signed descriptor entry, nothing unpacked"
+                                 : "beyond the limit of " + std::to_string(cap) + " bytes"));
+    }
+
+    // The package unpacked is the file whose digest was checked: another one put in its place
+    // by name after the check is never read, and the archive is still removed by name.
+    void fileSwappedAfterTheCheckIsNotUnpacked()
+    {
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        const vezedtest::TempDir dir;
+        const auto archivePath = dir.path() / "demo.zip";
+        const auto swapPath = dir.path() / "swap.zip";
+        const auto targetDir = dir.path() / "project";
+        vezedtest::writeZip(archivePath.string(), {{"main.qml", "// checked\n"}});
+        vezedtest::writeZip(swapPath.string(), {{"main.qml", "// swapped in\n"}});
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArray::fromStdString(vezedtest::readFile(archivePath.string())),
+                                     QCryptographicHash::Sha256)
+                .toHex();
+
+        PackageExtractor extractor(pathOf(archivePath), pathOf(dir.path() / "tmp" / "project"), pathOf(targetDir),
+                                   true);
+        extractor.setExpectedSha256(digest);
+        int swaps = 0;
+        extractor.setBeforeUnpack([&] {
+            boost::filesystem::rename(swapPath, archivePath);
+            ++swaps;
+        });
+        QSignalSpy extracted(&extractor, &PackageExtractor::extracted);
+        extractor.extract();
+
+        QCOMPARE(swaps, 1);
+        QCOMPARE(extracted.count(), 1);
+        QCOMPARE(extracted.first().at(0).value<PackageExtractor::ExtractStatus>(), PackageExtractor::EXTRACTSTATUS_OK);
+        QCOMPARE(vezedtest::readFile((targetDir / "main.qml").string()), std::string("// checked\n"));
     }
 
     // A package that would expand beyond the disk, or whose entry writes more than it
@@ -213,11 +313,16 @@ private slots:
     {
         QTest::addColumn<QString>("old");         // "", "file" or "dir"
         QTest::addColumn<QString>("replacement"); // "file", "dir" or "" (missing)
-        QTest::newRow("file over file") << "file" << "file";
-        QTest::newRow("directory over directory") << "dir" << "dir";
-        QTest::newRow("directory where nothing was") << "" << "dir";
-        QTest::newRow("missing replacement keeps the file") << "file" << "";
-        QTest::newRow("missing replacement keeps the directory") << "dir" << "";
+        QTest::newRow("file over file") << "file"
+                                        << "file";
+        QTest::newRow("directory over directory") << "dir"
+                                                  << "dir";
+        QTest::newRow("directory where nothing was") << ""
+                                                     << "dir";
+        QTest::newRow("missing replacement keeps the file") << "file"
+                                                            << "";
+        QTest::newRow("missing replacement keeps the directory") << "dir"
+                                                                 << "";
     }
 
     void replacingKeepsTheOldTargetUnlessTheNewTakesItsPlace()

@@ -1,11 +1,13 @@
 // The download manager holds every body to its publisher's signature when a key is set: the
 // signature beside the file on the simulator's update server, made by the minisign tool at
 // test time, must verify with the key and name the file. Refused bodies reach nobody and
-// leave the target and temp/ as they were; without a key everything comes as before and is
-// shown as unsigned.
+// leave the target and temp/ as they were; without a key no signature is asked for, everything
+// comes as before and is shown as unsigned.
 #include "DownloadTestSupport.h"
 #include "MinisignTool.h"
+#include "RedirectServer.h"
 #include "RefusedAddresses.h"
+#include "TlsTestCertificate.h"
 
 #include "vezed/download/DownloadManager.h"
 #include "vezed/download/PublisherKey.h"
@@ -216,8 +218,9 @@ private slots:
              DownloadManager::SIGNATURESTATE_REFUSED},
             {"no signature without a key", Tamper::NoSignature, false, DownloadManager::DOWNLOADSTATUS_OK,
              DownloadManager::SIGNATURESTATE_UNSIGNED},
+            // Not even asked for: nothing is learnt about a signer.
             {"signature without a key", Tamper::None, false, DownloadManager::DOWNLOADSTATUS_OK,
-             DownloadManager::SIGNATURESTATE_UNVERIFIED},
+             DownloadManager::SIGNATURESTATE_UNSIGNED},
         };
         for (const Mode mode : {Mode::Archive, Mode::File, Mode::Memory}) {
             for (const Case &c : cases) {
@@ -263,7 +266,7 @@ private slots:
         QCOMPARE(manager.getSignatureState(), state);
         QCOMPARE(run.finished.count(), 1);
         QCOMPARE(run.downloaded.count(), 1);
-        const bool signatureThere = tamper != Tamper::NoSignature;
+        const bool signatureThere = keySet && tamper != Tamper::NoSignature;
         const QString signer = tamper == Tamper::OtherKey ? vezed::PublisherKey().keyId(m_otherKey)
                                                           : vezed::PublisherKey().keyId(m_publisherKey);
         QCOMPARE(manager.getSignerKeyId(), signatureThere ? signer : QString());
@@ -294,6 +297,99 @@ private slots:
             QVERIFY(QFileInfo::exists(ARCHIVE_TARGET + "/pages/Page1.qml"));
             break;
         }
+    }
+
+    // A profile without a key makes the one request it made before signatures existed: the
+    // body, and no ".minisig" (here one the server would never answer, which must not hold the
+    // run either). With a key the signature is asked for and checked.
+    void signatureIsFetchedOnlyWithAKey_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("keySet");
+        for (const Mode mode : {Mode::Archive, Mode::File, Mode::Memory}) {
+            const char *name = mode == Mode::Archive ? "package" : mode == Mode::File ? "file" : "memory";
+            QTest::addRow("%s, no key", name) << mode << false;
+            QTest::addRow("%s, key", name) << mode << true;
+        }
+    }
+
+    void signatureIsFetchedOnlyWithAKey()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(bool, keySet);
+        const QString name = publishedName(mode);
+        const QByteArray body = bodyOf(mode, m_package);
+        publish(name, body, Tamper::None, false);
+        const QByteArray path = "/projects/" + name.toUtf8();
+        vezedtest::RedirectServer server;
+        server.setRoute(path, {vezedtest::RedirectServer::okResponse(body)});
+        server.setRoute(path + ".minisig", keySet
+                                               ? vezedtest::RedirectServer::Route{vezedtest::RedirectServer::okResponse(
+                                                     vezedtest::readText(sitePath(name) + ".minisig").toUtf8())}
+                                               : vezedtest::RedirectServer::Route{{}, true});
+        DownloadManager manager;
+        manager.setUrl(server.url(QStringLiteral("http"), QString::fromUtf8(path)));
+        manager.setLocalPath(targetOf(mode));
+        manager.setArchive(mode == Mode::Archive);
+        if (keySet) {
+            manager.setPublisherKey(m_publisherKey);
+        }
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        // Well inside the time a signature fetch may wait for an answer.
+        QVERIFY(run.waitForEnd(5000));
+
+        QCOMPARE(manager.getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(server.requestPaths(),
+                 keySet ? (QList<QByteArray>{path, path + ".minisig"}) : QList<QByteArray>{path});
+        QCOMPARE(manager.getSignatureState(),
+                 keySet ? DownloadManager::SIGNATURESTATE_VERIFIED : DownloadManager::SIGNATURESTATE_UNSIGNED);
+        QCOMPARE(manager.getSignerKeyId(), keySet ? vezed::PublisherKey().keyId(m_publisherKey) : QString());
+        QCOMPARE(run.downloaded.count(), 1);
+        verifyNoSignatureStored();
+    }
+
+    // The signature of an https address is not fetched over plain http either: a redirect
+    // there ends the run refused, before the http address is reached.
+    void signatureRedirectFromHttpsToHttpIsRefused()
+    {
+        vezedtest::TlsTestCertificate certificate;
+        QVERIFY2(certificate.isValid(), "the openssl tool makes the test's certificate");
+        certificate.trustOnlyThis();
+        vezedtest::RedirectServer listener;
+        vezedtest::RedirectServer server(
+            listener.url(QStringLiteral("http"), QStringLiteral("/demo.xml.minisig")).toUtf8(),
+            certificate.serverConfiguration());
+        QVERIFY(listener.isListening());
+        QVERIFY(server.isListening());
+        server.setRoute("/demo.xml", {vezedtest::RedirectServer::okResponse(DESCRIPTOR)});
+        const QStringList tempBefore = vezedtest::entriesUnder(QStringLiteral("temp"));
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        DownloadManager manager;
+        manager.setUrl(server.url(QStringLiteral("https"), QStringLiteral("/demo.xml")));
+        manager.setLocalPath(FILE_TARGET);
+        manager.setArchive(false);
+        manager.setPublisherKey(m_publisherKey);
+        vezedtest::RunRecorder run(manager);
+
+        manager.download();
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.statusSequence(),
+                 (QList<Status>{DownloadManager::DOWNLOADSTATUS_INPROGRESS, DownloadManager::DOWNLOADSTATUS_REFUSED}));
+        QCOMPARE(manager.getSignatureState(), DownloadManager::SIGNATURESTATE_REFUSED);
+        QCOMPARE(server.requestPaths(), (QList<QByteArray>{"/demo.xml", "/demo.xml.minisig"}));
+        QCOMPARE(listener.connections(), 0);
+        QVERIFY(log.contains("an https address is not followed to plain http"));
+        bool recorded = false;
+        for (const vezedtest::LogCapture::Record &record : log.records()) {
+            recorded = recorded || (record.level == common::LogLevel::Error &&
+                                    record.line.find("refused redirect of") != std::string::npos);
+        }
+        QVERIFY2(recorded, "an Error record of the refused redirect");
+        verifyTargetsKept();
+        QCOMPARE(vezedtest::entriesUnder(QStringLiteral("temp")), tempBefore);
     }
 
     // The signatures of the table are the tool's own: it agrees about the untouched one.

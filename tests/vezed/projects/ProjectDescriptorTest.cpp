@@ -1,9 +1,9 @@
 #include "vezed/projects/NewestProject.h"
 #include "vezed/projects/UserProjectConfigLoader.h"
 
-#include "vezed/support/Exceptions.h"
 #include "vezed/projects/ProjectDescriptor.h"
 #include "vezed/projects/ProjectVersionOrder.h"
+#include "vezed/support/Exceptions.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -63,6 +65,35 @@ std::string pushFailure(const std::string &xml)
     }
     ADD_FAILURE() << "accepted: " << xml;
     return {};
+}
+
+// The package digest is optional (descriptors before it keep loading) and compared in
+// lowercase whatever case the publisher's tool wrote.
+TEST(ProjectDescriptor, PackageDigestIsOptionalAndLowercased)
+{
+    const std::string upper = "6D83FA167AFF2D4FAB6E801CCF9DB5BE4B5A8AF9A7F81EA8608D26FB3369E510";
+    std::string lower = upper;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const struct {
+        const char *what;
+        std::string attribute;
+        std::string expected;
+    } cases[] = {
+        {"no digest", "", ""},
+        {"lowercase", " Sha256=\"" + lower + "\"", lower},
+        {"uppercase", " Sha256=\"" + upper + "\"", lower},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UserProjectConfigLoader loader("en");
+        loader.push(descriptor("<VeZedProject Name=\"demo\" PackageUrl=\"http://h/d.zip\" Version=\"5.1\"" +
+                               c.attribute + " Author=\"A\" CreationDT=\"today\"/>"),
+                    SOURCE);
+        const auto infos = loader.takeInfos();
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_EQ(infos.at(0)->getSha256().toStdString(), c.expected);
+        EXPECT_EQ(infos.at(0)->getVersion().toStdString(), "5.1");
+    }
 }
 
 TEST(ProjectDescriptor, RecordCarriesEveryAttributeAndTheSource)

@@ -15,6 +15,7 @@
 #include "UpdateServer.h"
 #include "WorkingDirectory.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,7 +49,30 @@ QByteArray descriptorNaming(const QString &packageUrl)
            "</VeZedProjects>\n";
 }
 
+// What the server does against a profile that installed 5.1.2.0 from a descriptor signed at
+// BASE_TIME, each package published under the one stable name demo.zip.
+enum class Binding {
+    // A newer version in a newer descriptor, as the publisher signed it.
+    Current,
+    // The older signed package served under the current signed descriptor.
+    StableNameReplay,
+    // Another package, signed with the publisher's key too, put in place once the descriptor
+    // was verified.
+    SwappedAfterVerification,
+    DigestMissing,
+    // An older signed descriptor sent again (the same version, another build of it).
+    ReplayOnUpdate,
+    // The same, to a profile whose project is gone.
+    ReplayOnFirstInstall,
+    // A newer signature, but a version older than the one installed before.
+    OlderVersionOnFirstInstall,
+};
+
+constexpr qint64 BASE_TIME = 1765000000;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Binding)
 
 class UserProjectDownloaderTest : public QObject {
     Q_OBJECT
@@ -88,6 +112,62 @@ private:
     }
 
     static QStringList leftInTemp() { return vezedtest::entriesUnder(QStringLiteral("temp")); }
+
+    // The published package's SHA-256, as the publisher's signing names it.
+    QByteArray publishedDigest(const QString &version) const
+    {
+        QFile package(m_root + "/projects/demo-" + version + ".zip");
+        return package.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(package.readAll(), QCryptographicHash::Sha256).toHex()
+                   : QByteArray();
+    }
+
+    // `xml` with the entry of `version` bound to the package published for it.
+    QByteArray bindToPackage(QByteArray xml, const QString &version) const
+    {
+        const QByteArray attribute = "Version=\"" + version.toUtf8() + "\"";
+        return xml.replace(attribute, attribute + " Sha256=\"" + publishedDigest(version) + "\"");
+    }
+
+    // A descriptor naming one version of "demo" at the stable address demo.zip, with the
+    // digest `sha256` ("" for none).
+    QByteArray stableDescriptor(const QString &version, const QByteArray &sha256) const
+    {
+        const QByteArray digest = sha256.isEmpty() ? QByteArray() : " Sha256=\"" + sha256 + "\"";
+        return "<?xml version=\"1.0\"?>\n<VeZedProjects Version=\"1.0\">\n  <VeZedProject Name=\"demo\" PackageUrl=\"" +
+               m_base.toUtf8() + "/projects/demo.zip\" Version=\"" + version.toUtf8() + "\"" + digest +
+               " Author=\"t\" CreationDT=\"now\"><Comment Lang=\"en\">x</Comment></VeZedProject>\n</VeZedProjects>\n";
+    }
+
+    // Publishes demo.zip with `mainQml`, signed by the publisher; returns its SHA-256 in hex.
+    QByteArray publishStable(const QByteArray &mainQml) const
+    {
+        const QString path = m_root + "/projects/demo.zip";
+        vezedtest::writeZip(path.toStdString(),
+                            {{"main.qml", mainQml.toStdString()}, {"global.qml", "import QtQuick\nItem {}\n"}});
+        if (!m_tool->sign("publisher", path)) {
+            return QByteArray();
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                   : QByteArray();
+    }
+
+    QByteArray publishedBytes(const QString &name) const
+    {
+        QFile file(m_root + "/projects/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Publishes demo.xml signed by the publisher at `signedAt` (unix seconds).
+    bool publishDescriptorSignedAt(const QByteArray &xml, qint64 signedAt) const
+    {
+        const QString path = m_root + "/projects/demo.xml";
+        vezedtest::writeText(path, xml);
+        return m_tool->signWithComment("publisher", path,
+                                       QStringLiteral("timestamp:%1\tfile:demo.xml\thashed").arg(signedAt));
+    }
 
     // Signs the published file `name` with key `signer` ("" leaves it unsigned).
     void signPublished(const QString &name, const QString &signer) const
@@ -153,7 +233,8 @@ private slots:
 
     void newestVersionIsDownloadedAndUnpacked()
     {
-        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0", "5.1.3.0", "5.1.10.0", "5.1.9.0"}));
+        vezedtest::writeText(m_root + "/projects/demo.xml",
+                             descriptor(m_base, {"5.1.2.0", "5.1.3.0", "5.1.10.0", "5.1.9.0"}));
         publishPackage("5.1.10.0", "// newest\n");
         UserProjectDownloader downloader;
         configure(downloader);
@@ -217,10 +298,10 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::newRow("project not listed") << descriptor("http://x", {"1.0.0.0"}, "other")
                                             << "UserProjectDownloader: not found package url for project demo";
-        QTest::newRow("not a descriptor") << QByteArray("<html>oops</html>")
-                                          << "Project package url determining error: ";
-        QTest::newRow("wrong format version") << QByteArray("<VeZedProjects Version=\"2.0\"/>")
-                                              << "Project package url determining error: ";
+        QTest::newRow("not a descriptor")
+            << QByteArray("<html>oops</html>") << "Project package url determining error: ";
+        QTest::newRow("wrong format version")
+            << QByteArray("<VeZedProjects Version=\"2.0\"/>") << "Project package url determining error: ";
     }
 
     void descriptorProblemsEndTheRunAfterStageOne()
@@ -401,15 +482,21 @@ private slots:
         QTest::addColumn<QString>("packageSigner");
         QTest::addColumn<bool>("packageChanged");
         QTest::addColumn<DownloadManager::DownloadStatus>("status");
-        QTest::newRow("both signed") << "publisher" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OK;
-        QTest::newRow("descriptor unsigned") << "" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
+        QTest::newRow("both signed") << "publisher"
+                                     << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OK;
+        QTest::newRow("descriptor unsigned") << ""
+                                             << "publisher" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
         QTest::newRow("descriptor by another publisher")
-            << "other" << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
-        QTest::newRow("package unsigned") << "publisher" << "" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
+            << "other"
+            << "publisher" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
+        QTest::newRow("package unsigned") << "publisher"
+                                          << "" << false << DownloadManager::DOWNLOADSTATUS_NOT_SIGNED;
         QTest::newRow("package by another publisher")
-            << "publisher" << "other" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
+            << "publisher"
+            << "other" << false << DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER;
         QTest::newRow("package changed after signing")
-            << "publisher" << "publisher" << true << DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID;
+            << "publisher"
+            << "publisher" << true << DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID;
     }
 
     void signaturesDecideWhatIsInstalled()
@@ -421,11 +508,11 @@ private slots:
         const QByteArray stored = descriptor(m_base, {"5.1.2.0"});
         vezedtest::writeText(m_profile + "/projdesc.xml", stored);
         vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
-        const QByteArray published = descriptor(m_base, {"5.1.2.0", "5.1.3.0"});
-        vezedtest::writeText(m_root + "/projects/demo.xml", published);
-        signPublished("demo.xml", descriptorSigner);
         publishPackage("5.1.3.0", "// new\n");
         signPublished("demo-5.1.3.0.zip", packageSigner);
+        const QByteArray published = bindToPackage(descriptor(m_base, {"5.1.2.0", "5.1.3.0"}), "5.1.3.0");
+        vezedtest::writeText(m_root + "/projects/demo.xml", published);
+        signPublished("demo.xml", descriptorSigner);
         if (packageChanged) {
             publishPackage("5.1.3.0", "// not what was signed\n");
         }
@@ -450,7 +537,8 @@ private slots:
         }
         QCOMPARE(manager->getSignatureState(), DownloadManager::SIGNATURESTATE_REFUSED);
         const bool descriptorRefused = descriptorSigner != "publisher";
-        QVERIFY(hasErrorNaming(log, m_base + (descriptorRefused ? "/projects/demo.xml" : "/projects/demo-5.1.3.0.zip")));
+        QVERIFY(
+            hasErrorNaming(log, m_base + (descriptorRefused ? "/projects/demo.xml" : "/projects/demo-5.1.3.0.zip")));
         QCOMPARE(projectDone.count(), descriptorRefused ? 0 : 1);
         if (descriptorRefused) {
             QVERIFY(downloader.getProjectUrl().isEmpty());
@@ -543,6 +631,190 @@ private slots:
         QVERIFY(runToEnd(downloader));
         QVERIFY(!downloader.getDowngradePending());
         QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// offered\n"));
+    }
+
+    // With a publisher key, a package is installed only when its bytes are those its signed
+    // descriptor entry names, and a descriptor older than what the profile already took is
+    // held like a downgrade, on a first install too. Each refusal comes before anything is
+    // unpacked: the installed project, the stored descriptor and temp/ stay as they were.
+    void packageIsBoundToItsSignedEntry_data()
+    {
+        QTest::addColumn<Binding>("binding");
+        QTest::addColumn<DownloadManager::DownloadStatus>("status");
+        QTest::addColumn<UserProjectDownloader::PackageRefusal>("refusal");
+        QTest::addColumn<bool>("held");
+        using Status = DownloadManager;
+        using Refusal = UserProjectDownloader;
+        QTest::newRow("current signed release")
+            << Binding::Current << Status::DOWNLOADSTATUS_OK << Refusal::PACKAGEREFUSAL_NONE << false;
+        QTest::newRow("stable-name package replay")
+            << Binding::StableNameReplay << Status::DOWNLOADSTATUS_SIGNATURE_INVALID
+            << Refusal::PACKAGEREFUSAL_NOT_BOUND << false;
+        QTest::newRow("package swapped after the descriptor was verified")
+            << Binding::SwappedAfterVerification << Status::DOWNLOADSTATUS_SIGNATURE_INVALID
+            << Refusal::PACKAGEREFUSAL_NOT_BOUND << false;
+        QTest::newRow("digest missing with a key set")
+            << Binding::DigestMissing << Status::DOWNLOADSTATUS_SIGNATURE_INVALID << Refusal::PACKAGEREFUSAL_NO_DIGEST
+            << false;
+        QTest::newRow("older descriptor replayed on an update")
+            << Binding::ReplayOnUpdate << Status::DOWNLOADSTATUS_OK << Refusal::PACKAGEREFUSAL_NONE << true;
+        QTest::newRow("older descriptor replayed on a first install")
+            << Binding::ReplayOnFirstInstall << Status::DOWNLOADSTATUS_OK << Refusal::PACKAGEREFUSAL_NONE << true;
+        QTest::newRow("older version on a first install")
+            << Binding::OlderVersionOnFirstInstall << Status::DOWNLOADSTATUS_OK << Refusal::PACKAGEREFUSAL_NONE << true;
+    }
+
+    void packageIsBoundToItsSignedEntry()
+    {
+        QFETCH(Binding, binding);
+        QFETCH(DownloadManager::DownloadStatus, status);
+        QFETCH(UserProjectDownloader::PackageRefusal, refusal);
+        QFETCH(bool, held);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        downloader.setPublisherKey(m_publisherKey);
+
+        // The profile installs 5.1.2.0 the ordinary way, and keeps what it took.
+        const QByteArray installedDigest = publishStable("// 5.1.2\n");
+        QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.2.0", installedDigest), BASE_TIME));
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.2\n"));
+        const QByteArray installedBytes = publishedBytes("demo.zip");
+        const QByteArray installedSignatureBytes = publishedBytes("demo.zip.minisig");
+        QVERIFY(!installedBytes.isEmpty() && !installedSignatureBytes.isEmpty());
+
+        bool firstInstall = false;
+        switch (binding) {
+        case Binding::Current:
+            QVERIFY(
+                publishDescriptorSignedAt(stableDescriptor("5.1.3.0", publishStable("// 5.1.3\n")), BASE_TIME + 60));
+            break;
+        case Binding::StableNameReplay: {
+            const QByteArray newest = publishStable("// 5.1.3\n");
+            QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.3.0", newest), BASE_TIME + 60));
+            // The older package, with its own good signature, back under the stable name.
+            vezedtest::writeText(m_root + "/projects/demo.zip", installedBytes);
+            vezedtest::writeText(m_root + "/projects/demo.zip.minisig", installedSignatureBytes);
+            break;
+        }
+        case Binding::SwappedAfterVerification:
+            QVERIFY(
+                publishDescriptorSignedAt(stableDescriptor("5.1.3.0", publishStable("// 5.1.3\n")), BASE_TIME + 60));
+            connect(&downloader, &UserProjectDownloader::descriptorDownloaded, this,
+                    [this] { QVERIFY(!publishStable("// swapped in\n").isEmpty()); });
+            break;
+        case Binding::DigestMissing:
+            QVERIFY(!publishStable("// 5.1.3\n").isEmpty());
+            QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.3.0", QByteArray()), BASE_TIME + 60));
+            break;
+        case Binding::ReplayOnFirstInstall:
+            firstInstall = true;
+            [[fallthrough]];
+        case Binding::ReplayOnUpdate:
+            QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.2.0", publishStable("// 5.1.2, first build\n")),
+                                              BASE_TIME - 60));
+            break;
+        case Binding::OlderVersionOnFirstInstall:
+            firstInstall = true;
+            QVERIFY(
+                publishDescriptorSignedAt(stableDescriptor("5.1.1.0", publishStable("// 5.1.1\n")), BASE_TIME + 60));
+            break;
+        }
+        if (firstInstall) {
+            QVERIFY(QDir(m_profile + "/qml").removeRecursively());
+            QVERIFY(QFile::remove(m_profile + "/projdesc.xml"));
+            QFile::remove(m_profile + "/projdesc.xml.previous");
+            QDir(m_profile + "/qml.previous").removeRecursively();
+        }
+        const QStringList profileBefore = vezedtest::entriesUnder(m_profile);
+        const QString storedBefore = vezedtest::readText(m_profile + "/projdesc.xml");
+        const auto responsesBefore = m_server->responses();
+        vezedtest::LogCapture log(common::LogLevel::Debug);
+        QSignalSpy projectDone(&downloader, &UserProjectDownloader::projectDownloaded);
+
+        QVERIFY(runToEnd(downloader));
+
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), status);
+        QCOMPARE(downloader.getPackageRefusal(), refusal);
+        QCOMPARE(downloader.getDowngradePending(), held);
+        QCOMPARE(downloader.getReplaySuspected(), held);
+        QCOMPARE(leftInTemp(), QStringList());
+        if (binding == Binding::Current) {
+            QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.3\n"));
+            return;
+        }
+        // Nothing of the refused or held package reached the profile.
+        QCOMPARE(vezedtest::entriesUnder(m_profile), profileBefore);
+        QCOMPARE(vezedtest::readText(m_profile + "/projdesc.xml"), storedBefore);
+        if (firstInstall) {
+            QVERIFY(!QFileInfo::exists(m_profile + "/qml"));
+        } else {
+            QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.2\n"));
+        }
+        if (binding == Binding::DigestMissing) {
+            QCOMPARE(m_server->responses() - responsesBefore, 2u); // the descriptor and its signature
+            QCOMPARE(projectDone.count(), 0);
+        }
+        if (!held) {
+            QVERIFY(log.contains("refused"));
+            return;
+        }
+        QCOMPARE(projectDone.count(), 0);
+        // The operator's word installs it, as a downgrade's does.
+        downloader.confirmDowngrade();
+        QVERIFY(QTest::qWaitFor([&] { return !downloader.getRunning(); }, 20000));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QVERIFY(!downloader.getDowngradePending());
+        QVERIFY(vezedtest::readText(m_profile + "/qml/main.qml").startsWith("// 5.1."));
+    }
+
+    // Without a key the digest an entry names is still held to the package (a mix-up on the
+    // server is caught all the same); an entry without one installs as before.
+    void withoutAKeyAWrongDigestIsStillRefused()
+    {
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        const QByteArray digest = publishStable("// published\n");
+        vezedtest::writeText(m_root + "/projects/demo.xml", stableDescriptor("5.1.2.0", QByteArray(64, 'a')));
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID);
+        QCOMPARE(downloader.getPackageRefusal(), UserProjectDownloader::PACKAGEREFUSAL_NOT_BOUND);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+        QCOMPARE(leftInTemp(), QStringList());
+
+        vezedtest::writeText(m_root + "/projects/demo.xml", stableDescriptor("5.1.2.0", digest.toUpper()));
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_OK);
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// published\n"));
+    }
+
+    // A package of zeros that inflates past the cap is refused while it unpacks: what was
+    // written is gone, the installed project stays, and the page can say why.
+    void packageBeyondTheUnpackCapKeepsTheProject()
+    {
+        vezedtest::writeText(m_profile + "/qml/main.qml", "// installed\n");
+        vezedtest::writeText(m_root + "/projects/demo.xml", descriptor(m_base, {"5.1.2.0"}));
+        const std::string zeros(4 * 1024 * 1024, '\0');
+        vezedtest::writeZip((m_root + "/projects/demo-5.1.2.0.zip").toStdString(),
+                            {{"main.qml", "// bomb\n"}, {"a.bin", zeros}, {"b.bin", zeros}});
+        QVERIFY(QFileInfo(m_root + "/projects/demo-5.1.2.0.zip").size() < 128 * 1024);
+        vezedtest::LogCapture log(common::LogLevel::Warning);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        QCOMPARE(downloader.getUnpackLimit(), UserProjectDownloader::DEFAULT_UNPACK_LIMIT);
+        downloader.setUnpackLimit(1024 * 1024);
+
+        QVERIFY(runToEnd(downloader));
+
+        QCOMPARE(downloader.getDownloadManager()->getStatus(), DownloadManager::DOWNLOADSTATUS_TOO_LARGE);
+        QCOMPARE(downloader.getPackageRefusal(), UserProjectDownloader::PACKAGEREFUSAL_TOO_LARGE);
+        QVERIFY(log.contains("beyond the limit of 1048576 bytes"));
+        QCOMPARE(vezedtest::entriesUnder(m_profile + "/qml"), QStringList{"main.qml"});
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// installed\n"));
+        QVERIFY(!QFileInfo::exists(m_profile + "/projdesc.xml"));
+        QCOMPARE(leftInTemp(), QStringList());
     }
 };
 

@@ -73,7 +73,8 @@ private:
     {
         const auto records = m_log.records();
         return std::any_of(records.begin() + static_cast<std::ptrdiff_t>(std::min(first, records.size())),
-                           records.end(), [&](const auto &record) { return record.line.find(text) != std::string::npos; });
+                           records.end(),
+                           [&](const auto &record) { return record.line.find(text) != std::string::npos; });
     }
 
     // Fetches now instead of in a minute and waits until the checker has armed itself again.

@@ -1,7 +1,7 @@
 #include "vezed/settings/Config.h"
 
-#include "vezed/support/Exceptions.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/support/Exceptions.h"
 
 #include "LogCapture.h"
 #include "ReadOnlyMount.h"
@@ -71,6 +71,37 @@ private slots:
         QCOMPARE(config->getWndWidth(), 1024u);
         QCOMPARE(config->getWndHeight(), 600u);
         QCOMPARE(config->getLogSink(), QString("None"));
+    }
+
+    // The package cap is written only when it differs from its GiB, so the file of a build
+    // that knows no cap stays what that build reads; set, it comes back as it was.
+    void unpackCapIsWrittenOnlyWhenSet_data()
+    {
+        QTest::addColumn<uint>("mib");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("default") << vezed::VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB << false;
+        QTest::newRow("smaller") << 64u << true;
+        QTest::newRow("larger") << 4096u << true;
+    }
+
+    void unpackCapIsWrittenOnlyWhenSet()
+    {
+        QFETCH(uint, mib);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.qml");
+        {
+            const QSharedPointer<Config> config = Config::create(path);
+            QCOMPARE(config->getMaxUnpackedPackageMiB(), 1024u);
+            config->setMaxUnpackedPackageMiB(mib);
+            QVERIFY(config->saveSettings());
+        }
+        QCOMPARE(readAll(path).contains("maxUnpackedPackageMiB"), written);
+        QCOMPARE(readAll(path).count('\n'), written ? 15 : 14);
+        const QSharedPointer<Config> again = Config::create(path);
+        QCOMPARE(again->getMaxUnpackedPackageMiB(), mib);
+        again->reset();
+        QCOMPARE(again->getMaxUnpackedPackageMiB(), 1024u);
     }
 
     void awkwardValuesRoundTripExactly_data()

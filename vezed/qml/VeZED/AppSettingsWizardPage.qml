@@ -4,8 +4,8 @@ import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
 import "qrc:/VeZED/Controls/NumberCheck.js" as NumberCheck
 
-// How the program shows itself and where it logs. The log level and sink names are the
-// settings file's own words, so they are not translated.
+// How the program shows itself, where it logs, and how large a project package may unpack.
+// The log level and sink names are the settings file's own words, so they are not translated.
 SettingsWizardPageBase {
     id: page
     title: qsTr("Application Settings")
@@ -14,7 +14,10 @@ SettingsWizardPageBase {
     readonly property bool sizeValid: !normalWindow
                                       || (isPositiveInteger(widthBox.editText) && isPositiveInteger(heightBox.editText))
 
-    hint: sizeValid ? "" : qsTr("Window width and height must be whole numbers greater than zero.")
+    readonly property bool valid: sizeValid && unpackLimitField.problem === ""
+
+    hint: !sizeValid ? qsTr("Window width and height must be whole numbers greater than zero.")
+                     : unpackLimitField.problem
 
     // The window size is stored as an unsigned 32-bit number; zero makes no window.
     function isPositiveInteger(text) {
@@ -29,6 +32,7 @@ SettingsWizardPageBase {
         levelCombo.comboCurrentIndex = levelCombo.findComboIndex(Config.logLevel)
         sinkCombo.comboCurrentIndex = sinkCombo.findComboIndex(Config.logSink)
         fileBox.editText = Config.logParam
+        unpackLimitField.show(Config.maxUnpackedPackageMiB)
     }
 
     // Back to the defaults, except what identifies the operator's choices of language and
@@ -48,8 +52,9 @@ SettingsWizardPageBase {
     }
 
     function save() {
-        if (!sizeValid)
+        if (!valid)
             return false
+        Config.maxUnpackedPackageMiB = unpackLimitField.value
         Config.logLevel = levelCombo.comboCurrentText
         Config.logSink = sinkCombo.comboCurrentText
         Config.logParam = fileBox.editText
@@ -135,6 +140,21 @@ SettingsWizardPageBase {
                 }
             }
         }
+
+        VeZEDControls.GroupingBox {
+            width: parent.width
+            labelText: qsTr("Project Packages")
+
+            // A package that unpacks beyond this (or beyond the free space) is refused while
+            // it unpacks, and the installed project stays.
+            VeZEDControls.WholeNumberField {
+                id: unpackLimitField
+                objectName: "unpackLimitField"
+                width: parent.width
+                titleText: qsTr("Largest unpacked project (MiB)")
+                least: 1
+            }
+        }
     }
 
     buttons: [
@@ -156,7 +176,7 @@ SettingsWizardPageBase {
         VeZEDControls.PressButton {
             objectName: "saveButton"
             text: qsTr("Save")
-            enabled: page.sizeValid
+            enabled: page.valid
             onClicked: page.save()
         },
         VeZEDControls.PressButton {
@@ -167,7 +187,7 @@ SettingsWizardPageBase {
         VeZEDControls.PressButton {
             objectName: "okButton"
             text: qsTr("OK")
-            enabled: page.sizeValid
+            enabled: page.valid
             onClicked: {
                 page.save()
                 UndoManager.pop()

@@ -7,7 +7,10 @@ import "qrc:/VeZED/Controls" as VeZEDControls
 // leaves the installed project as it was. The package's host is on show, and so is an address
 // that was refused for not being http or https. With the profile's publisher key, descriptor and
 // package must be signed with it: the page says who signed, or why a download was refused. An
-// older version than the installed one waits for the operator's explicit confirmation.
+// older version than the installed one, or one that comes with a descriptor older than what the
+// profile already took from its publisher, waits for the operator's explicit confirmation. A
+// package that is not the one its descriptor entry names, or unpacks beyond the settings' cap,
+// is refused and said so.
 SettingsWizardPageBase {
     id: page
     title: qsTr("Project Update")
@@ -17,6 +20,8 @@ SettingsWizardPageBase {
     // Whether the last run stopped before an older version; the downloader's word, unless a
     // test stands in for it.
     property bool downgradeOffered: downloader.downgradePending
+    // Whether the held version came with a descriptor older than one already taken.
+    property bool replaySuspected: downloader.replaySuspected
 
     signal downgradeConfirmed()
 
@@ -33,9 +38,9 @@ SettingsWizardPageBase {
     // was not checked (no key set) is shown as unsigned, never as the publisher's.
     function signerText(state, keyId, status) {
         switch (state) {
-        case DownloadManager.SIGNATURESTATE_VERIFIED: return qsTr("Signed by publisher %1").arg(keyId)
+        case DownloadManager.SIGNATURESTATE_VERIFIED: return qsTranslate("SecurityTexts", "Signed by publisher %1").arg(keyId)
         case DownloadManager.SIGNATURESTATE_UNSIGNED:
-        case DownloadManager.SIGNATURESTATE_UNVERIFIED: return qsTr("Unsigned")
+        case DownloadManager.SIGNATURESTATE_UNVERIFIED: return qsTranslate("SecurityTexts", "Unsigned")
         case DownloadManager.SIGNATURESTATE_REFUSED: return statusText(status)
         default: return ""
         }
@@ -54,6 +59,20 @@ SettingsWizardPageBase {
         downloader.confirmDowngrade()
     }
 
+    // Why the package was refused, where the download status alone does not say it.
+    function refusalText(refusal) {
+        switch (refusal) {
+        case UserProjectDownloader.PACKAGEREFUSAL_NOT_BOUND:
+            return qsTr("The package is not the one its signed descriptor names. Nothing was installed.")
+        case UserProjectDownloader.PACKAGEREFUSAL_NO_DIGEST:
+            return qsTr("The descriptor names no digest for the package, so it cannot be bound to what the publisher signed. Nothing was installed.")
+        case UserProjectDownloader.PACKAGEREFUSAL_TOO_LARGE:
+            return qsTr("The package unpacks to more than %1 MiB (Application Settings) or more than the free space. Nothing was installed.")
+                   .arg(Math.round(downloader.unpackLimit / 1048576))
+        default: return ""
+        }
+    }
+
     // The operator sees where the project comes from before trusting it.
     function packageHostText(projectUrl, projectHost) {
         if (projectUrl === "")
@@ -68,6 +87,8 @@ SettingsWizardPageBase {
         descriptorLocalPath: page.profile ? page.profile.projectDescFileLocalPath : ""
         projectLocalDir: page.profile ? page.profile.projectLocalDir : ""
         publisherKey: page.profile ? page.profile.projectPublisherKey : ""
+        // Without the application's settings (a page in a test host): the default GiB.
+        unpackLimit: (Config ? Config.maxUnpackedPackageMiB : 1024) * 1048576
 
         onProjectDownloaded: {
             busyIndicator.running = true
@@ -133,10 +154,29 @@ SettingsWizardPageBase {
             width: column.width
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            visible: page.downgradeOffered
+            visible: page.downgradeOffered && !page.replaySuspected
             color: VxQmlDefs.warningStateColor
             text: qsTr("Version %1 offered is older than the installed version %2. It is installed only when you confirm.")
                   .arg(downloader.offeredVersion).arg(downloader.installedVersion)
+        }
+        VeZEDControls.Label {
+            objectName: "replayLabel"
+            width: column.width
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            visible: page.downgradeOffered && page.replaySuspected
+            color: VxQmlDefs.warningStateColor
+            text: qsTr("Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.")
+                  .arg(downloader.offeredVersion)
+        }
+        VeZEDControls.Label {
+            objectName: "packageRefusalLabel"
+            width: column.width
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            color: VxQmlDefs.badStateColor
+            text: page.refusalText(downloader.packageRefusal)
         }
         VeZEDControls.PressButton {
             objectName: "confirmDowngradeButton"

@@ -164,6 +164,7 @@ void DownloadManager::download()
     trySetStatus(DOWNLOADSTATUS_INPROGRESS);
     // A cancel or an abandoned body of the previous run must not leak into this one.
     m_canceled = false;
+    m_failedReplyEnding = false;
     m_data.clear();
     m_received = 0;
     m_receivedInWindow = 0;
@@ -173,6 +174,8 @@ void DownloadManager::download()
     m_signatureText.clear();
     m_signatureFetchProblem.clear();
     m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
+    m_signedComment.clear();
+    m_lastExtractStatus = PackageExtractor::EXTRACTSTATUS_OK;
     setSignatureState(SIGNATURESTATE_NONE);
     setSignerKeyId(QString());
 
@@ -212,6 +215,7 @@ void DownloadManager::download()
     // address rules hold for where a server sends us as much as for where we started.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_reply = m_networkAccessManager->get(request);
+    m_lastHop = m_url;
     // Unbounded by default: Qt's network thread would take in a fast body far ahead of the
     // limit checks here, so an endless one could fill memory before the first of them.
     m_reply->setReadBufferSize(READ_BUFFER_BYTES);
@@ -237,16 +241,46 @@ void DownloadManager::cancel()
     trySetStatus(DOWNLOADSTATUS_CANCELED);
     if (m_reply != nullptr) {
         m_canceled = true;
-        // A reply that has already failed is ending anyway, and Qt takes a second error for
-        // that reply (the abort's) as an internal fault.
-        if (m_reply->error() == QNetworkReply::NoError) {
-            m_reply->abort();
+        if (!m_reply->isFinished()) {
+            if (m_reply->error() == QNetworkReply::NoError) {
+                m_reply->abort();
+            } else {
+                endFailedReply();
+            }
         }
         if (!m_signatureReply.isNull()) {
             m_signatureReply->abort();
         }
         setProgress(0);
     }
+}
+
+void DownloadManager::endFailedReply()
+{
+    // Qt takes an abort of a reply that has already failed as an internal fault and may leave
+    // such a reply open (a failed decode does: the server goes on sending, or holds the
+    // connection). Nothing of it is used any more, so the run ends here; deleting the reply
+    // closes its connection.
+    if (m_failedReplyEnding) {
+        return;
+    }
+    m_failedReplyEnding = true;
+    QPointer<QNetworkReply> reply(m_reply);
+    QMetaObject::invokeMethod(
+        this,
+        [this, reply] {
+            if (reply.isNull() || m_reply != reply.data() || reply->isFinished()) {
+                return;
+            }
+            common::Log(common::LogLevel::Debug) << "DownloadManager, ending failed transfer of " << loggedUrl(m_url);
+            disconnect(reply.data(), &QNetworkReply::finished, this, nullptr);
+            disconnect(reply.data(), &QNetworkReply::readyRead, this, nullptr);
+            disconnect(reply.data(), &QNetworkReply::downloadProgress, this, nullptr);
+            disconnect(reply.data(), &QNetworkReply::errorOccurred, this, nullptr);
+            disconnect(reply.data(), &QNetworkReply::redirected, this, nullptr);
+            downloadFinished();
+        },
+        Qt::QueuedConnection);
 }
 
 void DownloadManager::onTimeout()
@@ -294,11 +328,13 @@ void DownloadManager::onRedirected(const QUrl &target)
     if (m_reply == nullptr) {
         return;
     }
-    const QUrl from = m_reply->url();
+    // Not the reply's address: Qt has already set that to the target when it asks.
+    const QUrl from = m_lastHop;
     std::string refusal;
     if (!isRedirectRefused(from, target, refusal)) {
         common::Log(common::LogLevel::Debug)
             << "DownloadManager, following redirect of " << loggedUrl(from) << " to " << loggedUrl(target);
+        m_lastHop = target;
         emit m_reply->redirectAllowed();
         return;
     }
@@ -321,7 +357,7 @@ void DownloadManager::refuseUnfollowedRedirect()
     if (httpStatus < 300 || httpStatus > 399 || location.isEmpty()) {
         return;
     }
-    const QUrl from = m_reply->url();
+    const QUrl from = m_lastHop;
     const QUrl target = from.resolved(QUrl::fromEncoded(location));
     if (isFetchableUrl(target)) {
         return;
@@ -407,6 +443,9 @@ void DownloadManager::networkError(QNetworkReply::NetworkError code)
         common::Log(common::LogLevel::Warning) << "network error: " << m_reply->errorString().toStdString();
     }
     trySetStatus(DOWNLOADSTATUS_NETWORK_ERROR);
+    if (m_reply != nullptr && !m_reply->isFinished()) {
+        endFailedReply();
+    }
 }
 
 void DownloadManager::downloadFinished()
@@ -449,6 +488,15 @@ void DownloadManager::downloadFinished()
         workFinished();
         return;
     }
+    if (!m_runKey) {
+        // Nothing is held to a signature without a key, so none is asked for: a keyless
+        // profile makes the requests it made before signatures existed, and a server that
+        // leaves the signature unanswered does not hold the run.
+        setSignatureState(SIGNATURESTATE_UNSIGNED);
+        emit downloadingFinished();
+        useBody();
+        return;
+    }
     fetchSignature();
 }
 
@@ -460,6 +508,7 @@ void DownloadManager::fetchSignature()
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_signatureReply = m_networkAccessManager->get(request);
+    m_signatureLastHop = address;
     m_signatureReply->setReadBufferSize(SIGNATURE_BODY_LIMIT + 1);
     connect(m_signatureReply.data(), &QNetworkReply::readyRead, this, &DownloadManager::onSignatureData);
     connect(m_signatureReply.data(), &QNetworkReply::redirected, this, &DownloadManager::onSignatureRedirected);
@@ -501,13 +550,17 @@ void DownloadManager::onSignatureRedirected(const QUrl &target)
     if (m_signatureReply.isNull()) {
         return;
     }
-    const QUrl from = m_signatureReply->url();
+    const QUrl from = m_signatureLastHop;
     std::string refusal;
     if (!isRedirectRefused(from, target, refusal)) {
+        m_signatureLastHop = target;
         emit m_signatureReply->redirectAllowed();
         return;
     }
     logRefusedRedirect(from, target, refusal);
+    // A refused address, as for the body: before the abort, so that the run ends with it.
+    setSignatureState(SIGNATURESTATE_REFUSED);
+    trySetStatus(DOWNLOADSTATUS_REFUSED);
     m_signatureFetchProblem = "signature redirect refused: " + refusal;
     m_signatureReply->abort();
 }
@@ -572,6 +625,7 @@ void DownloadManager::judgeSignature(const std::optional<std::string> &signature
                           : check.verdict == SignatureVerdict::NO_TRUSTED_KEY ? SIGNATURESTATE_UNVERIFIED
                                                                               : SIGNATURESTATE_UNSIGNED);
         if (check.verdict == SignatureVerdict::GOOD) {
+            m_signedComment = QString::fromStdString(check.trustedComment);
             common::Log(common::LogLevel::Info)
                 << "DownloadManager, " << loggedUrl(m_url) << " signed by publisher " << check.keyId;
         }
@@ -629,6 +683,8 @@ void DownloadManager::startExtraction()
     auto *extractor = new PackageExtractor(m_tmpLocalFilePath, m_tmpLocalPath, m_localPath, true);
     extractor->setFreeSpaceSource(m_freeSpace);
     extractor->setKeepReplaced(m_keepReplaced);
+    extractor->setExpectedSha256(m_packageDigest);
+    extractor->setSizeLimit(m_unpackLimit);
     extractor->moveToThread(thread);
     connect(thread, &QThread::started, extractor, &PackageExtractor::extract);
     connect(extractor, &PackageExtractor::extracted, this, &DownloadManager::extracted, Qt::QueuedConnection);
@@ -682,6 +738,7 @@ void DownloadManager::workFinished()
 
 void DownloadManager::extracted(PackageExtractor::ExtractStatus status)
 {
+    m_lastExtractStatus = status;
     if (status == PackageExtractor::EXTRACTSTATUS_OK) {
         m_unpackedDigest = m_bodyDigest;
         m_unpackedTarget = m_localPath;
@@ -702,6 +759,14 @@ void DownloadManager::extracted(PackageExtractor::ExtractStatus status)
             break;
         case PackageExtractor::EXTRACTSTATUS_FILESYSTEM_ERROR:
             trySetStatus(DOWNLOADSTATUS_FILESYSTEM_ERROR);
+            break;
+        case PackageExtractor::EXTRACTSTATUS_NOT_BOUND:
+            // Signed, perhaps, but not the package its signed descriptor entry names.
+            setSignatureState(SIGNATURESTATE_REFUSED);
+            trySetStatus(DOWNLOADSTATUS_SIGNATURE_INVALID);
+            break;
+        case PackageExtractor::EXTRACTSTATUS_TOO_LARGE:
+            trySetStatus(DOWNLOADSTATUS_TOO_LARGE);
             break;
         default:
             trySetStatus(DOWNLOADSTATUS_UNKNOWN_ERROR);

@@ -41,7 +41,8 @@ class DownloadManager : public QObject {
     // The publisher's key (minisign's base64 line); empty: nothing is held to a signature.
     Q_PROPERTY(QString publisherKey READ getPublisherKey WRITE setPublisherKey NOTIFY publisherKeyChanged)
     Q_PROPERTY(SignatureState signatureState READ getSignatureState NOTIFY signatureStateChanged)
-    // The key id of the last run's signature, verified or not; empty without one.
+    // The key id of the last run's signature, verified or not; empty without one, and without a
+    // publisher key (no signature is then fetched).
     Q_PROPERTY(QString signerKeyId READ getSignerKeyId NOTIFY signerKeyIdChanged)
 
 public:
@@ -55,7 +56,8 @@ public:
         DOWNLOADSTATUS_UNKNOWN_ERROR = 6,
         DOWNLOADSTATUS_TOO_LARGE = 7,
         DOWNLOADSTATUS_TOO_SLOW = 8,
-        // The address (or a redirect it led to) is no http or https address: nothing was fetched.
+        // The address (or a redirect it led to) is no http or https address, or a redirect led
+        // from https to plain http: nothing was fetched from it.
         DOWNLOADSTATUS_REFUSED = 9,
         // With a publisher key set: the body came without a signature beside it.
         DOWNLOADSTATUS_NOT_SIGNED = 10,
@@ -70,9 +72,11 @@ public:
     enum SignatureState {
         // No run got as far as the signature (yet).
         SIGNATURESTATE_NONE = 0,
-        // No key set and no usable signature: taken as it came.
+        // No key set (no signature is then asked for): taken as it came.
         SIGNATURESTATE_UNSIGNED = 1,
-        // No key set, but a signature by signerKeyId: taken, and never shown as verified.
+        // A signature by signerKeyId that no key was held against: taken, and never shown as
+        // verified. Runs no longer report it (without a key nothing is fetched to learn a
+        // signer); kept so that the pages' values stay as they were.
         SIGNATURESTATE_UNVERIFIED = 2,
         // Verified with the publisher key.
         SIGNATURESTATE_VERIFIED = 3,
@@ -92,6 +96,9 @@ public:
     // A body held in memory is a project descriptor or a language list, a few KiB in
     // practice; anything far beyond is a broken or hostile server, not a bigger descriptor.
     static constexpr qint64 MEMORY_BODY_LIMIT = 4 * 1024 * 1024;
+    // What an archive may unpack to unless its owner sets its own cap (setUnpackLimit): far
+    // beyond any project or language pack, far below a bomb's worth.
+    static constexpr std::uintmax_t DEFAULT_UNPACK_LIMIT = std::uintmax_t{1024} * 1024 * 1024;
     // A transfer that keeps sending a byte now and then never trips the inactivity time-out;
     // averaged over a window, it still shows for what it is. Slow links stay far above this.
     static constexpr qint64 DEFAULT_LOW_SPEED_BYTES_PER_SECOND = 1024;
@@ -147,6 +154,17 @@ public:
     // An archive's unpack keeps the content it replaces as "<local path>.previous" (see
     // PackageExtractor::setKeepReplaced).
     void setKeepReplaced(bool keep) { m_keepReplaced = keep; }
+    // What an archive run's package must hash to (SHA-256, lowercase hex), checked on the
+    // file the unpack reads (PackageExtractor::setExpectedSha256); empty: not checked. A
+    // package that does not match ends SIGNATURE_INVALID. And the most it may unpack to (a
+    // package beyond ends TOO_LARGE).
+    void setPackageDigest(const QByteArray &sha256Hex) { m_packageDigest = sha256Hex; }
+    void setUnpackLimit(std::uintmax_t bytes) { m_unpackLimit = bytes; }
+    // How the last run's unpack ended (EXTRACTSTATUS_OK before any).
+    PackageExtractor::ExtractStatus getLastExtractStatus() const { return m_lastExtractStatus; }
+    // The trusted comment of the last run's signature, once verified with the publisher key;
+    // empty otherwise.
+    QString getSignedComment() const { return m_signedComment; }
 
     // With this on, an archive whose body is byte for byte the one this manager last unpacked
     // into the same, still existing target is not unpacked again: the run ends OK at once
@@ -222,6 +240,8 @@ private:
     // A redirect Qt would not follow by itself, to an address we refuse anyway: the run ends
     // refused rather than with a bare network error.
     void refuseUnfollowedRedirect();
+    // Ends a run whose reply has failed without finishing, at the next turn of the event loop.
+    void endFailedReply();
     void logRefusedRedirect(const QUrl &from, const QUrl &target, const std::string &reason) const;
     // The address as records show it: a password in it stays out of the log.
     std::string loggedUrl(const QUrl &url) const;
@@ -229,12 +249,16 @@ private:
     QSharedPointer<QNetworkAccessManager> m_networkAccessManager;
     QNetworkReply *m_reply = nullptr;
     QUrl m_url;
+    // Where the running transfer's last hop went: a redirect is judged against it.
+    QUrl m_lastHop;
     QString m_localPath;
     QString m_tmpLocalPath;
     QString m_tmpLocalFilePath;
     QFile m_file;
     double m_progress = 0;
     bool m_canceled = false;
+    // An end of a failed, unfinished reply is queued (see endFailedReply).
+    bool m_failedReplyEnding = false;
     // Both delete themselves at the end of a run; guarded so that a manager destroyed during
     // an extraction can finish what is left. The extractor's guard is read only once its
     // thread has ended.
@@ -265,6 +289,7 @@ private:
     // The running signature fetch, after the body's reply has finished and before the run
     // uses the body. What it brings stays in memory and is never stored.
     QPointer<QNetworkReply> m_signatureReply;
+    QUrl m_signatureLastHop;
     QByteArray m_signatureText;
     // Why the signature fetch ended early (too large, refused redirect); empty otherwise.
     std::string m_signatureFetchProblem;
@@ -274,6 +299,10 @@ private:
     // What the last complete unpack of this manager put where.
     QByteArray m_unpackedDigest;
     QString m_unpackedTarget;
+    QByteArray m_packageDigest;
+    std::uintmax_t m_unpackLimit = DEFAULT_UNPACK_LIMIT;
+    PackageExtractor::ExtractStatus m_lastExtractStatus = PackageExtractor::EXTRACTSTATUS_OK;
+    QString m_signedComment;
 };
 
 } // namespace vezed

@@ -4,16 +4,42 @@
 #include "common/Log.h"
 #include "common/utils/ZipUnpacker.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/optional.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <exception>
 
 namespace vezed {
 
 namespace fs = boost::filesystem;
+
+namespace {
+
+// An archive opened once by name; the unpacker reopens that same file through /proc, never
+// by the name again.
+struct OpenArchive {
+    explicit OpenArchive(const fs::path &path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW))
+    {
+        if (fd < 0) {
+            COMMON_THROW(common::utils::ZipUnpackerException, "archive file not exists: ", path.string());
+        }
+    }
+    ~OpenArchive() { ::close(fd); }
+    OpenArchive(const OpenArchive &) = delete;
+    OpenArchive &operator=(const OpenArchive &) = delete;
+
+    fs::path procPath() const { return fs::path("/proc/self/fd") / std::to_string(fd); }
+
+    const int fd;
+};
+
+} // namespace
 
 boost::filesystem::path toFsPath(const QString &path)
 {
@@ -49,8 +75,8 @@ void replacePath(const fs::path &target, const fs::path &replacement, const fs::
         if (!error) {
             return;
         }
-        common::Log(common::LogLevel::Warning) << "can not keep " << target.string() << " as " << keptAs.string()
-                                               << ": " << error.message();
+        common::Log(common::LogLevel::Warning)
+            << "can not keep " << target.string() << " as " << keptAs.string() << ": " << error.message();
     }
     if (!aside.empty()) {
         boost::system::error_code error;
@@ -79,6 +105,9 @@ void PackageExtractor::extract()
     ExtractStatus status = EXTRACTSTATUS_UNKNOWN_ERROR;
     try {
         status = unpackAndReplace();
+    } catch (const common::utils::ZipUnpackerSizeException &e) {
+        common::Log(common::LogLevel::Error) << "archive extraction " << m_archive << " refused: " << e.what();
+        status = EXTRACTSTATUS_TOO_LARGE;
     } catch (const common::utils::ZipUnpackerException &e) {
         common::Log(common::LogLevel::Warning) << "archive extraction " << m_archive << " error: " << e.what();
         status = EXTRACTSTATUS_EXTRACT_ERROR;
@@ -97,14 +126,40 @@ void PackageExtractor::extract()
     emit extracted(status);
 }
 
+bool PackageExtractor::isBound(int fd) const
+{
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return false;
+    }
+    return hash.result().toHex() == m_expectedSha256.toLower();
+}
+
 PackageExtractor::ExtractStatus PackageExtractor::unpackAndReplace()
 {
     common::Log(common::LogLevel::Debug) << "extract archive " << m_archive.string() << " -> " << m_tmpDir.string();
     fs::remove_all(m_tmpDir);
     {
-        // Closed before the archive is deleted: an open file cannot be removed everywhere.
-        common::utils::ZipUnpacker unpacker(m_archive, boost::none);
+        // The one open of the archive by its name: the digest is taken and the content
+        // unpacked from this descriptor, whatever happens to the name meanwhile. Closed,
+        // like the unpacker, before the archive is deleted.
+        const OpenArchive archive(m_archive);
+        if (!m_expectedSha256.isEmpty() && !isBound(archive.fd)) {
+            common::Log(common::LogLevel::Error)
+                << "archive " << m_archive.string()
+                << " refused: its SHA-256 is not the one of its signed descriptor entry, nothing unpacked";
+            return EXTRACTSTATUS_NOT_BOUND;
+        }
+        if (m_beforeUnpack) {
+            m_beforeUnpack();
+        }
+        common::utils::ZipUnpacker unpacker(archive.procPath(), boost::none);
         unpacker.setFreeSpaceSource(m_freeSpace);
+        unpacker.setSizeLimit(m_sizeLimit);
         unpacker.extract(m_tmpDir, true);
 
         // Only a complete unpack gets here, so the old target is never traded for a partial one.

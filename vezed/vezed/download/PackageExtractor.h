@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include "common/utils/ZipUnpacker.h"
 
 #include <boost/filesystem/path.hpp>
+
+#include <functional>
 
 namespace vezed {
 
@@ -20,7 +23,11 @@ public:
         EXTRACTSTATUS_OK = 0,
         EXTRACTSTATUS_EXTRACT_ERROR = 1,
         EXTRACTSTATUS_FILESYSTEM_ERROR = 2,
-        EXTRACTSTATUS_UNKNOWN_ERROR = 3
+        EXTRACTSTATUS_UNKNOWN_ERROR = 3,
+        // The archive's bytes are not the ones its expected digest names: nothing unpacked.
+        EXTRACTSTATUS_NOT_BOUND = 4,
+        // The content goes beyond the size limit: what was unpacked is gone again.
+        EXTRACTSTATUS_TOO_LARGE = 5
     };
     Q_ENUM(ExtractStatus)
 
@@ -35,6 +42,15 @@ public:
     // Keeps the target the new content replaces as "<target>.previous" (one generation)
     // instead of deleting it, for a program that can go back to it.
     void setKeepReplaced(bool keep) { m_keepReplaced = keep; }
+    // The archive's SHA-256 as lowercase hex; empty: not checked. The archive is opened once,
+    // hashed and unpacked from that same open file, so a file put in its place by name after
+    // the check is never unpacked.
+    void setExpectedSha256(const QByteArray &hex) { m_expectedSha256 = hex; }
+    // The most the archive may unpack to, in bytes (see ZipUnpacker::setSizeLimit).
+    void setSizeLimit(std::uintmax_t bytes) { m_sizeLimit = bytes; }
+    // Runs once the archive is open and its digest checked, before a byte is unpacked: where
+    // a test puts another file in the archive's place by name.
+    void setBeforeUnpack(std::function<void()> hook) { m_beforeUnpack = std::move(hook); }
 
 signals:
     void extracted(vezed::PackageExtractor::ExtractStatus status);
@@ -44,6 +60,8 @@ public slots:
 
 private:
     ExtractStatus unpackAndReplace();
+    // Whether the open archive `fd` hashes to the expected digest.
+    bool isBound(int fd) const;
 
     boost::filesystem::path m_archive;
     boost::filesystem::path m_tmpDir;
@@ -51,6 +69,9 @@ private:
     bool m_removeArchive;
     bool m_keepReplaced = false;
     common::utils::FreeSpaceSource m_freeSpace = common::utils::availableSpace;
+    QByteArray m_expectedSha256;
+    std::uintmax_t m_sizeLimit = common::utils::ZipUnpacker::NO_SIZE_LIMIT;
+    std::function<void()> m_beforeUnpack;
 };
 
 // QString to a file-system path without a detour through the locale's narrow encoding.

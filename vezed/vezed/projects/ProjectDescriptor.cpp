@@ -5,6 +5,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -185,6 +186,9 @@ ProjectDescriptorEntry readProject(const pt::ptree &project, const std::string &
     entry.author = project.get<std::string>("<xmlattr>.Author");
     entry.creationDT = project.get<std::string>("<xmlattr>.CreationDT");
     entry.comment = chooseComment(project, language);
+    entry.sha256 = project.get<std::string>(std::string("<xmlattr>.") + SHA256_ATTRIBUTE, "");
+    std::transform(entry.sha256.begin(), entry.sha256.end(), entry.sha256.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return entry;
 }
 

@@ -17,6 +17,9 @@ struct ProjectDescriptorEntry {
     std::string author;
     std::string creationDT;
     std::string comment;
+    // The package's SHA-256 as the optional `Sha256` attribute gives it, lowercased; empty
+    // when the entry has none (descriptors from before packages were bound to them).
+    std::string sha256;
 };
 
 // Reading of the XML project descriptor. It holds no Qt types, so the part that faces
@@ -28,6 +31,7 @@ namespace projectdescriptor {
 inline constexpr const char *ROOT_ELEMENT = "VeZedProjects";
 inline constexpr const char *PROJECT_ELEMENT = "VeZedProject";
 inline constexpr const char *COMMENT_ELEMENT = "Comment";
+inline constexpr const char *SHA256_ATTRIBUTE = "Sha256";
 inline constexpr const char *SUPPORTED_VERSION = "1.0";
 // Comments in this language (or untagged) stand in when none matches the wanted language.
 inline constexpr const char *FALLBACK_LANGUAGE = "en";

@@ -12,10 +12,12 @@ namespace {
 
 QSharedPointer<UserProjectInfo> makeRecord(ProjectDescriptorEntry &&entry, const QString &descFileUrl)
 {
-    return QSharedPointer<UserProjectInfo>::create(
+    auto record = QSharedPointer<UserProjectInfo>::create(
         QString::fromStdString(entry.name), QString::fromStdString(entry.packageUrl),
         QString::fromStdString(entry.version), QString::fromStdString(entry.author),
         QString::fromStdString(entry.creationDT), descFileUrl, QString::fromStdString(entry.comment));
+    record->setSha256(QString::fromStdString(entry.sha256));
+    return record;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "vezed/download/PackageExtractor.h"
 #include "vezed/projects/NewestProject.h"
+#include "vezed/projects/ProjectDescriptor.h"
 #include "vezed/projects/ProjectVersionOrder.h"
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/NotifyingSetter.h"
@@ -16,7 +17,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace vezed {
 
@@ -59,7 +62,12 @@ void UserProjectDownloader::download()
     }
     setRunning(true);
     m_packageStage = false;
+    m_signedRun = false;
+    m_signedRunConfirmed = false;
+    m_descriptorSignatureTime = 0;
     setDowngradePending(false);
+    setReplaySuspected(false);
+    setPackageRefusal(PACKAGEREFUSAL_NONE);
     // What is installed is what the stored descriptor names, as long as a project is there.
     QString installed;
     if (QDir(m_projectLocalDir).exists() && QFileInfo(m_descriptorLocalPath).isFile()) {
@@ -76,6 +84,7 @@ void UserProjectDownloader::download()
     m_downloadManager.setPublisherKey(m_publisherKey);
     m_downloadManager.setArchive(false);
     m_downloadManager.setKeepReplaced(false);
+    m_downloadManager.setPackageDigest(QByteArray());
     // Stored in a file, but read whole into memory right after: it gets the memory limit.
     m_downloadManager.setBodyLimit(DownloadManager::MEMORY_BODY_LIMIT);
     m_downloadManager.setLocalPath(stagedDescriptorPath());
@@ -169,10 +178,87 @@ void UserProjectDownloader::startPackageStage()
     // brings it back when the new one fails).
     m_downloadManager.setKeepReplaced(true);
     m_downloadManager.setBodyLimit(PACKAGE_BODY_LIMIT);
+    m_downloadManager.setUnpackLimit(static_cast<std::uintmax_t>(std::max<qint64>(m_unpackLimit, 0)));
     m_downloadManager.setLocalPath(m_projectLocalDir);
     m_downloadManager.setUrl(m_projectUrl);
     m_downloadManager.setTmpLocalFilePath(QString());
     m_downloadManager.download();
+}
+
+QString UserProjectDownloader::signedRecordPath() const
+{
+    return m_descriptorLocalPath.isEmpty() ? QString() : SignedProjectRecord::pathBeside(m_descriptorLocalPath);
+}
+
+bool UserProjectDownloader::isReplay(const UserProjectInfo &newest)
+{
+    const std::optional<qint64> signedAt = minisignSignatureTime(m_downloadManager.getSignedComment());
+    m_descriptorSignatureTime = signedAt.value_or(0);
+    if (!signedAt) {
+        common::Log(common::LogLevel::Warning)
+            << "UserProjectDownloader: the signature of " << m_descriptorUrl.toStdString()
+            << " gives no time; only its version is held to the record";
+    }
+    const SignedProjectRecord record = SignedProjectRecord::read(signedRecordPath());
+    if (!record.isAbout(m_publisherKey, m_projectName)) {
+        return false;
+    }
+    const bool signedBefore = signedAt && *signedAt < record.signatureTime;
+    const bool versionBefore =
+        !record.version.isEmpty() && isVersionBefore(newest.getVersion().toStdString(), record.version.toStdString());
+    if (signedBefore || versionBefore) {
+        common::Log(common::LogLevel::Warning)
+            << "UserProjectDownloader: descriptor " << m_descriptorUrl.toStdString() << " offers "
+            << m_projectName.toStdString() << " " << newest.getVersion().toStdString() << " signed at "
+            << m_descriptorSignatureTime << ", but the profile already took version " << record.version.toStdString()
+            << " and a descriptor signed at " << record.signatureTime
+            << ": held as a possible replay until the operator confirms it";
+    }
+    return signedBefore || versionBefore;
+}
+
+void UserProjectDownloader::updateSignedRecord(bool installed)
+{
+    if (!m_signedRun) {
+        return;
+    }
+    const QString path = signedRecordPath();
+    const SignedProjectRecord before = SignedProjectRecord::read(path);
+    SignedProjectRecord record = before;
+    if (!record.isAbout(m_publisherKey, m_projectName)) {
+        record = SignedProjectRecord{m_publisherKey.trimmed(), m_projectName, QString(), 0};
+    }
+    // What the operator confirmed replaces what was there: asking again at every run for the
+    // version already chosen would teach nothing but tapping "yes".
+    if (m_signedRunConfirmed || m_descriptorSignatureTime > record.signatureTime) {
+        record.signatureTime = m_descriptorSignatureTime;
+    }
+    if (installed && (m_signedRunConfirmed || record.version.isEmpty() ||
+                      isVersionBefore(record.version.toStdString(), m_offeredVersion.toStdString()))) {
+        record.version = m_offeredVersion;
+    }
+    if (!(record == before)) {
+        static_cast<void>(record.write(path));
+    }
+}
+
+bool UserProjectDownloader::startPackageStageFor(const UserProjectInfo &newest)
+{
+    if (newest.getSha256().isEmpty() && !m_publisherKey.trimmed().isEmpty()) {
+        common::Log(common::LogLevel::Error)
+            << "UserProjectDownloader: refused " << m_projectName.toStdString() << " "
+            << newest.getVersion().toStdString() << ": its descriptor entry names no "
+            << projectdescriptor::SHA256_ATTRIBUTE
+            << " digest, so the package could not be bound to what the publisher signed";
+        setPackageRefusal(PACKAGEREFUSAL_NO_DIGEST);
+        m_downloadManager.trySetStatus(DownloadManager::DOWNLOADSTATUS_INPROGRESS);
+        m_downloadManager.trySetStatus(DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID);
+        return false;
+    }
+    updateSignedRecord(false);
+    m_downloadManager.setPackageDigest(newest.getSha256().toLatin1());
+    startPackageStage();
+    return true;
 }
 
 void UserProjectDownloader::onFinished()
@@ -189,16 +275,25 @@ void UserProjectDownloader::onFinished()
             setOfferedVersion(newest ? newest->getVersion() : QString());
             const bool older = newest && !m_installedVersion.isEmpty() &&
                                isVersionBefore(m_offeredVersion.toStdString(), m_installedVersion.toStdString());
-            if (older && m_confirmedDowngrade != m_offeredVersion) {
-                common::Log(common::LogLevel::Warning)
-                    << "UserProjectDownloader: version " << m_offeredVersion.toStdString() << " of "
-                    << m_projectName.toStdString() << " is older than the installed "
-                    << m_installedVersion.toStdString() << "; not installed without the operator's confirmation";
+            m_signedRun = fresh && newest && !m_publisherKey.trimmed().isEmpty() &&
+                          m_downloadManager.getSignatureState() == DownloadManager::SIGNATURESTATE_VERIFIED;
+            const bool replay = m_signedRun && isReplay(*newest);
+            const bool confirmed = m_confirmedDowngrade == m_offeredVersion;
+            if ((older || replay) && !confirmed) {
+                if (older) {
+                    common::Log(common::LogLevel::Warning)
+                        << "UserProjectDownloader: version " << m_offeredVersion.toStdString() << " of "
+                        << m_projectName.toStdString() << " is older than the installed "
+                        << m_installedVersion.toStdString() << "; not installed without the operator's confirmation";
+                }
+                setReplaySuspected(replay);
                 setDowngradePending(true);
             } else if (!m_projectUrl.isEmpty()) {
+                m_signedRunConfirmed = confirmed && (older || replay);
                 m_confirmedDowngrade.clear();
-                startPackageStage();
-                return;
+                if (startPackageStageFor(*newest)) {
+                    return;
+                }
             } else {
                 common::Log(common::LogLevel::Warning)
                     << "UserProjectDownloader: not found package url for project " << m_projectName.toStdString()
@@ -214,6 +309,19 @@ void UserProjectDownloader::onFinished()
     // project.
     if (m_packageStage && status == DownloadManager::DOWNLOADSTATUS_OK) {
         storeStagedDescriptor();
+        updateSignedRecord(true);
+    }
+    if (m_packageStage) {
+        switch (m_downloadManager.getLastExtractStatus()) {
+        case PackageExtractor::EXTRACTSTATUS_NOT_BOUND:
+            setPackageRefusal(PACKAGEREFUSAL_NOT_BOUND);
+            break;
+        case PackageExtractor::EXTRACTSTATUS_TOO_LARGE:
+            setPackageRefusal(PACKAGEREFUSAL_TOO_LARGE);
+            break;
+        default:
+            break;
+        }
     }
     discardStagedDescriptor();
     m_confirmedDowngrade.clear();
@@ -254,6 +362,10 @@ VEZED_NOTIFYING_SETTER(UserProjectDownloader, setInstalledVersion, m_installedVe
 VEZED_NOTIFYING_SETTER(UserProjectDownloader, setOfferedVersion, m_offeredVersion, offeredVersionChanged,
                        const QString &)
 VEZED_NOTIFYING_SETTER(UserProjectDownloader, setDowngradePending, m_downgradePending, downgradePendingChanged, bool)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setReplaySuspected, m_replaySuspected, replaySuspectedChanged, bool)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setPackageRefusal, m_packageRefusal, packageRefusalChanged,
+                       PackageRefusal)
+VEZED_NOTIFYING_SETTER(UserProjectDownloader, setUnpackLimit, m_unpackLimit, unpackLimitChanged, qint64)
 VEZED_NOTIFYING_SETTER(UserProjectDownloader, setRunning, m_running, runningChanged, bool)
 
 } // namespace vezed

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "vezed/projects/UserProjectInfo.h"
 #include "vezed/download/DownloadManager.h"
+#include "vezed/projects/SignedProjectRecord.h"
+#include "vezed/projects/UserProjectInfo.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -19,6 +20,12 @@ namespace vezed {
 // signature verifies with it; a refusal leaves the stored descriptor and the installed
 // project as they were. A version older than the installed one is not installed until the
 // operator confirms it (confirmDowngrade).
+//
+// Each package is bound to its descriptor entry: an entry's `Sha256` is checked on the very
+// file that is unpacked (with or without a key), and with a key set an entry without one is
+// refused. With a key set the profile's SignedProjectRecord is kept too: a descriptor signed
+// before the newest one seen, or offering a version before the newest signed one installed,
+// is held like a downgrade (replaySuspected), on a first install too.
 class UserProjectDownloader : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString descriptorUrl READ getDescriptorUrl WRITE setDescriptorUrl NOTIFY descriptorUrlChanged)
@@ -42,11 +49,31 @@ class UserProjectDownloader : public QObject {
     Q_PROPERTY(QString offeredVersion READ getOfferedVersion NOTIFY offeredVersionChanged)
     // The last run stopped before installing an older version than the installed one.
     Q_PROPERTY(bool downgradePending READ getDowngradePending NOTIFY downgradePendingChanged)
+    // The held version came with a descriptor older than what the profile already took from
+    // its publisher: perhaps an old descriptor sent again.
+    Q_PROPERTY(bool replaySuspected READ getReplaySuspected NOTIFY replaySuspectedChanged)
+    // Why the last run refused its package, beyond what the download status says.
+    Q_PROPERTY(PackageRefusal packageRefusal READ getPackageRefusal NOTIFY packageRefusalChanged)
+    // The most a package may unpack to, in bytes (the settings' cap); the free space beside
+    // the project, less a margin, bounds it further.
+    Q_PROPERTY(qint64 unpackLimit READ getUnpackLimit WRITE setUnpackLimit NOTIFY unpackLimitChanged)
 
 public:
     // A project is QML pages, images and translations: a few MiB. The cap keeps a broken or
     // hostile server from filling the disk before the unpack's own checks ever run.
     static constexpr qint64 PACKAGE_BODY_LIMIT = 256 * 1024 * 1024;
+    static constexpr qint64 DEFAULT_UNPACK_LIMIT = static_cast<qint64>(DownloadManager::DEFAULT_UNPACK_LIMIT);
+
+    enum PackageRefusal {
+        PACKAGEREFUSAL_NONE = 0,
+        // The package's bytes are not those its descriptor entry's digest names.
+        PACKAGEREFUSAL_NOT_BOUND = 1,
+        // A publisher key is set and the descriptor entry names no digest.
+        PACKAGEREFUSAL_NO_DIGEST = 2,
+        // The package unpacks beyond the cap or the free space.
+        PACKAGEREFUSAL_TOO_LARGE = 3
+    };
+    Q_ENUM(PackageRefusal)
 
     explicit UserProjectDownloader(QObject *parent = nullptr);
 
@@ -74,6 +101,9 @@ public:
     QString getInstalledVersion() const { return m_installedVersion; }
     QString getOfferedVersion() const { return m_offeredVersion; }
     bool getDowngradePending() const { return m_downgradePending; }
+    bool getReplaySuspected() const { return m_replaySuspected; }
+    PackageRefusal getPackageRefusal() const { return m_packageRefusal; }
+    qint64 getUnpackLimit() const { return m_unpackLimit; }
 
     void setDescriptorUrl(const QString &value);
     void setDescriptorLocalPath(const QString &value);
@@ -83,6 +113,7 @@ public:
     void setProjectVersion(const QString &value);
     void setRunning(bool value);
     void setPublisherKey(const QString &value);
+    void setUnpackLimit(qint64 value);
 
 signals:
     void descriptorUrlChanged(const QString &value);
@@ -98,6 +129,9 @@ signals:
     void installedVersionChanged(const QString &value);
     void offeredVersionChanged(const QString &value);
     void downgradePendingChanged(bool value);
+    void replaySuspectedChanged(bool value);
+    void packageRefusalChanged(vezed::UserProjectDownloader::PackageRefusal value);
+    void unpackLimitChanged(qint64 value);
     void descriptorDownloaded();
     void projectDownloaded();
 
@@ -116,6 +150,17 @@ private:
     // Replaces the stored descriptor with the staged one, if there is one.
     void storeStagedDescriptor();
     void startPackageStage();
+    // The package stage for `newest`, unless its entry cannot be bound to the package.
+    bool startPackageStageFor(const UserProjectInfo &newest);
+    // With a key set and a descriptor fresh from the server: whether it is older than what the
+    // profile's record holds. Notes the descriptor's signature time.
+    bool isReplay(const UserProjectInfo &newest);
+    // The profile's record after a descriptor was taken (`installed` false) or its package
+    // installed (true).
+    void updateSignedRecord(bool installed);
+    QString signedRecordPath() const;
+    void setReplaySuspected(bool value);
+    void setPackageRefusal(PackageRefusal value);
     void setInstalledVersion(const QString &value);
     void setOfferedVersion(const QString &value);
     void setDowngradePending(bool value);
@@ -135,6 +180,15 @@ private:
     bool m_downgradePending = false;
     // The older version the operator agreed to, for the next run only.
     QString m_confirmedDowngrade;
+    bool m_replaySuspected = false;
+    PackageRefusal m_packageRefusal = PACKAGEREFUSAL_NONE;
+    qint64 m_unpackLimit = DEFAULT_UNPACK_LIMIT;
+    // This run's descriptor came fresh and verified with the key: the record follows it.
+    bool m_signedRun = false;
+    // The operator confirmed this run's version: the record takes it even though older.
+    bool m_signedRunConfirmed = false;
+    // The fresh descriptor's signature time; 0: none given.
+    qint64 m_descriptorSignatureTime = 0;
 };
 
 } // namespace vezed

@@ -22,6 +22,8 @@ class UserProjectInfo : public QObject {
     Q_PROPERTY(QString author READ getAuthor CONSTANT)
     Q_PROPERTY(QString creationDT READ getCreationDT CONSTANT)
     Q_PROPERTY(QString descFileUrl READ getDescFileUrl CONSTANT)
+    // The package's SHA-256 (lowercase hex) its descriptor entry names; empty without one.
+    Q_PROPERTY(QString sha256 READ getSha256 CONSTANT)
     Q_PROPERTY(
         QString theNewestVersion READ getTheNewestVersion WRITE setTheNewestVersion NOTIFY theNewestVersionChanged)
 
@@ -42,6 +44,9 @@ public:
     QString getCreationDT() const { return m_creationDT; }
     QString getDescFileUrl() const { return m_descFileUrl; }
     QString getComment() const { return m_comment; }
+    QString getSha256() const { return m_sha256; }
+    // Set once, by the descriptor's reader, before the record is handed out.
+    void setSha256(const QString &sha256) { m_sha256 = sha256; }
 
     void setTheNewestVersion(const QString &v);
 
@@ -71,6 +76,7 @@ private:
     QString m_creationDT;
     QString m_descFileUrl;
     QString m_comment;
+    QString m_sha256;
     // A child, so it moves along when the record changes threads.
     QTimer m_versionCheckTimer{this};
     QSharedPointer<DownloadManager> m_versionCheckDownloader;

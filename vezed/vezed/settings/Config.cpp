@@ -1,11 +1,11 @@
 #include "vezed/settings/Config.h"
 
-#include "vezed/support/Exceptions.h"
-#include "vezed/support/NotifyingSetter.h"
-#include "vezed/support/DocumentEngine.h"
-#include "vezed/support/QmlText.h"
 #include "vezed/projects/RemoteLocations.h"
 #include "vezed/support/ApplicationContext.h"
+#include "vezed/support/DocumentEngine.h"
+#include "vezed/support/Exceptions.h"
+#include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/QmlText.h"
 
 #include "common/Log.h"
 
@@ -94,8 +94,12 @@ QString Config::toDocument() const
         << "  currentProfileName: " << toQmlStringLiteral(m_currentProfileName) << "\n"
         << "  languagesPackageRemoteUrl: " << toQmlStringLiteral(m_languagesPackageRemoteUrl) << "\n"
         << "  currentLanguage: " << toQmlStringLiteral(m_currentLanguage) << "\n"
-        << "  languagesPackagePublisherKey: " << toQmlStringLiteral(m_languagesPackagePublisherKey) << "\n"
-        << "}\n";
+        << "  languagesPackagePublisherKey: " << toQmlStringLiteral(m_languagesPackagePublisherKey) << "\n";
+    // Only when set: a file that names it does not load in a build that does not know it.
+    if (m_maxUnpackedPackageMiB != VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB) {
+        out << "  maxUnpackedPackageMiB: " << m_maxUnpackedPackageMiB << "\n";
+    }
+    out << "}\n";
     return document;
 }
 
@@ -120,6 +124,7 @@ void Config::reset()
     setLanguagesPackageRemoteUrl(getDefaultLangPackageFileUrl());
     setCurrentLanguage(QString());
     setLanguagesPackagePublisherKey(QString());
+    setMaxUnpackedPackageMiB(VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB);
     emit configChanged(this);
 }
 
@@ -155,6 +160,7 @@ VEZED_NOTIFYING_SETTER(Config, setLanguagesPackagePublisherKey, m_languagesPacka
                        languagesPackagePublisherKeyChanged, const QString &)
 VEZED_NOTIFYING_SETTER(Config, setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl,
                        languagesPackageRemoteUrlChanged, const QString &)
+VEZED_NOTIFYING_SETTER(Config, setMaxUnpackedPackageMiB, m_maxUnpackedPackageMiB, maxUnpackedPackageMiBChanged, uint)
 VEZED_NOTIFYING_SETTER(Config, setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)
 
 } // namespace vezed

@@ -3,13 +3,15 @@
 #include "common/LogLevel.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QSharedPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace vezed {
 
 inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
+// A project is QML pages, images and translations: a GiB leaves room for any real one.
+inline constexpr uint VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB = 1024;
 
 // The application-wide settings, kept in "config.qml": a QML document holding one Config
 // object literal, read back by instantiating it, so the constructor sets every default and
@@ -25,13 +27,17 @@ class Config : public QObject {
     Q_PROPERTY(bool wndFullScreen READ getWndFullScreen WRITE setWndFullScreen NOTIFY wndFullScreenChanged)
     Q_PROPERTY(QString currentProfileName READ getCurrentProfileName WRITE setCurrentProfileName NOTIFY
                    currentProfileNameChanged)
-    Q_PROPERTY(QString languagesPackageRemoteUrl READ getLanguagesPackageRemoteUrl WRITE
-                   setLanguagesPackageRemoteUrl NOTIFY languagesPackageRemoteUrlChanged)
+    Q_PROPERTY(QString languagesPackageRemoteUrl READ getLanguagesPackageRemoteUrl WRITE setLanguagesPackageRemoteUrl
+                   NOTIFY languagesPackageRemoteUrlChanged)
     Q_PROPERTY(QString currentLanguage READ getCurrentLanguage WRITE setCurrentLanguage NOTIFY currentLanguageChanged)
     // The minisign public key (its base64 line) language packs must be signed with; empty:
     // packs are taken unsigned, as before keys were kept.
     Q_PROPERTY(QString languagesPackagePublisherKey READ getLanguagesPackagePublisherKey WRITE
                    setLanguagesPackagePublisherKey NOTIFY languagesPackagePublisherKeyChanged)
+    // The most one project package may unpack to, in MiB (the free space beside the project,
+    // less a margin, bounds it further). A package beyond is refused as it unpacks.
+    Q_PROPERTY(uint maxUnpackedPackageMiB READ getMaxUnpackedPackageMiB WRITE setMaxUnpackedPackageMiB NOTIFY
+                   maxUnpackedPackageMiBChanged)
 
 public:
     explicit Config(QObject *parent = nullptr);
@@ -64,6 +70,7 @@ public:
     QString getLanguagesPackageRemoteUrl() const { return m_languagesPackageRemoteUrl; }
     QString getCurrentLanguage() const { return m_currentLanguage; }
     QString getLanguagesPackagePublisherKey() const { return m_languagesPackagePublisherKey; }
+    uint getMaxUnpackedPackageMiB() const { return m_maxUnpackedPackageMiB; }
 
     void setLogLevel(const QString &value);
     void setLogSink(const QString &value);
@@ -75,6 +82,7 @@ public:
     void setLanguagesPackageRemoteUrl(const QString &value);
     void setCurrentLanguage(const QString &value);
     void setLanguagesPackagePublisherKey(const QString &value);
+    void setMaxUnpackedPackageMiB(uint value);
 
 signals:
     void logLevelChanged(QString logLevel);
@@ -87,6 +95,7 @@ signals:
     void languagesPackageRemoteUrlChanged(QString languagesPackageRemoteUrl);
     void currentLanguageChanged(QString currentLanguage);
     void languagesPackagePublisherKeyChanged(QString languagesPackagePublisherKey);
+    void maxUnpackedPackageMiBChanged(uint maxUnpackedPackageMiB);
     void configChanged(vezed::Config *cfg);
 
 private:
@@ -102,6 +111,7 @@ private:
     QString m_languagesPackageRemoteUrl;
     QString m_currentLanguage;
     QString m_languagesPackagePublisherKey;
+    uint m_maxUnpackedPackageMiB = VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB;
 };
 
 } // namespace vezed
