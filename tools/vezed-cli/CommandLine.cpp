@@ -151,7 +151,8 @@ std::string CommandLine::programHelp() const
         << "  " << PROGRAM << " get 192.168.1.20 Simulation.Pump.out.value\n"
         << "  " << PROGRAM << " set 192.168.1.20:3001 --user operator Simulation.Pump.enabled=1\n"
         << "  " << PROGRAM << " projects http://update.example/projects/demo.xml --language de\n"
-        << "  " << PROGRAM << " verify demo-1.2.zip --key publisher.pub\n";
+        << "  " << PROGRAM << " verify demo-1.2.zip --key publisher.pub\n"
+        << "  " << PROGRAM << " key-fingerprint minisign.pub\n";
     return out.str();
 }
 

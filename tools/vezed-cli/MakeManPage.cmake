@@ -7,7 +7,7 @@ foreach(variable PROGRAM HELP2MAN OUTPUT)
   endif()
 endforeach()
 
-set(commands discover describe get set watch projects verify)
+set(commands discover describe get set watch projects verify key-fingerprint)
 set(include_text "[COMMAND DETAILS]\n")
 foreach(command IN LISTS commands)
   execute_process(COMMAND ${PROGRAM} ${command} --help

@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "JsonOutput.h"
+#include "PublisherKeyFile.h"
 #include "TerminalText.h"
 #include "TextTable.h"
 
@@ -9,8 +10,6 @@
 
 #include <boost/filesystem/path.hpp>
 #include <boost/program_options/value_semantic.hpp>
-
-#include <exception>
 
 namespace po = boost::program_options;
 
@@ -20,8 +19,7 @@ namespace {
 
 using common::utils::SignatureVerdict;
 
-// Beyond what minisign's own files ever hold; the parsers refuse what is longer.
-constexpr std::size_t KEY_FILE_LIMIT = 4096;
+// Beyond what minisign's own files ever hold; the parser refuses what is longer.
 constexpr std::size_t SIGNATURE_FILE_LIMIT = 16 * 1024;
 constexpr const char *SIGNATURE_SUFFIX = ".minisig";
 
@@ -56,41 +54,18 @@ const char *stateName(const common::utils::SignatureCheck &check, bool accepted)
     return check.verdict == SignatureVerdict::NO_TRUSTED_KEY ? "unverified" : "unsigned";
 }
 
-std::string trimmed(const std::string &text)
-{
-    const char *blanks = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// --key: minisign's base64 line, or a file holding it or a whole ".pub" file.
-common::utils::MinisignKey readKey(const std::string &option)
-{
-    const std::optional<std::string> file = BoundedFile::read(option, KEY_FILE_LIMIT);
-    // A key pasted from a mail or a web page often brings surrounding blanks along.
-    const std::string text = trimmed(file.value_or(option));
-    try {
-        return common::utils::parseMinisignKey(text);
-    } catch (const std::exception &e) {
-        throw CliError(ExitCode::USAGE, std::string(file ? "the file \"" + option + "\"" : "--key") +
-                                            " holds no minisign public key: " + withoutLocation(e.what()));
-    }
-}
-
 } // namespace
 
 std::string VerifyCommand::summary() const
 {
-    return "The panel's signature check of a file, with the signer's key id.";
+    return "The panel's signature check of a file, with the signer's key id and fingerprint.";
 }
 
 std::string VerifyCommand::details() const
 {
     return "Check FILE's minisign signature (FILE.minisig beside it) as the panel checks a downloaded project "
-           "package, descriptor or language pack, and show the signer's key id."
+           "package, descriptor or language pack, and show the signer's key id and, once the signature verified, "
+           "the signer key's fingerprint (see key-fingerprint)."
            "\n\n"
            "With --key the signature must verify with that key, its trusted comment included, and name FILE's "
            "own file name; anything else is refused with exit status 4. Without a key nothing is held to a "
@@ -118,7 +93,7 @@ ExitCode VerifyCommand::run(const po::variables_map &options, const std::vector<
         options.count("signature") != 0 ? options["signature"].as<std::string>() : file + SIGNATURE_SUFFIX;
     std::optional<common::utils::MinisignKey> key;
     if (options.count("key") != 0) {
-        key = readKey(options["key"].as<std::string>());
+        key = readPublisherKey(options["key"].as<std::string>(), "--key");
     }
     const std::optional<std::string> signature = BoundedFile::read(signatureFile, SIGNATURE_FILE_LIMIT);
     const std::string fileName = boost::filesystem::path(file).filename().string();
@@ -152,6 +127,14 @@ ExitCode VerifyCommand::run(const po::variables_map &options, const std::vector<
         }
         if (!check.reason.empty()) {
             table.addRow({"reason", check.reason});
+        }
+        // A signature names its key only by the id, which any key can carry: the signer is known
+        // by its bytes only once the signature verified with the key given.
+        table.addRow({"signer fingerprint", check.verdict == SignatureVerdict::GOOD && key
+                                                ? common::utils::minisignKeyFingerprint(key->publicKey)
+                                                : "- (not verified)"});
+        if (key) {
+            table.addRow({"trusted key fingerprint", common::utils::minisignKeyFingerprint(key->publicKey)});
         }
         table.print(context.out);
     }

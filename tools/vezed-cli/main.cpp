@@ -3,6 +3,7 @@
 #include "DescribeCommand.h"
 #include "DiscoverCommand.h"
 #include "GetCommand.h"
+#include "KeyFingerprintCommand.h"
 #include "ProfileLoginReader.h"
 #include "ProjectsCommand.h"
 #include "SetCommand.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     commands.push_back(std::make_unique<vezedcli::WatchCommand>());
     commands.push_back(std::make_unique<vezedcli::ProjectsCommand>());
     commands.push_back(std::make_unique<vezedcli::VerifyCommand>());
+    commands.push_back(std::make_unique<vezedcli::KeyFingerprintCommand>());
     vezedcli::ProfileLoginReader profiles;
     const vezedcli::CommandLine commandLine(
         std::move(commands), [&profiles](const std::string &directory) { return profiles.read(directory); });

@@ -527,6 +527,93 @@
     </message>
 </context>
 <context>
+    <name>SecurityTexts</name>
+    <message>
+        <source>Fingerprint: %1</source>
+        <translation>Fingerabdruck: %1</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher: the key beside the project is not the trusted key, whatever id it shows</source>
+        <translation>Von einem anderen Herausgeber signiert: Der Schlüssel neben dem Projekt ist nicht der vertrauenswürdige Schlüssel, welche ID er auch zeigt</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (trusted)</source>
+        <translation>Herausgeberschlüssel %1 (vertrauenswürdig)</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (as entered)</source>
+        <translation>Herausgeberschlüssel %1 (eingegeben)</translation>
+    </message>
+    <message>
+        <source>Looking for the publisher&apos;s signature...</source>
+        <translation>Signatur des Herausgebers wird gesucht...</translation>
+    </message>
+    <message>
+        <source>Publisher key %1</source>
+        <translation>Herausgeberschlüssel %1</translation>
+    </message>
+    <message>
+        <source>The project&apos;s signature does not match the publisher key offered with it</source>
+        <translation>Die Signatur des Projekts passt nicht zum angebotenen Herausgeberschlüssel</translation>
+    </message>
+    <message>
+        <source>Unsigned project</source>
+        <translation>Unsigniertes Projekt</translation>
+    </message>
+    <message>
+        <source>This key came over an unprotected connection (http): anyone on the way could have replaced it. Trust it only if its fingerprint is the one the publisher gave you in writing or in person.</source>
+        <translation>Dieser Schlüssel kam über eine ungeschützte Verbindung (http): Jeder auf dem Weg könnte ihn ausgetauscht haben. Vertrauen Sie ihm nur, wenn sein Fingerabdruck der ist, den Ihnen der Herausgeber schriftlich oder persönlich gegeben hat.</translation>
+    </message>
+    <message>
+        <source>Show key</source>
+        <translation>Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>Trust this publisher?</source>
+        <translation>Diesem Herausgeber vertrauen?</translation>
+    </message>
+    <message>
+        <source>Publisher key (optional, as the publisher gave it to you)</source>
+        <translation>Herausgeberschlüssel (optional, wie vom Herausgeber erhalten)</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher: the key beside the language pack is not the trusted key, whatever id it shows</source>
+        <translation>Von einem anderen Herausgeber signiert: Der Schlüssel neben dem Sprachpaket ist nicht der vertrauenswürdige Schlüssel, welche ID er auch zeigt</translation>
+    </message>
+    <message>
+        <source>Language packs signed by publisher key %1 (trusted)</source>
+        <translation>Sprachpakete signiert mit Herausgeberschlüssel %1 (vertrauenswürdig)</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack, offered under publisher key %1</source>
+        <translation>Unsigniertes Sprachpaket, angeboten unter Herausgeberschlüssel %1</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack: its signature does not match the publisher key offered with it</source>
+        <translation>Unsigniertes Sprachpaket: Seine Signatur passt nicht zum angebotenen Herausgeberschlüssel</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack</source>
+        <translation>Unsigniertes Sprachpaket</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>Trust this publisher for language packs?</source>
+        <translation>Diesem Herausgeber für Sprachpakete vertrauen?</translation>
+    </message>
+    <message>
+        <source>Signed by publisher %1</source>
+        <translation>Signiert vom Herausgeber %1</translation>
+    </message>
+    <message>
+        <source>Unsigned</source>
+        <translation>Unsigniert</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWizardPageBase</name>
     <message>
         <source>The profile needs a name.</source>

@@ -527,6 +527,93 @@
     </message>
 </context>
 <context>
+    <name>SecurityTexts</name>
+    <message>
+        <source>Fingerprint: %1</source>
+        <translation>Odcisk klucza: %1</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher: the key beside the project is not the trusted key, whatever id it shows</source>
+        <translation>Podpisane przez innego wydawcę: klucz obok projektu nie jest zaufanym kluczem, niezależnie od pokazywanego identyfikatora</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (trusted)</source>
+        <translation>Klucz wydawcy %1 (zaufany)</translation>
+    </message>
+    <message>
+        <source>Publisher key %1 (as entered)</source>
+        <translation>Klucz wydawcy %1 (wprowadzony)</translation>
+    </message>
+    <message>
+        <source>Looking for the publisher&apos;s signature...</source>
+        <translation>Szukanie podpisu wydawcy...</translation>
+    </message>
+    <message>
+        <source>Publisher key %1</source>
+        <translation>Klucz wydawcy %1</translation>
+    </message>
+    <message>
+        <source>The project&apos;s signature does not match the publisher key offered with it</source>
+        <translation>Podpis projektu nie pasuje do oferowanego klucza wydawcy</translation>
+    </message>
+    <message>
+        <source>Unsigned project</source>
+        <translation>Projekt bez podpisu</translation>
+    </message>
+    <message>
+        <source>This key came over an unprotected connection (http): anyone on the way could have replaced it. Trust it only if its fingerprint is the one the publisher gave you in writing or in person.</source>
+        <translation>Ten klucz przyszedł przez niechronione połączenie (http): każdy po drodze mógł go podmienić. Zaufaj mu tylko wtedy, gdy jego odcisk jest tym, który wydawca przekazał ci na piśmie lub osobiście.</translation>
+    </message>
+    <message>
+        <source>Show key</source>
+        <translation>Pokaż klucz</translation>
+    </message>
+    <message>
+        <source>Trust this publisher?</source>
+        <translation>Zaufać temu wydawcy?</translation>
+    </message>
+    <message>
+        <source>Publisher key (optional, as the publisher gave it to you)</source>
+        <translation>Klucz wydawcy (opcjonalnie, tak jak przekazał go wydawca)</translation>
+    </message>
+    <message>
+        <source>Signed by another publisher: the key beside the language pack is not the trusted key, whatever id it shows</source>
+        <translation>Podpisane przez innego wydawcę: klucz obok pakietu językowego nie jest zaufanym kluczem, niezależnie od pokazywanego identyfikatora</translation>
+    </message>
+    <message>
+        <source>Language packs signed by publisher key %1 (trusted)</source>
+        <translation>Pakiety językowe podpisane kluczem wydawcy %1 (zaufany)</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack, offered under publisher key %1</source>
+        <translation>Pakiet językowy bez podpisu, oferowany z kluczem wydawcy %1</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack: its signature does not match the publisher key offered with it</source>
+        <translation>Pakiet językowy bez podpisu: jego podpis nie pasuje do oferowanego klucza wydawcy</translation>
+    </message>
+    <message>
+        <source>Unsigned language pack</source>
+        <translation>Pakiet językowy bez podpisu</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are downloaded. Refused: %1</source>
+        <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+    </message>
+    <message>
+        <source>Trust this publisher for language packs?</source>
+        <translation>Zaufać temu wydawcy w sprawie pakietów językowych?</translation>
+    </message>
+    <message>
+        <source>Signed by publisher %1</source>
+        <translation>Podpisany przez wydawcę %1</translation>
+    </message>
+    <message>
+        <source>Unsigned</source>
+        <translation>Bez podpisu</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWizardPageBase</name>
     <message>
         <source>The profile needs a name.</source>

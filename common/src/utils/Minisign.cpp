@@ -1,6 +1,7 @@
 #include "common/utils/Minisign.h"
 
 #include "common/Exceptions.h"
+#include "common/utils/Crypto.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -36,6 +37,9 @@ constexpr std::size_t KEY_ID_SIZE = std::tuple_size_v<MinisignKeyId>;
 constexpr std::size_t PUBLIC_KEY_SIZE = std::tuple_size_v<decltype(MinisignKey::publicKey)>;
 constexpr std::size_t SIGNATURE_SIZE = std::tuple_size_v<decltype(MinisignSignature::signature)>;
 constexpr std::size_t BLAKE2B_512_SIZE = 64;
+// 128 bits: a second key with the same fingerprint costs 2^128 tries, and 32 hex digits are
+// still read aloud over a telephone.
+constexpr std::size_t FINGERPRINT_BYTES = 16;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -386,6 +390,42 @@ std::string minisignKeyIdText(const MinisignKeyId &keyId)
         number >>= 4;
     } while (number != 0);
     return text;
+}
+
+std::string minisignKeyFingerprint(const std::array<std::uint8_t, 32> &publicKey)
+{
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(publicKey.data(), publicKey.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
+        size < FINGERPRINT_BYTES) {
+        ERR_clear_error();
+        COMMON_THROW(CryptoException, "::EVP_Digest() for SHA-256 failed");
+    }
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(FINGERPRINT_BYTES * 2 + FINGERPRINT_BYTES / 2 - 1);
+    for (std::size_t i = 0; i < FINGERPRINT_BYTES; ++i) {
+        if (i > 0 && i % 2 == 0) {
+            text += ' ';
+        }
+        text += DIGITS[digest[i] >> 4];
+        text += DIGITS[digest[i] & 0x0f];
+    }
+    return text;
+}
+
+std::string minisignKeyLine(const MinisignKey &key)
+{
+    // The algorithm "Ed", the key id, the Ed25519 public key.
+    Bytes raw{'E', 'd'};
+    raw.insert(raw.end(), key.keyId.begin(), key.keyId.end());
+    raw.insert(raw.end(), key.publicKey.begin(), key.publicKey.end());
+    return cryptoBase64Encode(raw.data(), raw.size());
+}
+
+bool sameMinisignKey(const MinisignKey &a, const MinisignKey &b)
+{
+    return a.publicKey == b.publicKey && a.keyId == b.keyId;
 }
 
 std::optional<std::string> minisignTrustedFileName(std::string_view trustedComment)

@@ -156,6 +156,8 @@ Item {
             fakeOffer.state = data.state
             const trust = findChild(loader.item, "trustPublisherSwitch")
             if (data.trust && trust.visible) {
+                // The page's column places the row only when it is laid out again.
+                waitForItemPolished(findChild(loader.item, "trustPublisherRow").parent)
                 waitForItemPolished(trust)
                 mouseClick(trust)
                 verify(trust.checked)

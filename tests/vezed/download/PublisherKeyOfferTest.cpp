@@ -3,10 +3,12 @@
 // is offered only when the descriptor's signature verifies with it.
 #include "vezed/download/PublisherKeyOffer.h"
 
+#include "HttpsFileServer.h"
 #include "UpdateServer.h"
 
 #include "TempDir.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -54,6 +56,28 @@ std::string readAll(const std::string &path)
 {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// `line` (a key's or a signature's base64 line) with the key id of `idFrom` (a key line).
+QString withKeyIdOf(const QString &line, const QString &idFrom)
+{
+    QByteArray raw = QByteArray::fromBase64(line.toLatin1());
+    const QByteArray id = QByteArray::fromBase64(idFrom.toLatin1()).mid(2, 8);
+    raw.replace(2, 8, id);
+    return QString::fromLatin1(raw.toBase64());
+}
+
+// Worked out here from the key's bytes: the first 16 bytes of their SHA-256, four hex digits a
+// group.
+QString expectedFingerprint(const QString &keyLine)
+{
+    const QByteArray publicKey = QByteArray::fromBase64(keyLine.toLatin1()).mid(10);
+    const QByteArray hex = QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).left(16).toHex();
+    QStringList groups;
+    for (int i = 0; i < hex.size(); i += 4) {
+        groups << QString::fromLatin1(hex.mid(i, 4));
+    }
+    return groups.join(' ');
 }
 
 } // namespace
@@ -107,6 +131,33 @@ private:
 
     const KeyPair &pair(const QString &name) const { return name == "a" ? m_a : m_b; }
 
+    // The descriptor signed and the key placed beside it in `folder`: by "a", or by the impostor
+    // (b's key bytes under a's id, and b's signature relabelled with a's id, as a hostile
+    // server would publish them).
+    bool placeSigned(const boost::filesystem::path &folder, const QString &signer)
+    {
+        boost::filesystem::create_directories(folder);
+        vezedtest::writeFile((folder / "demo.xml").string(), DESCRIPTOR);
+        if (signer == "a") {
+            boost::filesystem::copy_file(m_a.publicPath, folder / "minisign.pub",
+                                         boost::filesystem::copy_options::overwrite_existing);
+            return placeSignature(folder, m_a, "demo.xml", DESCRIPTOR);
+        }
+        if (!placeSignature(folder, m_b, "demo.xml", DESCRIPTOR)) {
+            return false;
+        }
+        const std::string signaturePath = (folder / "demo.xml.minisig").string();
+        QStringList lines = QString::fromStdString(readAll(signaturePath)).split('\n');
+        lines[1] = withKeyIdOf(lines[1], m_a.line);
+        vezedtest::writeFile(signaturePath, lines.join('\n').toStdString());
+        vezedtest::writeFile((folder / "minisign.pub").string(), "untrusted comment: minisign public key " +
+                                                                     m_a.id.toStdString() + "\n" +
+                                                                     impostorLine().toStdString() + "\n");
+        return true;
+    }
+
+    QString impostorLine() const { return withKeyIdOf(m_b.line, m_a.line); }
+
 private slots:
     void initTestCase()
     {
@@ -117,6 +168,8 @@ private slots:
         QVERIFY(m_a.id != m_b.id);
         m_server = std::make_unique<vezudesim::UpdateServer>(m_site.path().string(), "127.0.0.1", 0);
         m_server->start();
+        QVERIFY(m_https.start(QString::fromStdString(m_keys.path().string()),
+                              QString::fromStdString(m_site.path().string())));
     }
 
     void cleanupTestCase() { m_server->stop(); }
@@ -192,6 +245,59 @@ private slots:
         QCOMPARE(states.first().at(0).value<State>(), PublisherKeyOffer::OFFERSTATE_FETCHING);
     }
 
+    // What the operator is shown and may trust: the key's bytes decide, never its id, and a key
+    // that came over http is marked as such.
+    void trust_table_data()
+    {
+        QTest::addColumn<QString>("beside");  // "a", or "impostor": b's bytes under a's id
+        QTest::addColumn<QString>("trusted"); // the key already trusted: "a" or ""
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("offered"); // whether the key beside can be taken into a profile
+
+        QTest::newRow("publisher's key over http") << "a"
+                                                   << "" << false << PublisherKeyOffer::OFFERSTATE_OFFERED << true;
+        QTest::newRow("publisher's key over https") << "a"
+                                                    << "" << true << PublisherKeyOffer::OFFERSTATE_OFFERED << true;
+        QTest::newRow("publisher's id, other bytes, nothing trusted, http")
+            << "impostor"
+            << "" << false << PublisherKeyOffer::OFFERSTATE_OFFERED << true;
+        QTest::newRow("publisher's id, other bytes, publisher trusted, http")
+            << "impostor"
+            << "a" << false << PublisherKeyOffer::OFFERSTATE_OTHER_PUBLISHER << false;
+        QTest::newRow("publisher's id, other bytes, publisher trusted, https")
+            << "impostor"
+            << "a" << true << PublisherKeyOffer::OFFERSTATE_OTHER_PUBLISHER << false;
+        QTest::newRow("publisher's key, publisher trusted")
+            << "a"
+            << "a" << false << PublisherKeyOffer::OFFERSTATE_OFFERED << true;
+    }
+
+    void trust_table()
+    {
+        QFETCH(QString, beside);
+        QFETCH(QString, trusted);
+        QFETCH(bool, https);
+        QFETCH(State, state);
+        QFETCH(bool, offered);
+
+        const std::string caseFolder = "trust" + std::to_string(++m_cases);
+        QVERIFY(placeSigned(m_site.path() / caseFolder, beside));
+        const QString keyLine = beside == "a" ? m_a.line : impostorLine();
+
+        PublisherKeyOffer offer;
+        offer.setTrustedKey(trusted == "a" ? m_a.line : QString());
+        const QString path = QString::fromStdString("/" + caseFolder + "/demo.xml");
+        QVERIFY(lookUp(offer, https ? m_https.url(path) : urlOf(caseFolder)));
+        QCOMPARE(offer.getState(), state);
+        // The id is the publisher's either way: only the fingerprint tells the keys apart.
+        QCOMPARE(offer.getKeyId(), m_a.id);
+        QCOMPARE(offer.getFingerprint(), expectedFingerprint(keyLine));
+        QCOMPARE(offer.getFingerprint() == expectedFingerprint(m_a.line), beside == "a");
+        QCOMPARE(offer.getSecure(), https);
+        QCOMPARE(offer.getPublicKey(), offered ? keyLine : QString());
+    }
+
     // Another address starts a fresh look: nothing of the last one's answer stays.
     void a_new_address_forgets_the_last_offer()
     {
@@ -252,6 +358,7 @@ private:
     vezedtest::TempDir m_keys;
     vezedtest::TempDir m_site;
     std::unique_ptr<vezudesim::UpdateServer> m_server;
+    vezedtest::HttpsFileServer m_https;
     KeyPair m_a;
     KeyPair m_b;
     int m_cases = 0;

@@ -19,7 +19,9 @@ SettingsWizardPageBase {
     // credentials) the save would overwrite.
     readonly property string nameProblem: profileNameProblem(page.profile, profileNameField.editText)
     property bool saveFailed: false
-    hint: nameProblem !== "" ? nameProblem : saveFailed ? qsTr("The profile could not be saved.") : ""
+    hint: nameProblem !== "" ? nameProblem : pastedKeyField.visible && pastedKeyField.problem !== ""
+                                             ? pastedKeyField.problem
+                                             : saveFailed ? qsTr("The profile could not be saved.") : ""
 
     // The publisher key the profile already trusts ("" when none): then nothing is asked.
     readonly property string trustedKey: page.profile ? page.profile.projectPublisherKey : ""
@@ -27,26 +29,47 @@ SettingsWizardPageBase {
     property string chosenDescriptorUrl: ""
     // What the update server offers beside that descriptor; a stand-in may take its place.
     property var keyOffer: publisherKeyOffer
-    readonly property bool asksTrust: page.trustedKey === "" && page.projectIdx >= 0 && page.keyOffer !== null
+    // A key the operator pasted, as the publisher handed it out: it wins over the offer.
+    readonly property string pastedKey: pastedKeyField.visible ? pastedKeyField.value : ""
+    readonly property bool asksTrust: page.trustedKey === "" && page.pastedKey === "" && page.projectIdx >= 0
+                                      && page.keyOffer !== null
                                       && page.keyOffer.state === PublisherKeyOffer.OFFERSTATE_OFFERED
+    // A key offered over http could have been swapped on the way: the page says so.
+    readonly property bool offerUnprotected: page.asksTrust && !page.keyOffer.secure
     readonly property string publisherText: publisherTextFor(page.keyOffer ? page.keyOffer.state : -1)
+    // The key the fingerprint and "show key" are about: the pasted one, the trusted one, or the
+    // one offered (also another publisher's, so that the operator sees it is not theirs).
+    readonly property string shownKey: page.pastedKey !== "" ? page.pastedKey
+                                       : page.trustedKey !== "" ? page.trustedKey
+                                       : page.asksTrust ? page.keyOffer.publicKey : ""
+    readonly property string shownFingerprint: page.shownKey !== "" ? PublisherKey.fingerprint(page.shownKey)
+                                               : page.projectIdx >= 0 && page.keyOffer !== null
+                                                 && page.keyOffer.state === PublisherKeyOffer.OFFERSTATE_OTHER_PUBLISHER
+                                                 && page.keyOffer.fingerprint !== undefined
+                                               ? page.keyOffer.fingerprint : ""
 
     Component.onCompleted: appManager = VeZED.appManager
 
+    // Trust questions and signer states are security texts: only the program's own
+    // translations may word them.
     function publisherTextFor(state) {
+        if (page.trustedKey !== "" && page.projectIdx >= 0 && state === PublisherKeyOffer.OFFERSTATE_OTHER_PUBLISHER)
+            return qsTranslate("SecurityTexts", "Signed by another publisher: the key beside the project is not the trusted key, whatever id it shows")
         if (page.trustedKey !== "")
-            return qsTr("Publisher key %1 (trusted)").arg(PublisherKey.keyId(page.trustedKey))
+            return qsTranslate("SecurityTexts", "Publisher key %1 (trusted)").arg(PublisherKey.keyId(page.trustedKey))
         if (page.projectIdx < 0)
             return ""
+        if (page.pastedKey !== "")
+            return qsTranslate("SecurityTexts", "Publisher key %1 (as entered)").arg(PublisherKey.keyId(page.pastedKey))
         switch (state) {
         case PublisherKeyOffer.OFFERSTATE_FETCHING:
-            return qsTr("Looking for the publisher's signature...")
+            return qsTranslate("SecurityTexts", "Looking for the publisher's signature...")
         case PublisherKeyOffer.OFFERSTATE_OFFERED:
-            return qsTr("Publisher key %1").arg(page.keyOffer.keyId)
+            return qsTranslate("SecurityTexts", "Publisher key %1").arg(page.keyOffer.keyId)
         case PublisherKeyOffer.OFFERSTATE_MISMATCH:
-            return qsTr("The project's signature does not match the publisher key offered with it")
+            return qsTranslate("SecurityTexts", "The project's signature does not match the publisher key offered with it")
         case PublisherKeyOffer.OFFERSTATE_UNSIGNED:
-            return qsTr("Unsigned project")
+            return qsTranslate("SecurityTexts", "Unsigned project")
         default:
             return ""
         }
@@ -56,8 +79,11 @@ SettingsWizardPageBase {
     function takeChoice(upi) {
         page.profile.selectedProjectName = upi.name
         page.profile.projectDescFileUrl = upi.descFileUrl
-        // Trust is given to the key shown, and only to one the descriptor's signature matched.
-        if (page.asksTrust && trustPublisherSwitch.checked && page.keyOffer.publicKey !== "")
+        // Trust is given to the key the operator entered, or to the key shown, and only to one
+        // the descriptor's signature matched.
+        if (page.trustedKey === "" && page.pastedKey !== "")
+            page.profile.projectPublisherKey = page.pastedKey
+        else if (page.asksTrust && trustPublisherSwitch.checked && page.keyOffer.publicKey !== "")
             page.profile.projectPublisherKey = page.keyOffer.publicKey
     }
 
@@ -84,9 +110,10 @@ SettingsWizardPageBase {
 
     PublisherKeyOffer {
         id: publisherKeyOffer
-        // A profile that trusts a key already has its answer; the update page holds the
-        // project to that key.
-        descriptorUrl: page.trustedKey === "" ? page.chosenDescriptorUrl : ""
+        // Looked at with a trusted key too: a key beside the project with other bytes is shown
+        // as another publisher's, whatever id it carries.
+        descriptorUrl: page.chosenDescriptorUrl
+        trustedKey: page.trustedKey
     }
 
     Connections {
@@ -173,7 +200,69 @@ SettingsWizardPageBase {
                 anchors.verticalCenter: trustPublisherSwitch.verticalCenter
                 width: parent.width - trustPublisherSwitch.width - parent.spacing
                 wrapMode: Text.WordWrap
-                text: qsTr("Trust this publisher?")
+                text: qsTranslate("SecurityTexts", "Trust this publisher?")
+            }
+        }
+
+        // What identifies the key, and where the operator can enter it: laid out on their own,
+        // so that what they show never moves the question above.
+        Column {
+            width: column.width
+            spacing: VxQmlDefs.defaultSpacing
+            visible: page.projectIdx >= 0 || page.trustedKey !== ""
+
+            VeZEDControls.Label {
+                objectName: "publisherFingerprintLabel"
+                width: column.width
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                text: page.shownFingerprint !== ""
+                      ? qsTranslate("SecurityTexts", "Fingerprint: %1").arg(page.shownFingerprint) : ""
+            }
+
+            VeZEDControls.Label {
+                objectName: "unprotectedKeyWarning"
+                width: column.width
+                wrapMode: Text.WordWrap
+                visible: page.offerUnprotected
+                color: VxQmlDefs.warningStateColor
+                text: qsTranslate("SecurityTexts", "This key came over an unprotected connection (http): anyone on the way could have replaced it. Trust it only if its fingerprint is the one the publisher gave you in writing or in person.")
+            }
+
+            Row {
+                objectName: "showKeyRow"
+                width: column.width
+                spacing: VxQmlDefs.defaultSpacing
+                visible: page.shownKey !== ""
+
+                Switch {
+                    id: showKeySwitch
+                    objectName: "showKeySwitch"
+                }
+                VeZEDControls.Label {
+                    anchors.verticalCenter: showKeySwitch.verticalCenter
+                    width: parent.width - showKeySwitch.width - parent.spacing
+                    wrapMode: Text.WordWrap
+                    text: qsTranslate("SecurityTexts", "Show key")
+                }
+            }
+
+            VeZEDControls.Label {
+                objectName: "publicKeyLineLabel"
+                width: column.width
+                wrapMode: Text.WrapAnywhere
+                visible: showKeySwitch.checked && page.shownKey !== ""
+                text: page.shownKey
+            }
+
+            // The publisher's key as they handed it out, for a descriptor that came unsigned or
+            // over http, or to be sure of the key whatever the server offers.
+            VeZEDControls.PublisherKeyField {
+                id: pastedKeyField
+                objectName: "pastedKeyField"
+                width: column.width
+                visible: page.trustedKey === "" && page.projectIdx >= 0
+                titleText: qsTranslate("SecurityTexts", "Publisher key (optional, as the publisher gave it to you)")
             }
         }
     }

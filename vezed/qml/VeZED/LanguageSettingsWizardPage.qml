@@ -17,6 +17,41 @@ SettingsWizardPageBase {
     readonly property int downloadStatus: downloadManager ? downloadManager.status : DownloadManager.DOWNLOADSTATUS_OK
     readonly property bool languageChosen: langManager !== null && langManager.language !== null
 
+    // The key language packs must be signed with ("" when none is trusted yet: the pack is
+    // used unsigned, as it always was).
+    readonly property string trustedKey: Config.languagesPackagePublisherKey
+    // What the update server offers beside the pack; a stand-in may take its place.
+    property var keyOffer: packKeyOffer
+    readonly property bool asksTrust: page.trustedKey === "" && page.keyOffer !== null
+                                      && page.keyOffer.state === PublisherKeyOffer.OFFERSTATE_OFFERED
+    readonly property bool offerUnprotected: page.asksTrust && !page.keyOffer.secure
+    readonly property string shownKey: page.trustedKey !== "" ? page.trustedKey
+                                       : page.asksTrust ? page.keyOffer.publicKey : ""
+    readonly property string shownFingerprint: page.shownKey !== "" ? PublisherKey.fingerprint(page.shownKey)
+                                               : page.keyOffer !== null
+                                                 && page.keyOffer.state === PublisherKeyOffer.OFFERSTATE_OTHER_PUBLISHER
+                                                 && page.keyOffer.fingerprint !== undefined
+                                               ? page.keyOffer.fingerprint : ""
+    readonly property string packSignerText: packSignerTextFor(page.keyOffer ? page.keyOffer.state : -1)
+
+    // Who vouches for the pack: security texts, worded only by the program's own translations.
+    function packSignerTextFor(state) {
+        if (page.trustedKey !== "" && state === PublisherKeyOffer.OFFERSTATE_OTHER_PUBLISHER)
+            return qsTranslate("SecurityTexts", "Signed by another publisher: the key beside the language pack is not the trusted key, whatever id it shows")
+        if (page.trustedKey !== "")
+            return qsTranslate("SecurityTexts", "Language packs signed by publisher key %1 (trusted)")
+                   .arg(PublisherKey.keyId(page.trustedKey))
+        switch (state) {
+        case PublisherKeyOffer.OFFERSTATE_OFFERED:
+            return qsTranslate("SecurityTexts", "Unsigned language pack, offered under publisher key %1")
+                   .arg(page.keyOffer.keyId)
+        case PublisherKeyOffer.OFFERSTATE_MISMATCH:
+            return qsTranslate("SecurityTexts", "Unsigned language pack: its signature does not match the publisher key offered with it")
+        default:
+            return qsTranslate("SecurityTexts", "Unsigned language pack")
+        }
+    }
+
     // The download status as the status label shows it.
     function statusText(status) {
         return statusLabel.textOf(status)
@@ -26,7 +61,14 @@ SettingsWizardPageBase {
         return statusLabel.colorOf(status)
     }
 
+    function takeTrust() {
+        // Trust goes only to the key shown, one the pack's own signature matched.
+        if (page.asksTrust && trustPackSwitch.checked && page.keyOffer.publicKey !== "")
+            Config.languagesPackagePublisherKey = page.keyOffer.publicKey
+    }
+
     function accept() {
+        takeTrust()
         Config.currentLanguage = langManager.language.tag
         Config.saveSettings()
         // After a project has been shown, the language is all the operator came for.
@@ -41,6 +83,19 @@ SettingsWizardPageBase {
         langManager.start()
     }
     Component.onDestruction: langManager.stop()
+
+    PublisherKeyOffer {
+        id: packKeyOffer
+        // The pack is signed like a descriptor: "lang.zip.minisig" and "minisign.pub" beside it.
+        descriptorUrl: Config.languagesPackageRemoteUrl
+        trustedKey: page.trustedKey
+    }
+
+    Connections {
+        target: page.keyOffer
+        // Trust goes to one key: another look asks again.
+        function onStateChanged() { trustPackSwitch.checked = false }
+    }
 
     content: Column {
         id: contentColumn
@@ -114,8 +169,80 @@ SettingsWizardPageBase {
             wrapMode: Text.WrapAnywhere
             visible: page.downloadStatus === DownloadManager.DOWNLOADSTATUS_REFUSED
             color: VxQmlDefs.badStateColor
-            text: qsTr("Only http and https addresses are downloaded. Refused: %1")
+            text: qsTranslate("SecurityTexts", "Only http and https addresses are downloaded. Refused: %1")
                   .arg(page.downloadManager ? page.downloadManager.url : "")
+        }
+
+        VeZEDControls.Label {
+            objectName: "packSignerLabel"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: page.packSignerText
+            color: page.trustedKey !== "" && page.keyOffer !== null
+                   && page.keyOffer.state !== PublisherKeyOffer.OFFERSTATE_OTHER_PUBLISHER
+                   ? VxQmlDefs.goodStateColor : VxQmlDefs.warningStateColor
+        }
+
+        VeZEDControls.Label {
+            objectName: "packFingerprintLabel"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            visible: text !== ""
+            text: page.shownFingerprint !== ""
+                  ? qsTranslate("SecurityTexts", "Fingerprint: %1").arg(page.shownFingerprint) : ""
+        }
+
+        VeZEDControls.Label {
+            objectName: "unprotectedKeyWarning"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            visible: page.offerUnprotected
+            color: VxQmlDefs.warningStateColor
+            text: qsTranslate("SecurityTexts", "This key came over an unprotected connection (http): anyone on the way could have replaced it. Trust it only if its fingerprint is the one the publisher gave you in writing or in person.")
+        }
+
+        Row {
+            objectName: "showPackKeyRow"
+            width: parent.width
+            spacing: VxQmlDefs.defaultSpacing
+            visible: page.shownKey !== ""
+
+            Switch {
+                id: showPackKeySwitch
+                objectName: "showKeySwitch"
+            }
+            VeZEDControls.Label {
+                anchors.verticalCenter: showPackKeySwitch.verticalCenter
+                width: parent.width - showPackKeySwitch.width - parent.spacing
+                wrapMode: Text.WordWrap
+                text: qsTranslate("SecurityTexts", "Show key")
+            }
+        }
+
+        VeZEDControls.Label {
+            objectName: "publicKeyLineLabel"
+            width: parent.width
+            wrapMode: Text.WrapAnywhere
+            visible: showPackKeySwitch.checked && page.shownKey !== ""
+            text: page.shownKey
+        }
+
+        Row {
+            objectName: "trustPackRow"
+            width: parent.width
+            spacing: VxQmlDefs.defaultSpacing
+            visible: page.asksTrust
+
+            Switch {
+                id: trustPackSwitch
+                objectName: "trustPackSwitch"
+            }
+            VeZEDControls.Label {
+                anchors.verticalCenter: trustPackSwitch.verticalCenter
+                width: parent.width - trustPackSwitch.width - parent.spacing
+                wrapMode: Text.WordWrap
+                text: qsTranslate("SecurityTexts", "Trust this publisher for language packs?")
+            }
         }
 
         VeZEDControls.LabeledSwitch {

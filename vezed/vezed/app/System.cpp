@@ -5,9 +5,11 @@
 #include "vezed/app/AppVersion.h"
 #include "vezed/app/StatusLink.h"
 #include "vezed/connection/StorageLink.h"
+#include "vezed/i18n/SecurityTranslator.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
 #include "vezed/projects/PreviousProject.h"
+#include "vezed/projects/SignedProjectRecord.h"
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/Paths.h"
@@ -29,6 +31,19 @@
 namespace vezed {
 
 namespace {
+
+// The security texts come from the program's own translations whatever a downloaded pack or
+// project says: the translator installed last is asked first.
+void putSecurityTranslatorFirst(QCoreApplication &application, const QString &language)
+{
+    auto *security = application.findChild<i18n::SecurityTranslator *>(QString(), Qt::FindDirectChildrenOnly);
+    if (security == nullptr) {
+        security = new i18n::SecurityTranslator(&application);
+    }
+    QCoreApplication::removeTranslator(security);
+    security->setLanguage(language);
+    QCoreApplication::installTranslator(security);
+}
 
 void createSubdirectory(const QString &path, const char *what)
 {
@@ -65,8 +80,9 @@ void removeUnfinishedDocumentSaves()
     removeUnfinishedSaves(getMainConfigFilePath());
     const QDir profiles(getProfilesDirectoryPath());
     for (const QString &profile : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        removeUnfinishedSaves(profiles.filePath(profile) + QLatin1Char('/') +
-                              QLatin1String(profiles::VEZED_PROFILE_CONFIG_FILE_NAME));
+        const QString folder = profiles.filePath(profile) + QLatin1Char('/');
+        removeUnfinishedSaves(folder + QLatin1String(profiles::VEZED_PROFILE_CONFIG_FILE_NAME));
+        removeUnfinishedSaves(folder + QLatin1String(SignedProjectRecord::FILE_NAME));
     }
 }
 
@@ -174,9 +190,10 @@ void System::installApplicationTranslator(const QString &language)
     // look for and nothing to warn about.
     if (!QDir(dir).exists() || language == QLatin1String("en") || language.isEmpty()) {
         removeHeldTranslator(m_appTranslator);
-        return;
+    } else {
+        installHeldTranslator(m_appTranslator, language, dir, "");
     }
-    installHeldTranslator(m_appTranslator, language, dir, "");
+    putSecurityTranslatorFirst(*this, language);
 }
 
 void System::switchApplicationLanguage(const QString &language)
@@ -191,7 +208,9 @@ void System::switchApplicationLanguage(const QString &language)
 
 void System::installProjectTranslator(const QString &language, const QString &dir)
 {
-    if (installHeldTranslator(m_projectTranslator, language, dir, "user project ")) {
+    const bool installed = installHeldTranslator(m_projectTranslator, language, dir, "user project ");
+    putSecurityTranslatorFirst(*this, language);
+    if (installed) {
         common::Log(common::LogLevel::Debug) << "user project translator for language: " << language.toStdString()
                                              << " in directory: " << dir.toStdString() << " installed successfully";
     }

@@ -20,6 +20,16 @@ std::optional<common::utils::MinisignKey> PublisherKey::parse(const QString &tex
     }
 }
 
+QString PublisherKey::fingerprintOf(const common::utils::MinisignKey &key)
+{
+    return QString::fromStdString(common::utils::minisignKeyFingerprint(key.publicKey));
+}
+
+QString PublisherKey::lineOf(const common::utils::MinisignKey &key)
+{
+    return QString::fromStdString(common::utils::minisignKeyLine(key));
+}
+
 QString PublisherKey::keyId(const QString &text) const
 {
     const std::optional<common::utils::MinisignKey> key = parse(text);
@@ -29,14 +39,20 @@ QString PublisherKey::keyId(const QString &text) const
 QString PublisherKey::keyLine(const QString &text) const
 {
     const std::optional<common::utils::MinisignKey> key = parse(text);
-    if (!key) {
-        return QString();
-    }
-    // Algorithm "Ed", key id, public key: the layout minisign writes.
-    QByteArray bytes("Ed");
-    bytes.append(reinterpret_cast<const char *>(key->keyId.data()), static_cast<qsizetype>(key->keyId.size()));
-    bytes.append(reinterpret_cast<const char *>(key->publicKey.data()), static_cast<qsizetype>(key->publicKey.size()));
-    return QString::fromLatin1(bytes.toBase64());
+    return key ? lineOf(*key) : QString();
+}
+
+QString PublisherKey::fingerprint(const QString &text) const
+{
+    const std::optional<common::utils::MinisignKey> key = parse(text);
+    return key ? fingerprintOf(*key) : QString();
+}
+
+bool PublisherKey::sameKey(const QString &a, const QString &b) const
+{
+    const std::optional<common::utils::MinisignKey> first = parse(a);
+    const std::optional<common::utils::MinisignKey> second = parse(b);
+    return first && second && common::utils::sameMinisignKey(*first, *second);
 }
 
 } // namespace vezed

@@ -1,5 +1,7 @@
 #include "vezed/download/PublisherKeyOffer.h"
 
+#include "vezed/download/PublisherKey.h"
+
 #include "vezed/support/NotifyingSetter.h"
 
 #include "common/Log.h"
@@ -35,11 +37,14 @@ PublisherKeyOffer::~PublisherKeyOffer()
 
 QString PublisherKeyOffer::publicKeyLine(const common::utils::MinisignKey &key)
 {
-    // minisign's layout: the algorithm "Ed", the key id, the Ed25519 public key.
-    QByteArray raw("Ed");
-    raw.append(reinterpret_cast<const char *>(key.keyId.data()), static_cast<qsizetype>(key.keyId.size()));
-    raw.append(reinterpret_cast<const char *>(key.publicKey.data()), static_cast<qsizetype>(key.publicKey.size()));
-    return QString::fromLatin1(raw.toBase64());
+    return PublisherKey::lineOf(key);
+}
+
+bool PublisherKeyOffer::isSecureUrl(const QUrl &url)
+{
+    // The key is fetched beside the file, so by the same scheme; the download manager refuses
+    // a redirect from https to http.
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 QUrl PublisherKeyOffer::keyUrlFor(const QUrl &descriptorUrl)
@@ -65,6 +70,15 @@ void PublisherKeyOffer::setDescriptorUrl(const QString &url)
     start();
 }
 
+void PublisherKeyOffer::setTrustedKey(const QString &key)
+{
+    if (key == m_trustedKey) {
+        return;
+    }
+    m_trustedKey = key;
+    emit trustedKeyChanged(key);
+}
+
 void PublisherKeyOffer::cancel()
 {
     if (m_manager) {
@@ -83,6 +97,8 @@ void PublisherKeyOffer::start()
     m_key.clear();
     setKeyId({});
     setPublicKey({});
+    setFingerprint({});
+    setSecure(false);
     if (m_descriptorUrl.isEmpty()) {
         setState(OFFERSTATE_NONE);
         return;
@@ -168,17 +184,36 @@ void PublisherKeyOffer::judge(const QByteArray &descriptor)
         return;
     }
     const QString keyId = QString::fromStdString(common::utils::minisignKeyIdText(key->keyId));
+    const QString fingerprint = PublisherKey::fingerprintOf(*key);
+    setSecure(isSecureUrl(m_descriptorUrl));
+    const std::optional<common::utils::MinisignKey> trusted = PublisherKey::parse(m_trustedKey);
+    if (trusted && !common::utils::sameMinisignKey(*trusted, *key)) {
+        common::Log(common::LogLevel::Warning)
+            << "PublisherKeyOffer, " << where << " is signed by key " << keyId.toStdString() << " (fingerprint "
+            << fingerprint.toStdString() << "), not by the trusted key "
+            << common::utils::minisignKeyIdText(trusted->keyId) << " (fingerprint "
+            << PublisherKey::fingerprintOf(*trusted).toStdString() << "): another publisher";
+        finish(OFFERSTATE_OTHER_PUBLISHER, keyId, {}, fingerprint);
+        return;
+    }
     common::Log(common::LogLevel::Info) << "PublisherKeyOffer, " << where << " is signed by publisher key "
-                                        << keyId.toStdString() << ", offered for trust";
-    finish(OFFERSTATE_OFFERED, keyId, publicKeyLine(*key));
+                                        << keyId.toStdString() << ", fingerprint " << fingerprint.toStdString()
+                                        << (m_secure ? "" : ", fetched over an unprotected connection")
+                                        << ", offered for trust";
+    finish(OFFERSTATE_OFFERED, keyId, publicKeyLine(*key), fingerprint);
 }
 
-void PublisherKeyOffer::finish(OfferState state, const QString &keyId, const QString &publicKey)
+void PublisherKeyOffer::finish(OfferState state, const QString &keyId, const QString &publicKey,
+                               const QString &fingerprint)
 {
     m_signature.clear();
     m_key.clear();
     setKeyId(keyId);
     setPublicKey(publicKey);
+    setFingerprint(fingerprint);
+    if (fingerprint.isEmpty()) {
+        setSecure(false);
+    }
     setState(state);
 }
 
@@ -197,5 +232,7 @@ void PublisherKeyOffer::dropManager()
 VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setState, m_state, stateChanged, OfferState)
 VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setKeyId, m_keyId, keyIdChanged, const QString &)
 VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setPublicKey, m_publicKey, publicKeyChanged, const QString &)
+VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setFingerprint, m_fingerprint, fingerprintChanged, const QString &)
+VEZED_NOTIFYING_SETTER(PublisherKeyOffer, setSecure, m_secure, secureChanged, bool)
 
 } // namespace vezed

@@ -47,6 +47,19 @@ MinisignSignature parseMinisignSignature(std::string_view text);
 // zeros (so usually, but not always, 16 digits).
 std::string minisignKeyIdText(const MinisignKeyId &keyId);
 
+// The key as one base64 line, the way minisign writes it in a ".pub" file ("RW..."): what
+// profiles and settings store and what "show key" shows.
+std::string minisignKeyLine(const MinisignKey &key);
+
+// What an operator compares with the fingerprint the publisher handed out: the first 16 bytes
+// of the SHA-256 of the 32-byte Ed25519 public key, in lower-case hex, groups of four digits
+// separated by single blanks ("1a2b 3c4d ... 7e8f", 39 characters). The key id cannot serve:
+// it is 8 bytes the key's maker chooses freely, so anyone can give their key another's id.
+std::string minisignKeyFingerprint(const std::array<std::uint8_t, 32> &publicKey);
+
+// Whether two keys are the same key: the public key's bytes and the id, never the id alone.
+bool sameMinisignKey(const MinisignKey &a, const MinisignKey &b);
+
 // The "file:" field of a trusted comment ("timestamp:...\tfile:NAME\t..."), if there is exactly
 // one: of two, neither could be trusted to be the name the signer meant.
 std::optional<std::string> minisignTrustedFileName(std::string_view trustedComment);
