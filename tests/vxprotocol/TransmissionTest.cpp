@@ -2,6 +2,7 @@
 
 #include "vxprotocol/Exceptions.h"
 
+#include "common/StoppedException.h"
 #include "common/helpers/Deadline.h"
 
 #include "FakeCommDev.h"
@@ -10,8 +11,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vezedtest {
@@ -28,6 +36,41 @@ std::vector<std::uint8_t> frameOf(const std::string &message)
 {
     return Frame(std::string_view(message), ZERO_MAC, false).getFrame();
 }
+
+// A server on 127.0.0.1 that never says a word: the kernel completes every connection into the
+// backlog and takes the request in, nobody ever answers. What a hung device looks like.
+class SilentServer {
+public:
+    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+            ::listen(m_socket, 4) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+            m_port = std::to_string(ntohs(address.sin_port));
+        }
+    }
+
+    ~SilentServer()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    // Empty when the listener could not be set up.
+    const std::string &port() const { return m_port; }
+
+private:
+    int m_socket;
+    std::string m_port;
+};
 
 } // namespace
 
@@ -52,8 +95,8 @@ TEST(Transmission, ResponsesInSmallAndLargePieces)
         int receiveCalls;
     };
     const std::vector<PieceCase> cases = {
-        {"get_resp(a=1;);", 1, 30},            // one call per byte
-        {big, 4096, 2},                        // 2,000+ bytes need two chunks of 1024
+        {"get_resp(a=1;);", 1, 30}, // one call per byte
+        {big, 4096, 2},             // 2,000+ bytes need two chunks of 1024
         {"x", 1024, 1},
     };
     for (const PieceCase &c : cases) {
@@ -82,8 +125,7 @@ TEST(Transmission, DeviceFailuresNameTheDeviceAndTheCounts)
 
     FakeCommDev negative;
     negative.sendResults = {-1};
-    EXPECT_THROW(vxprotocol::transmit(negative, vxprotocol::Message("get(a;)"), false),
-                 common::CommunicationException);
+    EXPECT_THROW(vxprotocol::transmit(negative, vxprotocol::Message("get(a;)"), false), common::CommunicationException);
 }
 
 TEST(Transmission, CorruptResponseRaisesTheFrameError)
@@ -124,9 +166,17 @@ TEST(Transmission, DeadlineBoundsTheWholeAnswerHoweverItTrickles)
     };
     // "get_resp(a=1;);" makes a frame of 30 bytes; the budget is 500 ms.
     const std::vector<TrickleCase> cases = {
-        {"one byte every 200 ms is cut off", 1, milliseconds(200), false, {500, 300, 100},
+        {"one byte every 200 ms is cut off",
+         1,
+         milliseconds(200),
+         false,
+         {500, 300, 100},
          "]: fake:1: no complete answer within the 500 ms the exchange may take (3 bytes received)"},
-        {"waits shrink to what is left, rounded up", 1, milliseconds(170), false, {500, 330, 160},
+        {"waits shrink to what is left, rounded up",
+         1,
+         milliseconds(170),
+         false,
+         {500, 330, 160},
          "]: fake:1: no complete answer within the 500 ms the exchange may take (3 bytes received)"},
         {"pieces in time complete the answer", 10, milliseconds(100), true, {500, 400, 300}, ""},
         {"an answer in one piece takes one wait", 1024, milliseconds(499), true, {500}, ""},
@@ -162,18 +212,16 @@ TEST(Transmission, DeadlineFailuresSayWhatWasLeft)
     FakeCommDev silent;
     Frame request(std::string_view("get(a;);"), ZERO_MAC, false);
     EXPECT_THAT([&] { vxprotocol::transmit(silent, request, false, deadline, [&] { return start; }); },
-                ThrowsMessage<common::CommunicationException>(
-                    EndsWith("]: fake:1: no complete answer within the 300 ms the exchange may take (0 bytes received)")));
+                ThrowsMessage<common::CommunicationException>(EndsWith(
+                    "]: fake:1: no complete answer within the 300 ms the exchange may take (0 bytes received)")));
     EXPECT_EQ(silent.receiveTimeouts, std::vector<int>{300});
 
     // The time is gone before the request is out: nothing is sent, nothing awaited.
     FakeCommDev late;
     Frame second(std::string_view("get(a;);"), ZERO_MAC, false);
-    EXPECT_THAT([&] {
-        vxprotocol::transmit(late, second, false, deadline, [&] { return start + milliseconds(300); });
-    },
-                ThrowsMessage<common::CommunicationException>(
-                    EndsWith("]: fake:1: request not sent within the 300 ms the exchange may take (0 of 23 bytes sent)")));
+    EXPECT_THAT([&] { vxprotocol::transmit(late, second, false, deadline, [&] { return start + milliseconds(300); }); },
+                ThrowsMessage<common::CommunicationException>(EndsWith(
+                    "]: fake:1: request not sent within the 300 ms the exchange may take (0 of 23 bytes sent)")));
     EXPECT_TRUE(late.sent.empty());
     EXPECT_EQ(late.receiveCalls, 0);
 
@@ -237,6 +285,56 @@ TEST(Transmission, FrameExchangeLeavesTheResponseInTheFrame)
     Frame frame(std::string_view("set(a=1;);"), ZERO_MAC, false);
     vxprotocol::transmit(dev, frame, false);
     EXPECT_EQ(frame.getMessageView(), "set_resp();");
+}
+
+TEST(Transmission, ExchangeWithASilentServerEndsSoonOnTheStopAndOnlyThenSaysStopped)
+{
+    using std::chrono::milliseconds;
+    struct StopCase {
+        const char *name;
+        bool withFlag;
+        bool raised;
+        milliseconds timeout;
+    };
+    // Raised long before the time-out, the stop ends the exchange; otherwise the time-out does.
+    const std::vector<StopCase> cases = {
+        {"stop raised from another thread", true, true, milliseconds(10000)},
+        {"flag given, never raised", true, false, milliseconds(300)},
+        {"no flag", false, false, milliseconds(300)},
+    };
+    static constexpr milliseconds STOP_AFTER(150);
+    const SilentServer server;
+    ASSERT_FALSE(server.port().empty());
+    LogCapture quiet(common::LogLevel::Critical);
+    for (const StopCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        common::StopFlag stop{false};
+        const std::vector<vxprotocol::Command> query = {vxprotocol::Command("credentials(username=op;)")};
+        std::vector<vxprotocol::Command> response;
+        Frame frame;
+        const auto run = [&] {
+            vxprotocol::exchange("127.0.0.1", server.port(), c.timeout, query, response, frame,
+                                 c.withFlag ? &stop : nullptr);
+        };
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::jthread> stopper;
+        if (c.raised) {
+            stopper.emplace([&stop] {
+                std::this_thread::sleep_for(STOP_AFTER);
+                stop = true;
+            });
+        }
+        if (c.raised) {
+            EXPECT_THAT(run, ThrowsMessage<common::StoppedException>(
+                                 EndsWith("]: 127.0.0.1:" + server.port() + " stopped while waiting to receive")));
+        } else {
+            EXPECT_THAT(run, ThrowsMessage<common::CommunicationException>(EndsWith(
+                                 "no complete answer within the 300 ms the exchange may take (0 bytes received)")));
+        }
+        const auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(elapsed, c.raised ? STOP_AFTER : c.timeout);
+        EXPECT_LT(elapsed, milliseconds(1000));
+    }
 }
 
 } // namespace vezedtest

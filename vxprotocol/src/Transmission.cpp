@@ -85,8 +85,8 @@ void receiveFrameBy(common::ICommDev &dev, Frame &frame, const common::helpers::
 void logPayload(common::ICommDev &dev, const char *direction, std::string_view payload)
 {
     if (common::Log::getThreshold() <= common::LogLevel::Trace) {
-        common::Log(common::LogLevel::Trace) << dev.getDescription() << direction
-                                             << common::helpers::SecretMask::masked(payload);
+        common::Log(common::LogLevel::Trace)
+            << dev.getDescription() << direction << common::helpers::SecretMask::masked(payload);
     }
 }
 
@@ -145,11 +145,13 @@ void transmit(common::ICommDev &dev, const std::vector<Command> &query, std::vec
 }
 
 void exchange(const std::string &host, const std::string &port, std::chrono::milliseconds timeout,
-              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame)
+              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame,
+              const common::StopFlag *stop)
 {
     using Clock = common::helpers::Deadline::Clock;
     const common::helpers::Deadline deadline(timeout, Clock::now());
-    common::network::TcpClient client(host, port, std::max(deadline.waitAt(Clock::now()), 1));
+    // The client's own waits look at the flag: every wait of the exchange is one of them.
+    common::network::TcpClient client(host, port, std::max(deadline.waitAt(Clock::now()), 1), stop);
     const Message message(query);
     frame.reset(message.rawMessageView(), common::network::getMac(client.getSocket()), false);
     transmit(client, frame, true, deadline);

@@ -2,12 +2,14 @@
 
 #include "common/Exceptions.h"
 #include "common/Log.h"
+#include "common/helpers/Deadline.h"
 
 #include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -18,6 +20,8 @@ namespace common::network {
 namespace {
 
 constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
+// The longest a wait goes without looking at the stop flag.
+constexpr int STOP_CHECK_MS = 50;
 
 struct AddrInfoDeleter {
     void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
@@ -38,8 +42,8 @@ bool setNonBlocking(int socket)
 
 } // namespace
 
-TcpClient::TcpClient(const std::string &host, const std::string &port, int timeout)
-    : m_timeout(timeout), m_host(host), m_port(port)
+TcpClient::TcpClient(const std::string &host, const std::string &port, int timeout, const StopFlag *stop)
+    : m_timeout(timeout), m_stop(stop), m_host(host), m_port(port)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -79,7 +83,14 @@ TcpClient::TcpClient(const std::string &host, const std::string &port, int timeo
     }
 
     bool inSet = false;
-    const int result = waitForSocket(m_socket, SOCKETWAIT_WRITE, m_timeout, inSet);
+    int result = 0;
+    try {
+        result = waitFor(SOCKETWAIT_WRITE, m_timeout, inSet);
+    } catch (const StoppedException &) {
+        // No destructor runs for a constructor that throws.
+        closeSocket();
+        throw;
+    }
     int error = errno;
     if (result > 0 && inSet) {
         // Here a refused or unreachable peer also makes the socket writable; only the pending
@@ -133,6 +144,27 @@ bool TcpClient::initSocket()
     return setNonBlocking(m_socket);
 }
 
+int TcpClient::waitFor(SocketWait what, int timeout, bool &inSet) const
+{
+    if (m_stop == nullptr || timeout < 0) {
+        return waitForSocket(m_socket, what, timeout, inSet);
+    }
+    using Clock = helpers::Deadline::Clock;
+    const helpers::Deadline deadline(std::chrono::milliseconds(timeout), Clock::now());
+    for (;;) {
+        if (m_stop->load()) {
+            COMMON_THROW(StoppedException, getDescription(), " stopped while waiting to ",
+                         what == SOCKETWAIT_READ ? "receive" : "send or connect");
+        }
+        const int left = deadline.waitAt(Clock::now());
+        const int result = waitForSocket(m_socket, what, std::min(left, STOP_CHECK_MS), inSet);
+        // Ready, failed, or the whole time-out is over.
+        if (result != 0 || left <= STOP_CHECK_MS) {
+            return result;
+        }
+    }
+}
+
 void TcpClient::closeSocket()
 {
     if (m_socket != -1) {
@@ -159,7 +191,7 @@ int TcpClient::sendData(const void *data, int size)
             COMMON_THROW(SendException, getDescription(), " socket send function failed, error code: ", sendError);
         }
         bool inSet = false;
-        const int result = waitForSocket(m_socket, SOCKETWAIT_WRITE, m_timeout, inSet);
+        const int result = waitFor(SOCKETWAIT_WRITE, m_timeout, inSet);
         if (result <= 0) {
             const int waitError = errno;
             COMMON_THROW(SendException, getDescription(), " socket select error. error code: ", waitError,
@@ -198,7 +230,7 @@ int TcpClient::receiveAnyData(void *buffer, int size, int timeout)
         return 0;
     }
     bool inSet = false;
-    const int result = waitForSocket(m_socket, SOCKETWAIT_READ, timeout, inSet);
+    const int result = waitFor(SOCKETWAIT_READ, timeout, inSet);
     if (result == 0) {
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "common/network/TcpClient.h"
 
 #include "common/Exceptions.h"
+#include "common/StoppedException.h"
 #include "common/network/SocketFunctions.h"
 
 #include "LogCapture.h"
@@ -67,8 +68,9 @@ TEST(TcpClient, ConnectsAndDescribesItselfByTheGivenHostAndPort)
 {
     Connection connection(SHORT_TIMEOUT);
     EXPECT_EQ(connection.client->getDescription(), connection.description());
-    EXPECT_EQ(common::network::getPeerInfo(connection.client->getSocket()),
-              common::network::SocketInfo("127.0.0.1", static_cast<std::uint16_t>(std::stoi(connection.listener.port()))));
+    EXPECT_EQ(
+        common::network::getPeerInfo(connection.client->getSocket()),
+        common::network::SocketInfo("127.0.0.1", static_cast<std::uint16_t>(std::stoi(connection.listener.port()))));
     EXPECT_NE(::fcntl(connection.client->getSocket(), F_GETFL) & O_NONBLOCK, 0);
 }
 
@@ -269,8 +271,9 @@ TEST(TcpClient, ShutdownStopsTheChosenDirections)
             EXPECT_EQ(std::string(buffer.data(), 2), "ok");
             break;
         case Receive::Throws:
-            EXPECT_NE(thrownText<common::ReceiveException>([&] { connection.client->receiveAnyData(buffer.data(), 8); })
-                          .find(" TcpClient::receive() errno: "),
+            EXPECT_NE(thrownText<common::ReceiveException>([&] {
+                          connection.client->receiveAnyData(buffer.data(), 8);
+                      }).find(" TcpClient::receive() errno: "),
                       std::string::npos);
             break;
         }
@@ -280,9 +283,9 @@ TEST(TcpClient, ShutdownStopsTheChosenDirections)
 TEST(TcpClient, ShutdownRejectsAnUnknownOperation)
 {
     Connection connection(SHORT_TIMEOUT);
-    EXPECT_EQ(thrownText<common::BadParameterException>(
-                  [&] { connection.client->shutdown(static_cast<OperationType>(4)); }),
-              "invalid operation type");
+    EXPECT_EQ(
+        thrownText<common::BadParameterException>([&] { connection.client->shutdown(static_cast<OperationType>(4)); }),
+        "invalid operation type");
     EXPECT_EQ(connection.client->sendData("a", 1), 1);
 }
 
@@ -330,8 +333,8 @@ TEST(TcpClient, FailedConnectionsThrowAndLeaveNothingBehind)
         const long descriptors = openDescriptorCount();
         const int useRefs = common::network::getWinsockUseRefCount();
         const auto start = std::chrono::steady_clock::now();
-        const std::string text = thrownText<common::ConnectionException>(
-            [&] { const TcpClient client("127.0.0.1", c.port, 200); });
+        const std::string text =
+            thrownText<common::ConnectionException>([&] { const TcpClient client("127.0.0.1", c.port, 200); });
         const long long elapsed = millisecondsSince(start);
         EXPECT_EQ(text.rfind(c.expectedStart, 0), 0u) << text;
         EXPECT_NE(text.find(c.expectedPart), std::string::npos) << text;
@@ -390,6 +393,105 @@ TEST(TcpClient, DestructionClosesTheSocketAndGivesTheReferenceBack)
     ASSERT_EQ(::poll(&entry, 1, 500), 1);
     char byte = 0;
     EXPECT_EQ(::recv(server.get(), &byte, 1, 0), 0);
+}
+
+TEST(TcpClient, StopFlagEndsEveryWaitSoonAndTheTimeOutStillHoldsWithoutIt)
+{
+    enum class Stage { Connect, Receive, Send };
+    struct StopCase {
+        const char *name;
+        Stage stage;
+        bool raised;
+    };
+    const std::vector<StopCase> cases = {
+        {"connect to a full backlog, stopped", Stage::Connect, true},
+        {"receive from a silent peer, stopped", Stage::Receive, true},
+        {"send to a peer that reads nothing, stopped", Stage::Send, true},
+        {"connect, flag never raised: the time-out ends it", Stage::Connect, false},
+        {"receive, flag never raised: the time-out ends it", Stage::Receive, false},
+        {"send, flag never raised: the time-out ends it", Stage::Send, false},
+    };
+    // A stopped wait must end long before this; one that is not stopped ends with its time-out.
+    constexpr int LONG_TIMEOUT = 10000;
+    constexpr int TIMEOUT = 300;
+    static constexpr long long STOP_AFTER_MS = 150;
+    for (const StopCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        common::StopFlag stop{false};
+        const int timeout = c.raised ? LONG_TIMEOUT : TIMEOUT;
+        // For the connect, a listener whose single backlog place is taken ignores the attempt.
+        LoopbackListener listener(c.stage == Stage::Connect ? 0 : 4);
+        std::unique_ptr<TcpClient> filler;
+        std::unique_ptr<TcpClient> client;
+        TestFd server;
+        if (c.stage == Stage::Connect) {
+            filler = std::make_unique<TcpClient>("127.0.0.1", listener.port(), 1000);
+        } else {
+            client = std::make_unique<TcpClient>("127.0.0.1", listener.port(), timeout, &stop);
+            server = listener.accept();
+            ASSERT_NE(server.get(), -1);
+        }
+        if (c.stage == Stage::Send) {
+            // Small buffers on both ends and a server that never reads fill the path quickly.
+            const int small = 4096;
+            ::setsockopt(client->getSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+            ::setsockopt(server.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        }
+        const long descriptors = openDescriptorCount();
+        const std::string chunk(65536, 'q');
+        const auto wait = [&] {
+            switch (c.stage) {
+            case Stage::Connect: {
+                const TcpClient connecting("127.0.0.1", listener.port(), timeout, &stop);
+                break;
+            }
+            case Stage::Receive: {
+                char byte = 0;
+                EXPECT_EQ(client->receiveAnyData(&byte, 1), 0);
+                break;
+            }
+            case Stage::Send:
+                for (int attempt = 0; attempt < 500; ++attempt) {
+                    EXPECT_GT(client->sendData(chunk.data(), static_cast<int>(chunk.size())), 0);
+                }
+                break;
+            }
+        };
+
+        const auto start = std::chrono::steady_clock::now();
+        // Raised from another thread, as the owner of a worker would.
+        std::jthread stopper([&stop, raised = c.raised] {
+            if (raised) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(STOP_AFTER_MS));
+                stop = true;
+            }
+        });
+        const std::string description = "127.0.0.1:" + listener.port();
+        if (c.raised) {
+            EXPECT_EQ(thrownText<common::StoppedException>(wait),
+                      description + " stopped while waiting to " +
+                          (c.stage == Stage::Receive ? "receive" : "send or connect"));
+            const long long elapsed = millisecondsSince(start);
+            EXPECT_GE(elapsed, STOP_AFTER_MS);
+            EXPECT_LT(elapsed, 1000);
+        } else {
+            if (c.stage == Stage::Connect) {
+                const std::string text = thrownText<common::ConnectionException>(wait);
+                EXPECT_EQ(text.rfind(description + " Socket connection problem. Select: 0, err:", 0), 0u) << text;
+            } else if (c.stage == Stage::Send) {
+                const std::string text = thrownText<common::SendException>(wait);
+                EXPECT_EQ(text.substr(text.size() - 11), ", result: 0") << text;
+            } else {
+                wait();
+            }
+            const long long elapsed = millisecondsSince(start);
+            EXPECT_GE(elapsed, TIMEOUT);
+            EXPECT_LT(elapsed, 1500);
+        }
+        stopper.join();
+        // A connect given up leaves no socket behind.
+        EXPECT_EQ(openDescriptorCount(), descriptors);
+    }
 }
 
 } // namespace vezedtest

@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -171,6 +173,68 @@ public:
 private:
     int m_socket = -1;
     std::uint16_t m_port = 0;
+};
+
+// Records what is logged and holds the discovery worker at its last record until the test
+// releases it, or `hold` is over: a stop() that waited for the worker would have to sit the hold
+// out, visibly, however soon the worker leaves what it was doing. Replaces the callback of the
+// LogCapture made before it, which puts the log's settings back.
+class HeldLastRecord {
+public:
+    explicit HeldLastRecord(std::chrono::milliseconds hold) : m_state(std::make_shared<State>())
+    {
+        common::Log::setCallback([state = m_state, hold](common::LogLevel, const std::string &line) {
+            std::unique_lock lock(state->mutex);
+            state->lines.push_back(line);
+            if (line.find("AppManager::thread() finished") != std::string::npos) {
+                state->reached = true;
+                state->changed.wait_for(lock, hold, [&state] { return state->released; });
+            }
+        });
+    }
+
+    ~HeldLastRecord()
+    {
+        release();
+        common::Log::setCallback({});
+    }
+
+    HeldLastRecord(const HeldLastRecord &) = delete;
+    HeldLastRecord &operator=(const HeldLastRecord &) = delete;
+
+    // Whether the worker has come to its last record.
+    bool reached() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->reached;
+    }
+
+    void release() const
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
+        }
+        m_state->changed.notify_all();
+    }
+
+    bool contains(const std::string &text) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return std::any_of(m_state->lines.begin(), m_state->lines.end(),
+                           [&text](const std::string &line) { return line.find(text) != std::string::npos; });
+    }
+
+private:
+    // Shared with the callback, which the log may still be calling when this object goes.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> lines;
+        bool reached = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 // The applications the worker handed over one by one, in the order they reached the test's
@@ -676,8 +740,13 @@ void AppManagerNetnsTest::leavingWhileAProbeWaitsOnASilentService_data()
 void AppManagerNetnsTest::leavingWhileAProbeWaitsOnASilentService()
 {
     QFETCH(bool, destroy);
-    constexpr int TIMEOUT_MS = 4000;
+    // Far longer than the worker may take to leave its exchange once stopped.
+    constexpr int TIMEOUT_MS = 10000;
+    constexpr qint64 LEAVE_MS = 1000;
+    // A worker an earlier row left behind must not be taken for this one.
+    vezed::discovery::OrphanedRuns::waitForAll();
     vezedtest::LogCapture log(common::LogLevel::Debug);
+    const HeldLastRecord last(std::chrono::milliseconds(3000));
     const SilentService silent;
     vezudesim::DiscoveryResponder answer(
         "127.0.0.1", QUERY_PORT,
@@ -703,19 +772,28 @@ void AppManagerNetnsTest::leavingWhileAProbeWaitsOnASilentService()
     } else {
         manager->stop();
     }
+    // Returned without waiting for the worker: one that waited would sit out the hold of the
+    // worker's last record.
     const qint64 took = leaving.elapsed();
     QVERIFY2(took < 500, qPrintable(QString::number(took)));
-    // Returned while the worker is still held by the exchange ...
-    QVERIFY(!log.contains("AppManager::thread() finished"));
-    // ... and the user-interface thread goes on.
+    // The worker leaves the exchange on the stop, far sooner than its time-out would end it.
+    QVERIFY2(QTest::qWaitFor([&last] { return last.reached(); }, static_cast<int>(LEAVE_MS - took)),
+             qPrintable(QString::number(leaving.elapsed())));
+    last.release();
+    // The user-interface thread went on meanwhile.
     QTRY_VERIFY(ticks >= 5);
-    // The worker ends on its own once the exchange has had its time, and nothing it found
-    // reaches the page (or a manager that is gone).
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("AppManager::thread() finished"), TIMEOUT_MS + 3000);
-    if (manager) {
-        QVERIFY(!manager->isWorkerRunning());
+    if (destroy) {
+        // The closing program's wait is short too.
+        vezed::discovery::OrphanedRuns::waitForAll();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isWorkerRunning(), 1000);
+        // Nothing it found reaches the page.
         QCOMPARE(manager->getApps()->rowCount(), 0);
     }
+    QVERIFY2(leaving.elapsed() < LEAVE_MS + 1000, qPrintable(QString::number(leaving.elapsed())));
+    // Given up, not a failure of the service's.
+    QVERIFY(last.contains("AppManager probe of 127.0.0.1:" + std::to_string(silent.port()) + " stopped"));
+    QVERIFY(!last.contains("AppManager probe of 127.0.0.1:" + std::to_string(silent.port()) + " failed"));
     answer.stop();
 }
 

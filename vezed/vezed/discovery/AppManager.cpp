@@ -61,8 +61,9 @@ AppManager::~AppManager()
     Log(LogLevel::Debug) << "AppManager::~AppManager()";
     if (m_run) {
         // Never waited for here: the manager goes on the user-interface thread (when the
-        // program's state is reset, say), and the worker may be in an exchange for the whole
-        // server time-out. The stop cuts it off from this object; the program's end waits.
+        // program's state is reset, say), and the worker may be in a discovery for its whole
+        // time-out, or still leaving an exchange or a download. The stop cuts it off from this
+        // object; the program's end waits.
         m_run->stop();
         const ScanSettings::Values values = m_settings->values();
         const auto longestWait =

@@ -5,6 +5,7 @@
 #include "vezed/discovery/SharedWork.h"
 
 #include "common/Log.h"
+#include "common/StoppedException.h"
 #include "common/helpers/PasswordScrambler.h"
 #include "vxprotocol/api/Services.h"
 #include "vxprotocol/v2/DiscoveryClient.h"
@@ -173,6 +174,9 @@ std::size_t AppScanner::probeService(const ServiceProbe &probe, const AppInfo &a
     // One device that cannot be reached or answers nonsense must not keep the others off the list.
     try {
         return probe.probe(host, service, mayProve);
+    } catch (const common::StoppedException &e) {
+        // Given up, no fault of the service's; nothing of this cycle is published any more.
+        Log(LogLevel::Debug) << "AppManager probe of " << host << ":" << port << " stopped: " << e.what();
     } catch (const std::exception &e) {
         Log(LogLevel::Warning) << "AppManager probe of " << host << ":" << port << " failed: " << e.what();
     } catch (...) {

@@ -8,9 +8,10 @@ namespace vezed::discovery {
 class ScanRun;
 
 // The stopped runs of application managers that are gone. A manager never waits for its worker
-// (it goes on the user-interface thread, and a worker may sit in an exchange for the whole
-// server time-out); the program waits for them once, when its application object goes, so that
-// no worker is left inside the transfer library or the log while those are torn down.
+// (it goes on the user-interface thread, and a worker may sit in a discovery for its whole
+// time-out; exchanges and downloads give up soon on the stop); the program waits for them once,
+// when its application object goes, so that no worker is left inside the transfer library or
+// the log while those are torn down.
 class OrphanedRuns {
 public:
     // Keeps `run`, already stopped, to be waited for at most `longestWait` at the end.

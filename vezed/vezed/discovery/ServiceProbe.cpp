@@ -153,9 +153,11 @@ void ServiceProbe::exchange(const std::string &host, const std::string &port, co
                             Commands &response) const
 {
     // The time-out bounds the exchange as a whole: a service that trickles its answer out
-    // must not hold up the whole discovery cycle.
+    // must not hold up the whole discovery cycle. The stop ends it sooner: a stopped worker
+    // must not sit out the time-out with a silent service.
     vxprotocol::Frame frame;
-    vxprotocol::exchange(host, port, std::chrono::milliseconds(m_settings.serverTimeoutMs), query, response, frame);
+    vxprotocol::exchange(host, port, std::chrono::milliseconds(m_settings.serverTimeoutMs), query, response, frame,
+                         m_settings.stop);
 }
 
 std::size_t ServiceProbe::loadUserProjects(const std::string &urls, ServiceInfo &service) const

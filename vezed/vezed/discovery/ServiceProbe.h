@@ -35,7 +35,8 @@ public:
         // Picks the comment of each project in the descriptors.
         std::string language;
         CycleLimits limits;
-        // Raised when the probe's results are no longer wanted: downloads under way give up.
+        // Raised when the probe's results are no longer wanted: exchanges and downloads under
+        // way give up.
         const std::atomic<bool> *stop = nullptr;
     };
 
@@ -44,7 +45,8 @@ public:
     // Fills `service` (credentials status, WAN address, user projects) from the service at
     // `host` and the service's port. Without `mayProve` a service that wants a password is
     // marked CS_NOT_TRIED and asked nothing more. Returns how many descriptor addresses were
-    // left out for the bound. Throws when an exchange fails or its answer is malformed.
+    // left out for the bound. Throws when an exchange fails or its answer is malformed, and a
+    // common::StoppedException when the stop cut an exchange short.
     std::size_t probe(const std::string &host, ServiceInfo &service, bool mayProve) const;
 
     // Fetches one descriptor into `loader`. Never throws: a failed download is logged and

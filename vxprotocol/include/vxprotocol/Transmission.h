@@ -5,6 +5,7 @@
 #include "vxprotocol/Message.h"
 
 #include "common/ICommDev.h"
+#include "common/StoppedException.h"
 #include "common/helpers/Deadline.h"
 
 #include <chrono>
@@ -36,7 +37,11 @@ void transmit(common::ICommDev &dev, const std::vector<Command> &query, std::vec
 // Connecting, sending and the whole answer together are bounded by `timeout`: a server that
 // trickles its answer out cannot hold the caller longer. `frame` carries both ways and keeps its
 // room for the next exchange. The connection is closed on return, also when it throws.
+// `stop` (optional) raised from another thread ends the exchange within a few dozen ms, at
+// whatever stage it waits, with a common::StoppedException rather than the time-out's
+// CommunicationException.
 void exchange(const std::string &host, const std::string &port, std::chrono::milliseconds timeout,
-              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame);
+              const std::vector<Command> &query, std::vector<Command> &response, Frame &frame,
+              const common::StopFlag *stop = nullptr);
 
 } // namespace vxprotocol

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "common/network/ISocketClient.h"
+#include "common/StoppedException.h"
 #include "common/helpers/SecretMask.h"
+#include "common/network/ISocketClient.h"
 #include "common/network/SocketFunctions.h"
 
 #include <string>
@@ -13,7 +14,10 @@ namespace common::network {
 class TcpClient : public ISocketClient {
 public:
     // Connects within `timeout` ms; also the default time-out of later sends and receives.
-    TcpClient(const std::string &host, const std::string &port, int timeout);
+    // With `stop` (which must outlive the client) every wait, the connect's included, is made
+    // in short slices and ends with a StoppedException soon after the flag is raised from
+    // another thread; without it the waits are whole, as they always were.
+    TcpClient(const std::string &host, const std::string &port, int timeout, const StopFlag *stop = nullptr);
 
     // Takes over a socket that is already connected (an accepted one, for example); the
     // client closes it when destroyed.
@@ -38,10 +42,13 @@ public:
 private:
     bool initSocket();
     void closeSocket();
+    // waitForSocket(), cut into slices and given up on the stop flag when there is one.
+    int waitFor(SocketWait what, int timeout, bool &inSet) const;
 
     SocketInitializer m_socketInitializer;
     int m_socket = -1;
     int m_timeout;
+    const StopFlag *m_stop = nullptr;
     int m_maxMsgSize = 0; // -1: no limit
     std::string m_host;
     std::string m_port;
