@@ -14,6 +14,7 @@ constexpr const char *SECURITY_CONTEXTS[] = {
     SecurityTranslator::SECURITY_CONTEXT,
     "DownloadStatusLabel",
     "CommunicationBanner",
+    "MovedServerBanner",
 };
 
 } // namespace
