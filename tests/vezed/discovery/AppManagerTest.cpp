@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 
+#include "vezed/discovery/OrphanedRuns.h"
 #include "vezed/discovery/ScanRun.h"
 #include "vezed/discovery/ScanSettings.h"
 
@@ -56,6 +57,9 @@ class AppManagerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A manager that goes leaves its worker to end by itself; each case starts once the
+    // workers of the cases before it have ended, so their log lines are not counted here.
+    void init() { vezed::discovery::OrphanedRuns::waitForAll(); }
     void selectionFollowsTheIndex_data();
     void selectionFollowsTheIndex();
     void filteringPrefersLoopbackWithinOneUid_data();
