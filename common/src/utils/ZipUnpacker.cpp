@@ -29,6 +29,37 @@ constexpr std::size_t NAME_BUFFER_SIZE = 512;
 constexpr unsigned COPY_BLOCK_SIZE = 65535;
 constexpr fs::perms DIRECTORY_MODE = fs::owner_all | fs::group_all;
 constexpr mode_t FILE_MODE = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+// What an entry costs the disk at the least: a file takes whole blocks, and even an empty
+// file or a folder takes an inode and a directory slot. Counted by its bytes alone, an
+// archive of many tiny entries would fill far more disk than any limit says.
+constexpr std::uintmax_t DISK_BLOCK = 4096;
+
+std::uintmax_t saturatingAdd(std::uintmax_t a, std::uintmax_t b)
+{
+    return b > std::numeric_limits<std::uintmax_t>::max() - a ? std::numeric_limits<std::uintmax_t>::max() : a + b;
+}
+
+// `size` bytes as the disk takes them: whole blocks, and at least one.
+std::uintmax_t onDisk(std::uintmax_t size)
+{
+    if (size == 0) {
+        return DISK_BLOCK;
+    }
+    const std::uintmax_t blocks = size / DISK_BLOCK + (size % DISK_BLOCK != 0 ? 1 : 0);
+    return blocks > std::numeric_limits<std::uintmax_t>::max() / DISK_BLOCK ? std::numeric_limits<std::uintmax_t>::max()
+                                                                            : blocks * DISK_BLOCK;
+}
+
+// Counts `more` bytes of disk against what the archive may still take, before they are
+// taken.
+void charge(std::uintmax_t more, std::uintmax_t &sizeLeft, std::uintmax_t sizeLimit, const fs::path &path)
+{
+    if (more > sizeLeft) {
+        COMMON_THROW(ZipUnpackerSizeException, "archive content goes beyond the limit of ", sizeLimit, " bytes at ",
+                     path.string(), ": not unpacked further");
+    }
+    sizeLeft -= more;
+}
 
 const MinizipLibrary &minizip()
 {
@@ -138,22 +169,28 @@ private:
     bool m_open = true;
 };
 
+// Called with each directory about to be made; throws to keep it from being made.
+using BeforeCreate = std::function<void(const fs::path &)>;
+
 // Like create_directories, but each directory made gets DIRECTORY_MODE whatever the umask.
-void makeDirectories(const fs::path &path, boost::system::error_code &error)
+void makeDirectories(const fs::path &path, boost::system::error_code &error, const BeforeCreate &beforeCreate = {})
 {
     if (path.empty() || fs::exists(path, error)) {
         return;
     }
-    makeDirectories(path.parent_path(), error);
+    makeDirectories(path.parent_path(), error, beforeCreate);
     if (error) {
         return;
+    }
+    if (beforeCreate) {
+        beforeCreate(path);
     }
     if (fs::create_directory(path, error) && !error) {
         fs::permissions(path, DIRECTORY_MODE, error);
     }
 }
 
-void ensureParentDirectory(const fs::path &file)
+void ensureParentDirectory(const fs::path &file, const BeforeCreate &beforeCreate)
 {
     const fs::path parent = file.parent_path();
     if (parent.empty()) {
@@ -162,7 +199,7 @@ void ensureParentDirectory(const fs::path &file)
     if (!fs::exists(parent)) {
         logTrace("UNZIP: creating parent directory: ", parent);
         boost::system::error_code error;
-        makeDirectories(parent, error);
+        makeDirectories(parent, error, beforeCreate);
         if (error || !fs::is_directory(parent)) {
             COMMON_THROW(ZipUnpackerException, "unable to create parent directory: ", parent.string());
         }
@@ -188,12 +225,14 @@ ClosingFile openForWriting(const fs::path &path)
 
 // The declared size is what the free-space check counted on, so it is a hard ceiling here:
 // a decoder that hands out more than the directory promised must not fill the disk with it.
-// `sizeLeft` is what the whole archive may still write: counted here, whatever was declared.
+// `sizeLeft` is what the whole archive may still take: counted here in whole blocks, whatever
+// was declared, the file's first block already counted when it was made.
 void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::uint64_t declared,
                    std::uintmax_t &sizeLeft, std::uintmax_t sizeLimit)
 {
     const std::unique_ptr<char[]> block(new char[COPY_BLOCK_SIZE]);
     std::uint64_t written = 0;
+    std::uintmax_t counted = DISK_BLOCK;
     for (;;) {
         const int read = minizip().readCurrentFile(archive, block.get(), COPY_BLOCK_SIZE);
         if (read == 0) {
@@ -208,11 +247,11 @@ void copyEntryData(unzFile archive, const fs::path &path, std::FILE *file, std::
             COMMON_THROW(ZipUnpackerException, "entry gives more than its declared ", declared,
                          " bytes: ", path.string());
         }
-        if (size > sizeLeft) {
-            COMMON_THROW(ZipUnpackerSizeException, "archive content goes beyond the limit of ", sizeLimit, " bytes at ",
-                         path.string(), ": not unpacked further");
+        const std::uintmax_t needed = onDisk(written + size);
+        if (needed > counted) {
+            charge(needed - counted, sizeLeft, sizeLimit, path);
+            counted = needed;
         }
-        sizeLeft -= size;
         written += size;
         if (std::fwrite(block.get(), 1, size, file) != size) {
             COMMON_THROW(ZipUnpackerException, "unable to write file: ", path.string(), ". system error: ", errno);
@@ -266,11 +305,17 @@ ZipUnpacker::~ZipUnpacker()
 
 std::uintmax_t ZipUnpacker::declaredSize() const
 {
+    return declaredSizes().first;
+}
+
+std::pair<std::uintmax_t, std::uintmax_t> ZipUnpacker::declaredSizes() const
+{
     const unzFile archive = handleOf(m_archive);
     if (archive == nullptr) {
-        return 0;
+        return {0, 0};
     }
     std::uintmax_t total = 0;
+    std::uintmax_t disk = 0;
     int result = minizip().goToFirstFile(archive);
     while (result == UNZ_OK) {
         unz_file_info64 info{};
@@ -280,27 +325,28 @@ std::uintmax_t ZipUnpacker::declaredSize() const
         }
         // Saturates: sizes made up to overflow the sum must not wrap round to a small one.
         const std::uintmax_t size = info.uncompressed_size;
-        total = size > std::numeric_limits<std::uintmax_t>::max() - total ? std::numeric_limits<std::uintmax_t>::max()
-                                                                          : total + size;
+        total = saturatingAdd(total, size);
+        disk = saturatingAdd(disk, onDisk(size));
         result = minizip().goToNextFile(archive);
     }
     if (result != UNZ_END_OF_LIST_OF_FILE) {
         COMMON_THROW(ZipUnpackerException, "unable to read the archive's directory. returned error: ", result);
     }
-    return total;
+    return {total, disk};
 }
 
 void ZipUnpacker::extract(const fs::path &target, bool overwrite)
 {
-    const std::uintmax_t declared = declaredSize();
+    const auto [declared, disk] = declaredSizes();
     const std::uintmax_t free = m_freeSpace(target);
-    if (declared > free || free - declared < FREE_SPACE_MARGIN) {
-        COMMON_THROW(ZipUnpackerException, "archive declares ", declared, " bytes, ", free, " bytes are free at ",
-                     target.string(), " and ", FREE_SPACE_MARGIN, " bytes must stay free: not unpacked");
+    if (disk > free || free - disk < FREE_SPACE_MARGIN) {
+        COMMON_THROW(ZipUnpackerException, "archive declares ", declared, " bytes, ", disk, " on disk; ", free,
+                     " bytes are free at ", target.string(), " and ", FREE_SPACE_MARGIN,
+                     " bytes must stay free: not unpacked");
     }
-    if (declared > m_sizeLimit) {
-        COMMON_THROW(ZipUnpackerSizeException, "archive declares ", declared, " bytes, beyond the limit of ",
-                     m_sizeLimit, " bytes: not unpacked");
+    if (disk > m_sizeLimit) {
+        COMMON_THROW(ZipUnpackerSizeException, "archive declares ", declared, " bytes, ", disk,
+                     " on disk, beyond the limit of ", m_sizeLimit, " bytes: not unpacked");
     }
     m_sizeLeft = m_sizeLimit;
     if (!fs::exists(target)) {
@@ -353,12 +399,17 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
         COMMON_THROW(ZipUnpackerException, "unsafe file name in archive: ", rawName);
     }
 
+    // Every folder made counts a block, the ones a deep name makes on the way included: one
+    // entry may name hundreds of them.
+    const BeforeCreate chargeFolder = [this](const fs::path &folder) {
+        charge(DISK_BLOCK, m_sizeLeft, m_sizeLimit, folder);
+    };
     if (isSeparator(rawName.back())) {
         const fs::path path = (target / name.substr(0, name.find_last_not_of('/') + 1)).make_preferred();
         if (!fs::exists(path)) {
             logTrace("UNZIP: creating directory: ", path);
             boost::system::error_code error;
-            makeDirectories(path, error);
+            makeDirectories(path, error, chargeFolder);
             if (error || !fs::is_directory(path)) {
                 COMMON_THROW(ZipUnpackerException, "unable to create directory: ", path.string());
             }
@@ -383,8 +434,9 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
             COMMON_THROW(ZipUnpackerException, "file: ", path.string(), " should not be overwritten");
         }
     }
-    ensureParentDirectory(path);
+    ensureParentDirectory(path, chargeFolder);
 
+    charge(DISK_BLOCK, m_sizeLeft, m_sizeLimit, path);
     ClosingFile file = openForWriting(path);
     if (!file) {
         COMMON_THROW(ZipUnpackerException, "can not open file ", path.string());

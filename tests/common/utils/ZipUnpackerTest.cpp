@@ -420,23 +420,59 @@ TEST_F(ZipUnpackerTest, UnpackingStaysWithinTheFreeSpaceAndTheDeclaredSizes)
     }
 }
 
+// Entries that each hold next to nothing still take a block (or an inode) of the disk each:
+// counted by their bytes alone, a few hundred KiB of them would fill gigabytes.
+std::vector<ZipEntry> manyEntries(int count, const std::string &content, bool folders)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.push_back({"e" + std::to_string(i) + (folders ? "/" : ".txt"), folders ? std::string() : content});
+    }
+    return entries;
+}
+
+// Few entries, each deep down a path of its own: the folders on the way are made, and take
+// the disk, though no entry names them.
+std::vector<ZipEntry> deepEntries(int count, int depth)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "d" + std::to_string(i) + "/";
+        for (int level = 0; level < depth; ++level) {
+            name += "a/";
+        }
+        entries.push_back({name + "f.txt", "x"});
+    }
+    return entries;
+}
+
 // A bomb of zeros inflates far beyond its few KiB: the size limit refuses it on what it
 // declares before the target is made, and an entry taken on its own is counted as it is
-// written, so the limit is never passed whatever the directory says.
+// written, so the limit is never passed whatever the directory says. Each entry counts with
+// the disk blocks it takes, so a bomb of tiny entries or folders is refused as well.
 TEST_F(ZipUnpackerTest, ContentBeyondTheSizeLimitIsRefusedBeforeTheLimitIsPassed)
 {
     const std::string zeros(8 * 1024 * 1024, '\0');
+    constexpr int TINY = 300; // a block each: beyond 1 MiB, though their bytes are only 300
     const struct {
         const char *what;
         std::vector<ZipEntry> entries;
         std::uintmax_t limit;
         bool oneByOne;
         bool refused;
+        // Refused on what the directory declares, before the target is made.
+        bool upFront = true;
     } cases[] = {
         {"limit far below the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 1024 * 1024, false, true},
         {"limit one byte below the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 2 * zeros.size() - 1, false, true},
         {"limit just the content", {{"a.bin", zeros}, {"b.bin", zeros}}, 2 * zeros.size(), false, false},
         {"entry on its own past the limit", {{"a.bin", zeros}}, 1024 * 1024, true, true},
+        {"many one-byte files", manyEntries(TINY, "x", false), 1024 * 1024, false, true},
+        {"many empty files", manyEntries(TINY, "", false), 1024 * 1024, false, true},
+        {"many folders", manyEntries(TINY, "", true), 1024 * 1024, false, true},
+        {"a few small files", manyEntries(TINY / 10, "x", false), 1024 * 1024, false, false},
+        {"few files in many folders", deepEntries(10, 40), 1024 * 1024, false, true, false},
+        {"few files in a few folders", deepEntries(10, 4), 1024 * 1024, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,15 +499,17 @@ TEST_F(ZipUnpackerTest, ContentBeyondTheSizeLimitIsRefusedBeforeTheLimitIsPassed
         EXPECT_EQ(sizeRefusal, c.refused) << error;
         std::uintmax_t written = 0;
         if (fs::exists(m_target)) {
+            // As the disk takes them: files in whole blocks, and a block for each folder.
             for (const auto &item : fs::recursive_directory_iterator(m_target)) {
-                written += fs::is_regular_file(item.path()) ? fs::file_size(item.path()) : 0;
+                const std::uintmax_t bytes = fs::is_regular_file(item.path()) ? fs::file_size(item.path()) : 0;
+                written += bytes == 0 ? 4096 : (bytes + 4095) / 4096 * 4096;
             }
         }
         EXPECT_LE(written, c.limit);
         if (c.refused) {
             EXPECT_THAT(error, HasSubstr("beyond the limit of " + std::to_string(c.limit) + " bytes"));
         }
-        if (c.refused && !c.oneByOne) {
+        if (c.refused && !c.oneByOne && c.upFront) {
             EXPECT_FALSE(fs::exists(m_target)) << "refused before the target was made";
         }
     }

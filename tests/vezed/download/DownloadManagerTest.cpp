@@ -753,9 +753,11 @@ private slots:
     {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<bool>("startsPlain");
+        QTest::addColumn<bool>("capitals"); // the Location names its scheme "HTTP"
         for (Mode mode : {Mode::Memory, Mode::File, Mode::Archive}) {
-            QTest::addRow("%s, https to http", nameOf(mode)) << mode << false;
-            QTest::addRow("%s, http to https to http", nameOf(mode)) << mode << true;
+            QTest::addRow("%s, https to http", nameOf(mode)) << mode << false << false;
+            QTest::addRow("%s, http to https to http", nameOf(mode)) << mode << true << false;
+            QTest::addRow("%s, https to HTTP", nameOf(mode)) << mode << false << true;
         }
     }
 
@@ -763,9 +765,12 @@ private slots:
     {
         QFETCH(Mode, mode);
         QFETCH(bool, startsPlain);
+        QFETCH(bool, capitals);
         vezedtest::LogCapture log(common::LogLevel::Debug);
-        vezedtest::RedirectServer secure(m_listener->url(QStringLiteral("http"), QStringLiteral("/lang.zip")).toUtf8(),
-                                         m_certificate->serverConfiguration());
+        vezedtest::RedirectServer secure(
+            m_listener->url(capitals ? QStringLiteral("HTTP") : QStringLiteral("http"), QStringLiteral("/lang.zip"))
+                .toUtf8(),
+            m_certificate->serverConfiguration());
         QVERIFY(secure.isListening());
         const QString secureStart = secure.url(QStringLiteral("https"), QStringLiteral("/lang.zip"));
         m_redirector->setLocation(secureStart.toUtf8());

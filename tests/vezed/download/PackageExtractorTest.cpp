@@ -119,7 +119,8 @@ private slots:
         QTest::addColumn<QString>("digest"); // "own", "own upper", "other" or ""
         QTest::addColumn<qint64>("cap");     // 0: none
         QTest::addColumn<PackageExtractor::ExtractStatus>("expected");
-        const qint64 content = 2 * 4 * 1024 * 1024 + 7; // the zeros and "// new\n"
+        // The zeros and "// new\n" as the disk takes them: whole blocks of 4 KiB.
+        const qint64 content = 2 * 4 * 1024 * 1024 + 4096;
         QTest::newRow("its own digest") << "own" << qint64(0) << PackageExtractor::EXTRACTSTATUS_OK;
         QTest::newRow("its own digest in capitals") << "own upper" << qint64(0) << PackageExtractor::EXTRACTSTATUS_OK;
         QTest::newRow("another package's digest") << "other" << qint64(0) << PackageExtractor::EXTRACTSTATUS_NOT_BOUND;

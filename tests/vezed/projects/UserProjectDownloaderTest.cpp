@@ -769,6 +769,41 @@ private slots:
         QVERIFY(vezedtest::readText(m_profile + "/qml/main.qml").startsWith("// 5.1."));
     }
 
+    // The record belongs to the key, not to how its text is written: a profile holding the
+    // whole ".pub" file (or the key line with other spacing) keeps its record across runs, so
+    // an older signed descriptor sent to a profile whose project is gone is still held.
+    void recordHoldsWhateverFormTheKeyIsWrittenIn_data()
+    {
+        QTest::addColumn<QString>("keyText");
+        QTest::newRow("the key line") << m_publisherKey;
+        QTest::newRow("the whole .pub file") << "untrusted comment: minisign public key " +
+                                                    vezed::PublisherKey().keyId(m_publisherKey) + "\n" +
+                                                    m_publisherKey + "\n";
+        QTest::newRow("the key line with spaces around") << "  " + m_publisherKey + " \n";
+    }
+
+    void recordHoldsWhateverFormTheKeyIsWrittenIn()
+    {
+        QFETCH(QString, keyText);
+        UserProjectDownloader downloader;
+        configure(downloader);
+        downloader.setPublisherKey(keyText);
+        QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.2.0", publishStable("// 5.1.2\n")), BASE_TIME));
+        QVERIFY(runToEnd(downloader));
+        QCOMPARE(vezedtest::readText(m_profile + "/qml/main.qml"), QString("// 5.1.2\n"));
+
+        QVERIFY(QDir(m_profile + "/qml").removeRecursively());
+        QVERIFY(QFile::remove(m_profile + "/projdesc.xml"));
+        QFile::remove(m_profile + "/projdesc.xml.previous");
+        QDir(m_profile + "/qml.previous").removeRecursively();
+        QVERIFY(publishDescriptorSignedAt(stableDescriptor("5.1.1.0", publishStable("// 5.1.1\n")), BASE_TIME - 60));
+        QVERIFY(runToEnd(downloader));
+
+        QVERIFY(downloader.getReplaySuspected());
+        QVERIFY(downloader.getDowngradePending());
+        QVERIFY(!QFileInfo::exists(m_profile + "/qml"));
+    }
+
     // Without a key the digest an entry names is still held to the package (a mix-up on the
     // server is caught all the same); an entry without one installs as before.
     void withoutAKeyAWrongDigestIsStillRefused()

@@ -1,6 +1,7 @@
 #include "vezed/projects/UserProjectDownloader.h"
 
 #include "vezed/download/PackageExtractor.h"
+#include "vezed/download/PublisherKey.h"
 #include "vezed/projects/NewestProject.h"
 #include "vezed/projects/ProjectDescriptor.h"
 #include "vezed/projects/ProjectVersionOrder.h"
@@ -185,6 +186,14 @@ void UserProjectDownloader::startPackageStage()
     m_downloadManager.download();
 }
 
+QString UserProjectDownloader::recordKey() const
+{
+    // The key line alone: a whole ".pub" file in the profile would not survive the record's
+    // one-line fields, and the record would silently speak of no key at all.
+    const QString line = PublisherKey().keyLine(m_publisherKey);
+    return line.isEmpty() ? m_publisherKey.trimmed() : line;
+}
+
 QString UserProjectDownloader::signedRecordPath() const
 {
     return m_descriptorLocalPath.isEmpty() ? QString() : SignedProjectRecord::pathBeside(m_descriptorLocalPath);
@@ -200,7 +209,7 @@ bool UserProjectDownloader::isReplay(const UserProjectInfo &newest)
             << " gives no time; only its version is held to the record";
     }
     const SignedProjectRecord record = SignedProjectRecord::read(signedRecordPath());
-    if (!record.isAbout(m_publisherKey, m_projectName)) {
+    if (!record.isAbout(recordKey(), m_projectName)) {
         return false;
     }
     const bool signedBefore = signedAt && *signedAt < record.signatureTime;
@@ -225,8 +234,8 @@ void UserProjectDownloader::updateSignedRecord(bool installed)
     const QString path = signedRecordPath();
     const SignedProjectRecord before = SignedProjectRecord::read(path);
     SignedProjectRecord record = before;
-    if (!record.isAbout(m_publisherKey, m_projectName)) {
-        record = SignedProjectRecord{m_publisherKey.trimmed(), m_projectName, QString(), 0};
+    if (!record.isAbout(recordKey(), m_projectName)) {
+        record = SignedProjectRecord{recordKey(), m_projectName, QString(), 0};
     }
     // What the operator confirmed replaces what was there: asking again at every run for the
     // version already chosen would teach nothing but tapping "yes".

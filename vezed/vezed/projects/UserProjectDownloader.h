@@ -159,6 +159,8 @@ private:
     // installed (true).
     void updateSignedRecord(bool installed);
     QString signedRecordPath() const;
+    // The publisher key as the record names it, however the profile writes it.
+    QString recordKey() const;
     void setReplaySuspected(bool value);
     void setPackageRefusal(PackageRefusal value);
     void setInstalledVersion(const QString &value);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace common::utils {
 
@@ -48,11 +49,15 @@ public:
 
     // The sum of the entries' uncompressed sizes as the archive's directory states them.
     std::uintmax_t declaredSize() const;
+    // That sum, and what those entries take on disk: each in whole blocks, an empty file or
+    // a folder one block. The free space and the size limit are held to the second.
+    std::pair<std::uintmax_t, std::uintmax_t> declaredSizes() const;
 
     // Where extract() learns the target's free space; availableSpace unless replaced.
     void setFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
-    // The most the whole archive may unpack to, in bytes; NO_SIZE_LIMIT unless set.
-    // extract() counts from the start again; entries extracted one by one count together.
+    // The most the whole archive may unpack to, in bytes on disk (each entry in whole
+    // blocks, so that many tiny entries count as the disk they fill); NO_SIZE_LIMIT unless
+    // set. extract() counts from the start again; entries extracted one by one count together.
     void setSizeLimit(std::uintmax_t bytes)
     {
         m_sizeLimit = bytes;
