@@ -3,8 +3,9 @@
 // that file, so mutations start from a good signature). Only MinisignFormatException may come
 // out of the parsers and nothing out of the check; anything else escapes and ends the run.
 // Properties checked:
-//  - an accepted key or signature is the one canonical text of what was read (line ends
-//    aside), so no second spelling of the same bytes gets through;
+//  - an accepted key or signature is the one canonical text of what was read (line ends, and
+//    for a signature what the minisign tool ignores, aside), so no second spelling of the same
+//    bytes gets through;
 //  - the check says GOOD only with the trusted key, for the fixed file's name, with the
 //    key's id and the trusted comment shown; without a key it never says GOOD.
 
@@ -65,6 +66,21 @@ std::string normalisedLines(const std::string &text)
     return normalised;
 }
 
+// A signature text's first four lines as the minisign tool reads them: each up to its first
+// "\r" (the fourth also up to a "\n" or zero byte), each ended by "\n"; the rest is ignored.
+std::string toolsFourLines(const std::string &text)
+{
+    std::string lines;
+    std::size_t start = 0;
+    for (int line = 0; line < 4 && start <= text.size(); ++line) {
+        const std::size_t end = line < 3 ? text.find('\n', start) : text.find_first_of(std::string("\r\n\0", 3), start);
+        const std::string whole = text.substr(start, end == std::string::npos ? end : end - start);
+        lines += whole.substr(0, whole.find('\r')) + "\n";
+        start = end == std::string::npos ? text.size() + 1 : end + 1;
+    }
+    return lines;
+}
+
 const MinisignKey &fuzzKey()
 {
     static const MinisignKey key = common::utils::parseMinisignKey(FUZZ_KEY);
@@ -94,7 +110,7 @@ void fuzzSignatureParser(const std::string &text)
                    signature.signature.data(), signature.signature.size()) +
             "\ntrusted comment: " + signature.trustedComment + "\n" +
             base64("", signature.globalSignature.data(), signature.globalSignature.size(), nullptr, 0) + "\n";
-        require(rebuilt == normalisedLines(text));
+        require(rebuilt == toolsFourLines(text));
     } catch (const MinisignFormatException &) {
     }
 }

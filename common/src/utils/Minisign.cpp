@@ -21,8 +21,12 @@ constexpr std::string_view FILE_FIELD_PREFIX = "file:";
 
 // The tool writes a few hundred bytes; the bounds only keep a hostile server's answer small.
 constexpr std::size_t MAX_KEY_TEXT_SIZE = 1024;
-// minisign allows a trusted comment of up to 8192 bytes; the other lines take some hundred.
-constexpr std::size_t MAX_SIGNATURE_TEXT_SIZE = 16 * 1024;
+// The minisign tool reads each of a signature's first three lines into a buffer of its own and
+// refuses a line that does not fit with its "\n" and the string's closing zero; these are the
+// most bytes a line may take with its line end.
+constexpr std::size_t MAX_UNTRUSTED_LINE_SIZE = 1024 - 1;
+constexpr std::size_t MAX_SIGNATURE_LINE_SIZE = 100 + 2; // the base64 of 74 bytes, then "\r\n"
+constexpr std::size_t MAX_TRUSTED_LINE_SIZE = 8192 - 1;
 
 // The legacy form signs the file itself, so all of it must be in memory at once.
 constexpr std::uintmax_t MAX_LEGACY_FILE_SIZE = 64U * 1024U * 1024U;
@@ -138,6 +142,42 @@ std::vector<std::string_view> splitLines(std::string_view text, std::string_view
         start = end + 1;
     }
     return lines;
+}
+
+// One of a signature's first three lines as the tool reads it: up to its "\n", which it must
+// have within `maxSize` bytes, and no zero byte (the tool's line would end there without its
+// "\n", and it takes that for a line too long). Only what comes before the first "\r" counts,
+// which is where the tool cuts the line, so a "\r\n" line end is read too.
+std::string_view takeSignatureLine(std::string_view text, std::size_t &offset, std::size_t maxSize,
+                                   std::string_view what, int number)
+{
+    const std::string_view rest = text.substr(offset);
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos && rest.size() < maxSize) {
+        COMMON_THROW(MinisignFormatException, what, ": four lines expected, line ", number, " does not end");
+    }
+    if (end == std::string_view::npos || end + 1 > maxSize) {
+        COMMON_THROW(MinisignFormatException, what, ": line ", number, " longer than ", maxSize,
+                     " bytes with its line end");
+    }
+    const std::string_view line = rest.substr(0, end);
+    if (line.find('\0') != std::string_view::npos) {
+        COMMON_THROW(MinisignFormatException, what, ": zero byte in line ", number);
+    }
+    offset += end + 1;
+    return line.substr(0, line.find('\r'));
+}
+
+// The fourth line as the tool reads it: up to its first "\r", "\n" or zero byte, or to the end
+// of the text. Nothing after it is looked at, as the tool looks at nothing there either.
+std::string_view lastSignatureLine(std::string_view text, std::size_t offset, std::string_view what)
+{
+    const std::string_view rest = text.substr(offset);
+    if (rest.empty()) {
+        COMMON_THROW(MinisignFormatException, what, ": four lines expected, found three");
+    }
+    static constexpr std::string_view LINE_END("\r\n\0", 3);
+    return rest.substr(0, rest.find_first_of(LINE_END));
 }
 
 std::string_view afterPrefix(std::string_view line, std::string_view prefix, std::string_view what)
@@ -352,16 +392,14 @@ MinisignKey parseMinisignKey(std::string_view text)
 MinisignSignature parseMinisignSignature(std::string_view text)
 {
     constexpr std::string_view what = "minisign signature";
-    if (text.size() > MAX_SIGNATURE_TEXT_SIZE) {
-        COMMON_THROW(MinisignFormatException, what, ": longer than ", MAX_SIGNATURE_TEXT_SIZE, " bytes");
-    }
-    const std::vector<std::string_view> lines = splitLines(text, what);
-    if (lines.size() != 4) {
-        COMMON_THROW(MinisignFormatException, what, ": four lines expected, found ", lines.size());
-    }
+    std::size_t offset = 0;
+    const std::string_view untrustedLine = takeSignatureLine(text, offset, MAX_UNTRUSTED_LINE_SIZE, what, 1);
+    const std::string_view signatureLine = takeSignatureLine(text, offset, MAX_SIGNATURE_LINE_SIZE, what, 2);
+    const std::string_view trustedLine = takeSignatureLine(text, offset, MAX_TRUSTED_LINE_SIZE, what, 3);
+    const std::string_view globalLine = lastSignatureLine(text, offset, what);
     MinisignSignature signature;
-    signature.untrustedComment = afterPrefix(lines[0], UNTRUSTED_COMMENT_PREFIX, what);
-    const Bytes raw = decodeBase64(lines[1], ALGORITHM_SIZE + KEY_ID_SIZE + SIGNATURE_SIZE, what);
+    signature.untrustedComment = afterPrefix(untrustedLine, UNTRUSTED_COMMENT_PREFIX, what);
+    const Bytes raw = decodeBase64(signatureLine, ALGORITHM_SIZE + KEY_ID_SIZE + SIGNATURE_SIZE, what);
     if (raw[0] == 'E' && raw[1] == 'D') {
         signature.prehashed = true;
     } else if (raw[0] == 'E' && raw[1] == 'd') {
@@ -371,8 +409,8 @@ MinisignSignature parseMinisignSignature(std::string_view text)
     }
     copyBytes(raw, ALGORITHM_SIZE, signature.keyId);
     copyBytes(raw, ALGORITHM_SIZE + KEY_ID_SIZE, signature.signature);
-    signature.trustedComment = afterPrefix(lines[2], TRUSTED_COMMENT_PREFIX, what);
-    const Bytes global = decodeBase64(lines[3], SIGNATURE_SIZE, what);
+    signature.trustedComment = afterPrefix(trustedLine, TRUSTED_COMMENT_PREFIX, what);
+    const Bytes global = decodeBase64(globalLine, SIGNATURE_SIZE, what);
     copyBytes(global, 0, signature.globalSignature);
     return signature;
 }

@@ -110,10 +110,10 @@ TEST_P(SignatureFormat, AcceptsOnlyTheToolsForm)
     }
 }
 
-// A trusted comment as long as minisign allows (8192 bytes) is read...
-const std::string LONGEST_TRUSTED(8192, 't');
-// ... and an untrusted comment that brings the text to exactly the 16 KiB the parser allows.
-const std::string LONG_UNTRUSTED(16 * 1024 - signatureText("", SIGNATURE_LINE, "t", GLOBAL_LINE).size(), 'u');
+// The longest comments minisign reads: its buffers take a trusted comment line of 8191 bytes and
+// an untrusted one of 1023, line ends included.
+const std::string LONGEST_TRUSTED(8191 - std::string("trusted comment: \n").size(), 't');
+const std::string LONGEST_UNTRUSTED(1023 - std::string("untrusted comment: \n").size(), 'u');
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SignatureFormat,
@@ -123,16 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"good_crlf", signatureText("c", SIGNATURE_LINE, "t", GLOBAL_LINE, "\r\n"), true},
         FormatCase{"good_legacy", signatureText("c", LEGACY_SIGNATURE_LINE, "t", GLOBAL_LINE), true},
         FormatCase{"good_empty_comments", signatureText("", SIGNATURE_LINE, "", GLOBAL_LINE), true},
-        FormatCase{"good_with_longest_trusted_comment", signatureText("c", SIGNATURE_LINE, LONGEST_TRUSTED, GLOBAL_LINE),
-                   true},
-        FormatCase{"good_at_16_KiB", signatureText(LONG_UNTRUSTED, SIGNATURE_LINE, "t", GLOBAL_LINE), true},
-        FormatCase{"oversize", signatureText(LONG_UNTRUSTED + "u", SIGNATURE_LINE, "t", GLOBAL_LINE), false},
+        FormatCase{"good_with_longest_trusted_comment",
+                   signatureText("c", SIGNATURE_LINE, LONGEST_TRUSTED, GLOBAL_LINE), true},
+        FormatCase{"trusted_comment_too_long", signatureText("c", SIGNATURE_LINE, LONGEST_TRUSTED + "t", GLOBAL_LINE),
+                   false},
+        FormatCase{"longest_trusted_comment_crlf",
+                   signatureText("c", SIGNATURE_LINE, LONGEST_TRUSTED, GLOBAL_LINE, "\r\n"), false},
+        FormatCase{"good_with_longest_untrusted_comment",
+                   signatureText(LONGEST_UNTRUSTED, SIGNATURE_LINE, "t", GLOBAL_LINE), true},
+        FormatCase{"oversize", signatureText(LONGEST_UNTRUSTED + "u", SIGNATURE_LINE, "t", GLOBAL_LINE), false},
         FormatCase{"empty", "", false},
         FormatCase{"truncated_to_three_lines", "untrusted comment: c\n" + SIGNATURE_LINE + "\ntrusted comment: t\n",
                    false},
         FormatCase{"truncated_in_global_signature", GOOD_SIGNATURE.substr(0, GOOD_SIGNATURE.size() - 10), false},
-        FormatCase{"extra_empty_line", GOOD_SIGNATURE + "\n", false},
-        FormatCase{"extra_line", GOOD_SIGNATURE + "more\n", false},
+        // The tool reads four lines and nothing after them.
+        FormatCase{"extra_empty_line", GOOD_SIGNATURE + "\n", true},
+        FormatCase{"extra_line", GOOD_SIGNATURE + "more\n", true},
+        FormatCase{"extra_text_beyond_16_KiB", GOOD_SIGNATURE + std::string(16 * 1024, 'x'), true},
         FormatCase{"blank_line_inside",
                    "untrusted comment: c\n\n" + SIGNATURE_LINE + "\ntrusted comment: t\n" + GLOBAL_LINE + "\n", false},
         FormatCase{"untrusted_prefix_missing", GOOD_SIGNATURE.substr(std::string("untrusted ").size()), false},
@@ -141,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"trusted_prefix_upper_case",
                    "untrusted comment: c\n" + SIGNATURE_LINE + "\nTrusted comment: t\n" + GLOBAL_LINE + "\n", false},
         FormatCase{"lines_swapped", signatureText("c", GLOBAL_LINE, "t", SIGNATURE_LINE), false},
-        FormatCase{"carriage_return_inside_line", signatureText("c\rd", SIGNATURE_LINE, "t", GLOBAL_LINE), false},
+        // The tool cuts a line at its first carriage return.
+        FormatCase{"carriage_return_inside_line", signatureText("c\rd", SIGNATURE_LINE, "t", GLOBAL_LINE), true},
+        FormatCase{"carriage_return_then_text_in_signature_line",
+                   signatureText("c", SIGNATURE_LINE + "\rx", "t", GLOBAL_LINE), false},
         FormatCase{"zero_byte_in_trusted_comment",
                    signatureText("c", SIGNATURE_LINE, std::string("file:a.zip\0x", 12), GLOBAL_LINE), false},
         FormatCase{"bad_base64_character", signatureText("c", withCharacter(SIGNATURE_LINE, 40, '*'), "t", GLOBAL_LINE),

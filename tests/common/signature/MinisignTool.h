@@ -44,6 +44,14 @@ public:
         return run(command);
     }
 
+    // Whether the tool itself takes the directory's `file` as signed by `keyName` with the
+    // signature file `signatureName`: its verdict, for the parser's to be held against.
+    bool verifies(const std::string &keyName, const std::string &file, const std::string &signatureName) const
+    {
+        return run("minisign -V -q -p " + quoted(m_dir.file(keyName + ".pub")) + " -m " + quoted(m_dir.file(file)) +
+                   " -x " + quoted(m_dir.file(signatureName)));
+    }
+
     // The key id in the tool's own words: the public key file's "minisign public key <id>".
     std::string printedKeyId(const std::string &keyName) const
     {

@@ -9,14 +9,18 @@
 #include "common/utils/FileDownloader.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <mutex>
 
 namespace vezed {
 
@@ -58,6 +62,16 @@ DownloadManager::DownloadStatus refusalStatus(common::utils::SignatureVerdict ve
 
 } // namespace
 
+// Shared by the manager and the pool thread that checks. The result is handed over under the
+// lock, and the manager lets go under it too (cancel, destruction), so a result is posted only
+// to a manager that is still there; one posted to a manager that is deleted before it arrives
+// goes with the manager's posted events.
+struct DownloadManager::SignatureCheckRun {
+    std::mutex lock;
+    DownloadManager *manager = nullptr;
+    common::utils::SignatureCheck result;
+};
+
 bool DownloadManager::isFetchableUrl(const QUrl &url)
 {
     // The scheme rule is the transfer library's; Qt adds what only a parsed address shows.
@@ -95,6 +109,8 @@ DownloadManager::~DownloadManager()
         disconnect(m_signatureReply.data(), nullptr, this, nullptr);
         m_signatureReply->abort();
     }
+    // Not waited for: the check ends on its own and finds nobody to tell.
+    dropSignatureCheck();
     stopExtraction();
     // Nobody is left to finish the run: what it put into the temporary directory goes now.
     if (runOpen && !isMemoryMode()) {
@@ -252,6 +268,16 @@ void DownloadManager::cancel()
             m_signatureReply->abort();
         }
         setProgress(0);
+        if (m_signatureCheck) {
+            // The body is complete and only its check runs: the run ends now, and the check's
+            // late result is dropped.
+            dropSignatureCheck();
+            emit downloadingFinished();
+            if (!isMemoryMode()) {
+                discardTemporaryFile();
+            }
+            workFinished();
+        }
     }
 }
 
@@ -602,22 +628,103 @@ void DownloadManager::onSignatureFetched()
 void DownloadManager::judgeSignature(const std::optional<std::string> &signatureText, const std::string &fetchProblem,
                                      common::utils::SignatureVerdict fetchVerdict)
 {
-    using common::utils::SignatureVerdict;
-    const bool keySet = m_runKey.has_value();
-    common::utils::SignatureCheck check;
     if (!fetchProblem.empty()) {
+        common::utils::SignatureCheck check;
         check.verdict = fetchVerdict;
         check.reason = fetchProblem;
-    } else {
-        const std::string fileName = m_url.fileName(QUrl::FullyDecoded).toStdString();
-        check = isMemoryMode() ? common::utils::checkMinisignData(std::string_view(m_data.constData(), m_data.size()),
-                                                                  signatureText, m_runKey, fileName)
-                               : common::utils::checkMinisignFile(m_tmpLocalFilePath.toStdString(), signatureText,
-                                                                  m_runKey, fileName);
-        if (check.verdict == SignatureVerdict::NOT_SIGNED && check.reason.empty()) {
-            check.reason = "no signature at " + loggedUrl(signatureUrl(m_url));
-        }
+        applySignatureCheck(check);
+        return;
     }
+    common::Log(common::LogLevel::Debug) << "DownloadManager, checking the signature of " << loggedUrl(m_url);
+    auto run = std::make_shared<SignatureCheckRun>();
+    run->manager = this;
+    m_signatureCheck = run;
+    // Everything the check needs goes with it by value: the manager may be gone before it ends.
+    // The memory body is shared, not copied; the run's own copy is never written to.
+    const bool memory = isMemoryMode();
+    const QByteArray data = m_data;
+    const std::string path = m_tmpLocalFilePath.toStdString();
+    const std::string fileName = m_url.fileName(QUrl::FullyDecoded).toStdString();
+    const std::optional<common::utils::MinisignKey> key = m_runKey;
+    // The checks are the global pool's only tasks, so each is taken by a thread the pool starts
+    // or wakes from its wait: both order the task's start for ThreadSanitizer too.
+    QThreadPool::globalInstance()->start([run, memory, data, path, fileName, key, signatureText] {
+        common::utils::SignatureCheck check;
+        try {
+            check = memory ? common::utils::checkMinisignData(std::string_view(data.constData(), data.size()),
+                                                              signatureText, key, fileName)
+                           : common::utils::checkMinisignFile(path, signatureText, key, fileName);
+        } catch (const std::exception &e) {
+            // Only the crypto library failing throws; nothing is then known to be signed.
+            check = common::utils::SignatureCheck();
+            check.verdict = common::utils::SignatureVerdict::INVALID;
+            check.reason = std::string("signature check failed: ") + e.what();
+        }
+        const std::lock_guard<std::mutex> guard(run->lock);
+        if (run->manager == nullptr) {
+            return;
+        }
+        run->result = std::move(check);
+        DownloadManager *manager = run->manager;
+        QMetaObject::invokeMethod(
+            manager, [manager, run] { manager->signatureChecked(run); }, Qt::QueuedConnection);
+    });
+}
+
+bool DownloadManager::event(QEvent *event)
+{
+    // A check's result is posted under its run's lock. Taken here before Qt looks at the call,
+    // which was made on the checking thread, the lock orders that hand-over for ThreadSanitizer
+    // too, which cannot see Qt's own locks. A run dropped since had its lock taken when it was
+    // dropped, after its result was posted.
+    if (m_signatureCheck && event->type() == QEvent::MetaCall) {
+        const std::lock_guard<std::mutex> guard(m_signatureCheck->lock);
+    }
+    return QObject::event(event);
+}
+
+void DownloadManager::signatureChecked(const std::shared_ptr<SignatureCheckRun> &run)
+{
+    if (run != m_signatureCheck) {
+        return;
+    }
+    m_signatureCheck.reset();
+    common::utils::SignatureCheck check;
+    {
+        const std::lock_guard<std::mutex> guard(run->lock);
+        run->manager = nullptr;
+        check = std::move(run->result);
+    }
+    if (m_canceled || m_status != DOWNLOADSTATUS_INPROGRESS) {
+        emit downloadingFinished();
+        if (!isMemoryMode()) {
+            discardTemporaryFile();
+        }
+        workFinished();
+        return;
+    }
+    if (check.verdict == common::utils::SignatureVerdict::NOT_SIGNED && check.reason.empty()) {
+        check.reason = "no signature at " + loggedUrl(signatureUrl(m_url));
+    }
+    applySignatureCheck(check);
+}
+
+void DownloadManager::dropSignatureCheck()
+{
+    if (!m_signatureCheck) {
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(m_signatureCheck->lock);
+        m_signatureCheck->manager = nullptr;
+    }
+    m_signatureCheck.reset();
+}
+
+void DownloadManager::applySignatureCheck(const common::utils::SignatureCheck &check)
+{
+    using common::utils::SignatureVerdict;
+    const bool keySet = m_runKey.has_value();
     setSignerKeyId(QString::fromStdString(check.keyId));
 
     if (common::utils::signatureAccepted(check, keySet)) {

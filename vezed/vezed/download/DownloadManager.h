@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -195,6 +196,9 @@ signals:
     void deletePackageExtractor();
     void allDataReceived(const QByteArray &data);
 
+protected:
+    bool event(QEvent *event) override;
+
 private slots:
     void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void downloadFinished();
@@ -211,6 +215,9 @@ private slots:
     void cleanup();
 
 private:
+    // A signature check on its way through the thread pool; defined in the source.
+    struct SignatureCheckRun;
+
     bool isMemoryMode() const { return m_localPath.isEmpty(); }
     void setProgress(double progress);
     void restartInactivityTimer();
@@ -218,9 +225,16 @@ private:
     // with it.
     void fetchSignature();
     // A fetch problem stands for the signature: the check is then `fetchVerdict` with it as
-    // the reason.
+    // the reason. Otherwise the signature is checked on a pool thread (see SignatureCheckRun).
     void judgeSignature(const std::optional<std::string> &signatureText, const std::string &fetchProblem,
                         common::utils::SignatureVerdict fetchVerdict);
+    // The check's result, back on the GUI thread; a run's result that is no longer awaited
+    // (canceled, or from an earlier run) is dropped.
+    void signatureChecked(const std::shared_ptr<SignatureCheckRun> &run);
+    // Lets go of a running check: its result reaches this manager no more.
+    void dropSignatureCheck();
+    // Goes on, or ends the run, as the check says.
+    void applySignatureCheck(const common::utils::SignatureCheck &check);
     // Goes on with a body whose signature was accepted: hands it over, replaces the target
     // or unpacks it.
     void useBody();
@@ -294,6 +308,9 @@ private:
     // Why the signature fetch ended early (too large, refused redirect); empty otherwise.
     std::string m_signatureFetchProblem;
     common::utils::SignatureVerdict m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
+    // The check of the body against its signature while it runs on a pool thread: hashing a
+    // package of some 50 MiB takes long enough to freeze the pages.
+    std::shared_ptr<SignatureCheckRun> m_signatureCheck;
     QCryptographicHash m_bodyHash{QCryptographicHash::Sha256};
     QByteArray m_bodyDigest;
     // What the last complete unpack of this manager put where.

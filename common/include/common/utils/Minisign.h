@@ -37,9 +37,13 @@ struct MinisignSignature {
 // refused with MinisignFormatException.
 MinisignKey parseMinisignKey(std::string_view text);
 
-// A ".minisig" file: four lines (untrusted comment, signature, trusted comment, global
-// signature), the last line end optional. Strict, as parseMinisignKey; more than 16 KiB or
-// anything after the fourth line (which the minisign tool itself ignores) is refused too.
+// A ".minisig" file read as the minisign tool (0.11) reads it: four lines (untrusted comment,
+// signature, trusted comment, global signature), each of the first three ended by "\n" within
+// the tool's bound (1023, 102 and 8191 bytes with the line end) and holding no zero byte. A line
+// counts up to its first "\r" (the fourth: up to its first "\r", "\n" or zero byte, or the end
+// of the text), which is where the tool cuts it; the rest of a line and whatever follows the
+// fourth line are ignored, as the tool ignores them. The base64 is read strictly, as in
+// parseMinisignKey. Anything else is refused with MinisignFormatException.
 MinisignSignature parseMinisignSignature(std::string_view text);
 
 // The key id as minisign 0.11 shows it in "minisign public key ..." and its key id messages:
