@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         vezed::System system(argc, argv);
         check(!QFile::exists(unfinishedSave), "the remains of an unfinished save removed at the start");
         QTimer::singleShot(500, &system, [&system, &artifacts] {
-            check(lineCount("config.qml") == 14, "config.qml written with its 14 lines");
+            check(lineCount("config.qml") == 13, "config.qml written with its 13 lines");
             check(QDir("temp").exists() && QDir("lang").exists(), "temp and lang created");
             check(!QDir("profiles").exists(), "profiles not created before a profile is saved");
             const auto view = system.getMainView();

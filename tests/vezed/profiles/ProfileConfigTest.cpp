@@ -149,7 +149,7 @@ private slots:
 
     void cleanup() { m_workingDirectory.reset(); }
 
-    void newProfileIsWrittenAsTwentyTwoLinesWithoutItsName()
+    void newProfileIsWrittenAsNineteenLinesWithoutItsName()
     {
         ProfileConfig profile;
         QVERIFY(profile.save("Office"));
@@ -172,9 +172,6 @@ private slots:
                                   "  vxServerAppServiceVersion: \"1.0\"\n"
                                   "  vxServerUserName: \"\"\n"
                                   "  vxServerEncryptedPassword: \"\"\n"
-                                  "  vxServerAppUid: \"\"\n"
-                                  "  projectPublisherKey: \"\"\n"
-                                  "  vxServerWriteLimit: 30000\n"
                                   "  describeAndGetAllVariables: true\n"
                                   "}\n"));
 
@@ -206,8 +203,9 @@ private slots:
         ProfileConfig profile;
         setEveryFileValue(profile, value);
         QVERIFY(profile.save("Site"));
-        // Each value stays on its line: the header, one line per field, the switch, the end.
-        QCOMPARE(readAll(profileFile("Site")).count('\n'), qsizetype(vezed::profiles::serverFields().size() + 5));
+        // Each value stays on its line: the header, one line per field (the fields added since
+        // the older builds are at their defaults and not written), the switch, the end.
+        QCOMPARE(readAll(profileFile("Site")).count('\n'), qsizetype(19));
 
         const QSharedPointer<ProfileConfig> loaded = ProfileConfig::load("Site");
         QVERIFY(loaded);

@@ -88,6 +88,98 @@ private slots:
                                   "projectPublisherKey"};
         QCOMPARE(offered, typed);
     }
+
+    // The page shows these answers; nothing else checks what is typed.
+    void typedTextIsCheckedByTheField_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        const QString empty = "Every field must be filled in.";
+        const QString port = "Ports must be numbers from 1 to 65535.";
+        const QString interval = "Communication Interval [ms] must be a whole number greater than 0.";
+        const QString limit = "Write Limit [ms] (0: keep until sent) must be a whole number, 0 or more.";
+        const QString key = "The publisher key is not a minisign public key (one base64 line starting with \"RW\").";
+        QTest::newRow("host") << "vxServerHostName"
+                              << "plc.local"
+                              << "";
+        QTest::newRow("empty host") << "vxServerHostName"
+                                    << "" << empty;
+        QTest::newRow("lowest port") << "vxServerPortNumber"
+                                     << "1"
+                                     << "";
+        QTest::newRow("highest port") << "discoveryQueryPort"
+                                      << "65535"
+                                      << "";
+        QTest::newRow("port 0") << "discoveryResponsePort"
+                                << "0" << port;
+        QTest::newRow("port beyond") << "vxServerPortNumber"
+                                     << "65536" << port;
+        QTest::newRow("port with a sign") << "vxServerPortNumber"
+                                          << "+80" << port;
+        QTest::newRow("empty port") << "vxServerPortNumber"
+                                    << "" << empty;
+        QTest::newRow("interval 1") << "vxServerCommunicationInterval"
+                                    << "1"
+                                    << "";
+        QTest::newRow("interval 0") << "vxServerCommunicationInterval"
+                                    << "0" << interval;
+        QTest::newRow("largest int") << "vxServerCommunicationInterval"
+                                     << "2147483647"
+                                     << "";
+        QTest::newRow("beyond int") << "vxServerCommunicationInterval"
+                                    << "2147483648" << interval;
+        QTest::newRow("fraction") << "vxServerCommunicationInterval"
+                                  << "1.5" << interval;
+        QTest::newRow("write limit 0") << "vxServerWriteLimit"
+                                       << "0"
+                                       << "";
+        QTest::newRow("negative write limit") << "vxServerWriteLimit"
+                                              << "-1" << limit;
+        QTest::newRow("no key") << "projectPublisherKey"
+                                << ""
+                                << "";
+        QTest::newRow("key") << "projectPublisherKey"
+                             << "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3"
+                             << "";
+        QTest::newRow("not a key") << "projectPublisherKey"
+                                   << "RWnotakey" << key;
+        QTest::newRow("no followed address") << "vxServerFollowableAddresses"
+                                             << ""
+                                             << "";
+    }
+
+    void typedTextIsCheckedByTheField()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        QCOMPARE(vezed::profiles::ProfileFieldList().problemOf(property, text), problem);
+    }
+
+    // A profile is a folder inside the profiles folder, so its name must be one folder name.
+    void profileNamesMustBeOneFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        const QString folder = "The profile name cannot be used as a folder name.";
+        QTest::newRow("plain") << "Office 2"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "The profile needs a name.";
+        QTest::newRow("this folder") << "." << folder;
+        QTest::newRow("parent folder") << ".." << folder;
+        QTest::newRow("slash") << "a/b" << folder;
+        QTest::newRow("backslash") << "a\\b" << folder;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << folder;
+    }
+
+    void profileNamesMustBeOneFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        QCOMPARE(vezed::profiles::ProfileFieldList().nameProblem(nullptr, name), problem);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProfileFieldListTest)

@@ -55,9 +55,8 @@ private slots:
                                         "  currentProfileName: \"\"\n"
                                         "  languagesPackageRemoteUrl: \"http://127.0.0.1:8080/vezed/5.1.2/lang.zip\"\n"
                                         "  currentLanguage: \"\"\n"
-                                        "  languagesPackagePublisherKey: \"\"\n"
                                         "}\n"));
-        QCOMPARE(readAll(path).count('\n'), 14);
+        QCOMPARE(readAll(path).count('\n'), 13);
         QCOMPARE(config->getWndWidth(), 800u);
         QCOMPARE(config->getLogLevel(), QString("Info"));
     }
@@ -97,7 +96,7 @@ private slots:
             QVERIFY(config->saveSettings());
         }
         QCOMPARE(readAll(path).contains("maxUnpackedPackageMiB"), written);
-        QCOMPARE(readAll(path).count('\n'), written ? 15 : 14);
+        QCOMPARE(readAll(path).count('\n'), written ? 14 : 13);
         const QSharedPointer<Config> again = Config::create(path);
         QCOMPARE(again->getMaxUnpackedPackageMiB(), mib);
         again->reset();
@@ -134,7 +133,7 @@ private slots:
         QCOMPARE(again->getCurrentProfileName(), value);
         QCOMPARE(again->getWndFullScreen(), true);
         QCOMPARE(again->getWndHeight(), 4294967295u);
-        QCOMPARE(readAll(path).count('\n'), 14);
+        QCOMPARE(readAll(path).count('\n'), 13);
     }
 
     void brokenFileIsReplacedByDefaults_data()

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import VeZED
 import "qrc:/VeZED/Controls" as VeZEDControls
-import "qrc:/VeZED/Controls/NumberCheck.js" as NumberCheck
 
 // How the program shows itself, where it logs, and how large a project package may unpack.
 // The log level and sink names are the settings file's own words, so they are not translated.
@@ -10,29 +9,35 @@ SettingsWizardPageBase {
     id: page
     title: qsTr("Application Settings")
 
-    readonly property bool normalWindow: displayCombo.comboCurrentIndex === 0
-    readonly property bool sizeValid: !normalWindow
-                                      || (isPositiveInteger(widthBox.editText) && isPositiveInteger(heightBox.editText))
-
-    readonly property bool valid: sizeValid && unpackLimitField.problem === ""
-
-    hint: !sizeValid ? qsTr("Window width and height must be whole numbers greater than zero.")
-                     : unpackLimitField.problem
-
-    // The window size is stored as an unsigned 32-bit number; zero makes no window.
-    function isPositiveInteger(text) {
-        return NumberCheck.isWholeNumberIn(text, 1, 4294967295)
+    // The groups of settings as the page shows them; see Config.pageGroups.
+    readonly property var groups: Config.pageGroups()
+    // The control of each setting, by property name, as the repeaters make them.
+    property var controls: ({})
+    readonly property bool normalWindow: !page.controls.wndFullScreen || !page.controls.wndFullScreen.value
+    readonly property string logSink: page.controls.logSink ? page.controls.logSink.value : ""
+    // Settings that only some choices need: the size of a normal window, the file of the file
+    // sink. A hidden one may hold anything; its stored value stays.
+    function isShown(property) {
+        return property === "wndWidth" || property === "wndHeight" ? page.normalWindow
+               : property === "logParam" ? page.logSink === "File" : true
     }
+
+    hint: {
+        for (const group of page.groups) {
+            for (const field of group.fields) {
+                const control = page.controls[field.property]
+                if (control && page.isShown(field.property) && control.problem !== "")
+                    return control.problem
+            }
+        }
+        return ""
+    }
+    readonly property bool valid: hint === ""
 
     // Shows the settings as they are in memory.
     function syncControls() {
-        displayCombo.comboCurrentIndex = Config.wndFullScreen ? 1 : 0
-        widthBox.editText = Config.wndWidth
-        heightBox.editText = Config.wndHeight
-        levelCombo.comboCurrentIndex = levelCombo.findComboIndex(Config.logLevel)
-        sinkCombo.comboCurrentIndex = sinkCombo.findComboIndex(Config.logSink)
-        fileBox.editText = Config.logParam
-        unpackLimitField.show(Config.maxUnpackedPackageMiB)
+        for (const property in page.controls)
+            page.controls[property].show(Config[property])
     }
 
     // Back to the defaults, except what identifies the operator's choices of language and
@@ -54,105 +59,89 @@ SettingsWizardPageBase {
     function save() {
         if (!valid)
             return false
-        Config.maxUnpackedPackageMiB = unpackLimitField.value
-        Config.logLevel = levelCombo.comboCurrentText
-        Config.logSink = sinkCombo.comboCurrentText
-        Config.logParam = fileBox.editText
-        Config.wndFullScreen = !normalWindow
-        // Hidden sizes may hold anything; the stored ones stay until the window is normal.
-        if (isPositiveInteger(heightBox.editText))
-            Config.wndHeight = Number(heightBox.editText)
-        if (isPositiveInteger(widthBox.editText))
-            Config.wndWidth = Number(widthBox.editText)
+        for (const property in page.controls) {
+            if (page.controls[property].problem === "")
+                Config[property] = page.controls[property].value
+        }
         return Config.saveSettings()
     }
 
-    Component.onCompleted: syncControls()
+    // The control each kind of setting is chosen or typed in; what a setting may hold is the
+    // settings' own check, which the controls show.
+    readonly property var controlOfKind: ({
+        "windowMode": windowModeControl, "logLevelName": choiceControl, "logSinkName": choiceControl,
+        "positiveSize": wholeNumberControl, "positiveWholeNumber": wholeNumberControl,
+        "optionalText": textControl, "text": textControl
+    })
+    Component {
+        id: windowModeControl
+        VeZEDControls.LabeledCombo {
+            readonly property string problem: ""
+            readonly property bool value: comboCurrentIndex === 1
+            comboModel: [qsTr("Normal"), qsTr("Full Screen")]
+            comboEnabled: !VeZED.fullScreenLocked
+            function show(stored) {
+                comboCurrentIndex = stored ? 1 : 0
+            }
+        }
+    }
+    Component {
+        id: choiceControl
+        VeZEDControls.LabeledCombo {
+            readonly property string problem: ""
+            readonly property string value: comboCurrentText
+            function show(stored) {
+                comboCurrentIndex = findComboIndex(stored)
+            }
+        }
+    }
+    Component { id: wholeNumberControl; VeZEDControls.WholeNumberField {} }
+    Component { id: textControl; VeZEDControls.RequiredTextField {} }
 
     content: Column {
-        id: contentColumn
         width: page.contentArea.width
         spacing: VxQmlDefs.defaultSpacing
 
-        VeZEDControls.GroupingBox {
-            width: parent.width
-            labelText: qsTr("Display Parameters")
+        Repeater {
+            model: page.groups
 
-            Column {
+            VeZEDControls.GroupingBox {
+                id: groupBox
+                required property var modelData
                 width: parent.width
-                spacing: VxQmlDefs.defaultSpacing
+                labelText: groupBox.modelData.title
 
-                VeZEDControls.LabeledCombo {
-                    id: displayCombo
-                    objectName: "displayCombo"
+                Column {
                     width: parent.width
-                    comboModel: [qsTr("Normal"), qsTr("Full Screen")]
-                    comboEnabled: !VeZED.fullScreenLocked
-                }
-                VeZEDControls.LabeledTextBox {
-                    id: widthBox
-                    objectName: "windowWidthField"
-                    width: parent.width
-                    visible: page.normalWindow
-                    titleText: qsTr("Window Width")
-                    inputMethodHints: Qt.ImhDigitsOnly
-                }
-                VeZEDControls.LabeledTextBox {
-                    id: heightBox
-                    objectName: "windowHeightField"
-                    width: parent.width
-                    visible: page.normalWindow
-                    titleText: qsTr("Window Height")
-                    inputMethodHints: Qt.ImhDigitsOnly
-                }
-            }
-        }
+                    spacing: VxQmlDefs.defaultSpacing
 
-        VeZEDControls.GroupingBox {
-            width: parent.width
-            labelText: qsTr("Log Parameters")
+                    Repeater {
+                        model: groupBox.modelData.fields
 
-            Column {
-                width: parent.width
-                spacing: VxQmlDefs.defaultSpacing
-
-                VeZEDControls.LabeledCombo {
-                    id: levelCombo
-                    objectName: "logLevelCombo"
-                    width: parent.width
-                    titleText: qsTr("Level")
-                    comboModel: ["TraceLo", "Trace", "TraceHi", "DebugLo", "Debug", "DebugHi", "Info", "Notice",
-                        "Warning", "Error", "Critical"]
+                        Loader {
+                            required property var modelData
+                            readonly property var field: modelData
+                            width: parent.width
+                            visible: page.isShown(field.property)
+                            sourceComponent: page.controlOfKind[field.kind]
+                            onLoaded: {
+                                const control = item
+                                control.objectName = field.controlName
+                                control.titleText = field.label
+                                if (field.choices.length > 0)
+                                    control.comboModel = field.choices
+                                if (control.editText !== undefined) {
+                                    control.inputMethodHints = field.kind === "optionalText" ? Qt.ImhNone
+                                                                                              : Qt.ImhDigitsOnly
+                                    control.problem = Qt.binding(
+                                        () => Config.problemOf(field.property, control.editText))
+                                }
+                                control.show(Config[field.property])
+                                page.controls = Object.assign({}, page.controls, { [field.property]: control })
+                            }
+                        }
+                    }
                 }
-                VeZEDControls.LabeledCombo {
-                    id: sinkCombo
-                    objectName: "logSinkCombo"
-                    width: parent.width
-                    titleText: qsTr("Sink")
-                    comboModel: ["None", "File", "Console"]
-                }
-                VeZEDControls.LabeledTextBox {
-                    id: fileBox
-                    objectName: "logFileField"
-                    width: parent.width
-                    visible: sinkCombo.comboCurrentText === "File"
-                    titleText: qsTr("File")
-                }
-            }
-        }
-
-        VeZEDControls.GroupingBox {
-            width: parent.width
-            labelText: qsTr("Project Packages")
-
-            // A package that unpacks beyond this (or beyond the free space) is refused while
-            // it unpacks, and the installed project stays.
-            VeZEDControls.WholeNumberField {
-                id: unpackLimitField
-                objectName: "unpackLimitField"
-                width: parent.width
-                titleText: qsTr("Largest unpacked project (MiB)")
-                least: 1
             }
         }
     }

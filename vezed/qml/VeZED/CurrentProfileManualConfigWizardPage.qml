@@ -55,18 +55,17 @@ SettingsWizardPageBase {
     Component.onCompleted: loadFields()
 
     // The control each kind of field is typed into.
+    // What a field's text may be is the profile's own check; the controls show its answer.
     readonly property var controlOfKind: ({
-        "text": textControl, "port": portControl, "positiveWholeNumber": positiveWholeNumberControl,
-        "wholeNumber": wholeNumberControl, "switch": switchControl, "publisherKey": publisherKeyControl,
-        "optionalText": optionalTextControl
+        "text": textControl, "optionalText": textControl, "port": portControl,
+        "positiveWholeNumber": wholeNumberControl, "wholeNumber": wholeNumberControl, "switch": switchControl,
+        "publisherKey": publisherKeyControl
     })
     Component { id: textControl; VeZEDControls.RequiredTextField {} }
     Component { id: portControl; VeZEDControls.PortField {} }
-    Component { id: positiveWholeNumberControl; VeZEDControls.WholeNumberField { least: 1 } }
-    Component { id: wholeNumberControl; VeZEDControls.WholeNumberField { least: 0 } }
+    Component { id: wholeNumberControl; VeZEDControls.WholeNumberField {} }
     Component { id: switchControl; VeZEDControls.SwitchField {} }
     Component { id: publisherKeyControl; VeZEDControls.PublisherKeyField {} }
-    Component { id: optionalTextControl; VeZEDControls.RequiredTextField { problem: "" } }
 
     content: Column {
         width: page.contentArea.width
@@ -107,6 +106,11 @@ SettingsWizardPageBase {
                             onLoaded: {
                                 item.objectName = field.controlName
                                 item.titleText = field.label
+                                if (field.kind !== "switch") {
+                                    const control = item
+                                    control.problem = Qt.binding(
+                                        () => ProfileFieldList.problemOf(field.property, control.editText))
+                                }
                                 if (page.profile)
                                     item.show(page.profile[field.property])
                                 page.controls = Object.assign({}, page.controls, { [field.property]: item })

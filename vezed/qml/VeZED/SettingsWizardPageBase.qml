@@ -32,16 +32,10 @@ Rectangle {
     signal setForwardButtonWizardPage(string src)
 
     // A profile lives in a folder named after it, so its name must be one folder inside the
-    // profiles folder and not another profile's; the name `profile` already has is its own.
+    // profiles folder and not another profile's (the profile's own rule, which this shows).
     // "" when `profile` can be saved under `name`.
     function profileNameProblem(profile, name) {
-        if (name === "")
-            return qsTr("The profile needs a name.")
-        if (name === "." || name === ".." || name.indexOf("/") >= 0 || name.indexOf("\\") >= 0)
-            return qsTr("The profile name cannot be used as a folder name.")
-        if (profile && name !== profile.name && profile.getUniqueName(name) !== name)
-            return qsTr("Another profile already has this name.")
-        return ""
+        return ProfileFieldList.nameProblem(profile ? profile : null, name)
     }
 
     // The profile becomes the one the program uses and the project update page opens for its

@@ -66,8 +66,8 @@ AppManager::~AppManager()
         // object; the program's end waits.
         m_run->stop();
         const ScanSettings::Values values = m_settings->values();
-        const auto longestWait =
-            std::chrono::milliseconds(std::max({values.serverTimeoutMs, values.discoveryTimeoutMs, 0}));
+        const auto longestWait = std::chrono::milliseconds(
+            std::max({values.profile.communicationTimeoutMs, values.profile.discoveryTimeoutMs, 0}));
         OrphanedRuns::adopt(std::move(m_run), longestWait + DESTRUCTION_MARGIN);
     }
     m_upi.reset();

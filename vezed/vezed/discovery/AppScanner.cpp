@@ -95,9 +95,9 @@ void AppScanner::runCycle()
 AppInfosPtr AppScanner::discover(const ScanSettings::Values &values, Dropped &dropped) const
 {
     auto appInfos = AppInfosPtr::create();
-    vxprotocol::v2::DiscoveryClient discovery(values.queryPort, values.responsePort,
-                                              static_cast<unsigned long long>(std::max(values.discoveryTimeoutMs, 0)),
-                                              DISCOVERY_FLAGS);
+    vxprotocol::v2::DiscoveryClient discovery(
+        values.profile.discoveryQueryPort.toStdString(), values.profile.discoveryResponsePort.toStdString(),
+        static_cast<unsigned long long>(std::max(values.profile.discoveryTimeoutMs, 0)), DISCOVERY_FLAGS);
     Log(LogLevel::DebugLo) << "AppManager::thread() start disocvery";
     discovery.doDiscovery([&](vxprotocol::v2::DiscoveryInfo &&info) {
         Log(LogLevel::DebugLo) << "AppManager::thread() discovered: " << info.ip << " " << info.name << " " << info.type
@@ -120,9 +120,9 @@ AppInfosPtr AppScanner::discover(const ScanSettings::Values &values, Dropped &dr
 void AppScanner::probeServices(const AppInfosPtr &appInfos, const ScanSettings::Values &values, Dropped &dropped) const
 {
     ServiceProbe::Settings probeSettings;
-    probeSettings.serverTimeoutMs = values.serverTimeoutMs;
-    probeSettings.userName = values.userName;
-    probeSettings.passwordDigest = common::helpers::decrypt(values.encryptedPassword);
+    probeSettings.serverTimeoutMs = values.profile.communicationTimeoutMs;
+    probeSettings.userName = values.profile.userName.toUtf8().toStdString();
+    probeSettings.passwordDigest = common::helpers::decrypt(values.profile.encryptedPassword.toUtf8().toStdString());
     probeSettings.language = values.language;
     probeSettings.limits = values.limits;
     probeSettings.stop = &m_run->stopFlag();

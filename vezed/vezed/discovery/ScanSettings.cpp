@@ -39,15 +39,7 @@ bool samePort(const std::string &discovered, const std::string &configured)
 
 void ScanSettings::copyLocked(const profiles::ProfileConfig &profile)
 {
-    m_values.serverTimeoutMs = profile.getVxServerCommunicationTimeout();
-    m_values.discoveryTimeoutMs = profile.getDiscoveryCommunicationTimeout();
-    m_values.userName = utf8(profile.getVxServerUserName());
-    m_values.encryptedPassword = utf8(profile.getVxServerEncryptedPassword());
-    m_values.queryPort = utf8(profile.getDiscoveryQueryPort());
-    m_values.responsePort = utf8(profile.getDiscoveryResponsePort());
-    m_values.profileAppUid = utf8(profile.getVxServerAppUid());
-    m_values.profileHost = utf8(profile.getVxServerHostName().trimmed());
-    m_values.profilePort = utf8(profile.getVxServerPortNumber().trimmed());
+    m_values.profile = profile.connectionSettings();
 }
 
 void ScanSettings::copyProfile(const profiles::ProfileConfig &profile)
@@ -95,8 +87,10 @@ bool ScanSettings::mayProve(const std::string &uid, const std::string &ip, const
     if (m_selected && m_selected->first == uid && m_selected->second == ip) {
         return true;
     }
-    return !m_values.profileAppUid.empty() && m_values.profileAppUid == uid && !m_values.profileHost.empty() &&
-           sameAddress(ip, m_values.profileHost) && samePort(port, m_values.profilePort);
+    const ConnectionSettings &profile = m_values.profile;
+    const std::string host = utf8(profile.hostName.trimmed());
+    return !profile.appUid.isEmpty() && utf8(profile.appUid) == uid && !host.empty() && sameAddress(ip, host) &&
+           samePort(port, utf8(profile.portNumber.trimmed()));
 }
 
 } // namespace vezed::discovery

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vezed/connection/ConnectionSettings.h"
 #include "vezed/discovery/CycleLimits.h"
 
 #include <atomic>
@@ -19,19 +20,12 @@ namespace vezed::discovery {
 class ScanSettings {
 public:
     struct Values {
-        int serverTimeoutMs = 0;
-        int discoveryTimeoutMs = 0;
-        std::string userName;
-        // Kept scrambled; the worker unscrambles its own copy.
-        std::string encryptedPassword;
-        std::string queryPort;
-        std::string responsePort;
+        // The profile's settings as a connection to its server would take them: the time-outs,
+        // the discovery ports, the credentials (the password kept scrambled; the worker
+        // unscrambles its own copy), and the application the profile was made for and where
+        // the profile reaches it (only there may it be given the login proof).
+        ConnectionSettings profile;
         std::string language;
-        // The application the profile was made for and where the profile reaches it: only
-        // there may it be given the login proof.
-        std::string profileAppUid;
-        std::string profileHost;
-        std::string profilePort;
         CycleLimits limits;
     };
 

@@ -9,6 +9,7 @@
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 #include "vezed/support/QmlText.h"
+#include "vezed/support/SettingField.h"
 
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
@@ -47,6 +48,25 @@ QUrl localFileUrl(const QString &path)
     return path.isNull() ? QUrl() : QUrl::fromLocalFile(absolutePathOf(path));
 }
 
+template <typename T>
+void toConnection(ConnectionSettings &settings, T ConnectionSettings::*member, const T &value)
+{
+    settings.*member = value;
+}
+
+// The addresses are one text in the profile: "host" or "host:port", separated by spaces or
+// commas.
+void toConnection(ConnectionSettings &settings, QStringList ConnectionSettings::*member, const QString &value)
+{
+    settings.*member = value.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+}
+
+// A setting the connection does not take.
+template <typename T>
+void toConnection(ConnectionSettings &, std::nullptr_t, const T &)
+{
+}
+
 // Anything at the path, a dangling link included, keeps the name taken.
 bool pathIsTaken(const QString &path)
 {
@@ -59,6 +79,10 @@ bool pathIsTaken(const QString &path)
 ProfileConfig::ProfileConfig(QObject *parent) : QObject(parent)
 {
     common::Log(common::LogLevel::Debug) << "ProfileConfig::ProfileConfig()";
+    // The settings a reset leaves start at their defaults too.
+    for (const SettingField &field : profileFields()) {
+        setProperty(field.property, field.defaultValue());
+    }
     reset();
 }
 
@@ -106,10 +130,7 @@ QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngin
 void ProfileConfig::copyProfile(const ProfileConfig &source, ProfileConfig &destination)
 {
     destination.setName(source.m_name);
-    for (const ProfileField &field : serverFields()) {
-        destination.setProperty(field.property, source.property(field.property));
-    }
-    destination.setVxServerFollowableAddresses(source.m_vxServerFollowableAddresses);
+    copySettings(source, destination, profileFields());
 }
 
 QSharedPointer<ProfileConfig> ProfileConfig::clone() const
@@ -152,36 +173,7 @@ QString ProfileConfig::getUniqueName(const QString &baseName) const
 
 QString ProfileConfig::toDocument() const
 {
-    QString document;
-    QTextStream out(&document);
-    out << "import VeZED\n"
-        << "\n"
-        << "ProfileConfig {\n";
-    const auto writeField = [this, &out](const ProfileField &field) {
-        const QVariant value = property(field.property);
-        out << "  " << field.property << ": ";
-        switch (value.typeId()) {
-        case QMetaType::QString:
-            out << toQmlStringLiteral(value.toString());
-            break;
-        case QMetaType::Bool:
-            out << (value.toBool() ? "true" : "false");
-            break;
-        default:
-            out << value.toInt();
-            break;
-        }
-        out << "\n";
-    };
-    for (const ProfileField &field : serverFields()) {
-        writeField(field);
-    }
-    writeField(variablesChoiceField());
-    if (!m_vxServerFollowableAddresses.isEmpty()) {
-        writeField(followableAddressesField());
-    }
-    out << "}\n";
-    return document;
+    return settingsDocument(*this, "ProfileConfig", profileFields());
 }
 
 bool ProfileConfig::save(const QString &requestedName)
@@ -206,12 +198,7 @@ bool ProfileConfig::save(const QString &requestedName)
 
 void ProfileConfig::reset()
 {
-    for (const ProfileField &field : serverFields()) {
-        if (field.defaultValue != nullptr) {
-            setProperty(field.property, field.defaultValue());
-        }
-    }
-    setProperty(followableAddressesField().property, followableAddressesField().defaultValue());
+    resetSettings(*this, profileFields());
     setName(QString());
     emit configChanged(this);
 }
@@ -219,23 +206,11 @@ void ProfileConfig::reset()
 ConnectionSettings ProfileConfig::connectionSettings() const
 {
     ConnectionSettings settings;
-    settings.hostName = m_vxServerHostName;
-    settings.portNumber = m_vxServerPortNumber;
-    settings.communicationTimeoutMs = m_vxServerCommunicationTimeout;
-    settings.writeLimitMs = m_vxServerWriteLimit;
-    settings.communicationIntervalMs = m_vxServerCommunicationInterval;
-    settings.appName = m_vxServerAppName;
-    settings.appUid = m_vxServerAppUid;
-    settings.appServiceName = m_vxServerAppServiceName;
-    settings.appServiceVersion = m_vxServerAppServiceVersion;
-    settings.discoveryQueryPort = m_discoveryQueryPort;
-    settings.discoveryResponsePort = m_discoveryResponsePort;
-    settings.discoveryTimeoutMs = m_discoveryCommunicationTimeout;
-    settings.userName = m_vxServerUserName;
-    settings.encryptedPassword = m_vxServerEncryptedPassword;
-    settings.describeAndGetAllVariables = m_describeAndGetAllVariables;
-    settings.followWithoutAsking =
-        m_vxServerFollowableAddresses.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+#define VEZED_PROFILE_TO_CONNECTION(Type, property, Suffix, notify, defaultValue, kind, saving, roles, label, group,   \
+                                    pageOrder, controlName, connectionMember)                                          \
+    toConnection(settings, connectionMember, m_##property);
+    VEZED_PROFILE_FIELDS(VEZED_PROFILE_TO_CONNECTION)
+#undef VEZED_PROFILE_TO_CONNECTION
     return settings;
 }
 
@@ -395,38 +370,8 @@ void ProfileConfig::setName(const QString &value)
     checkIfMainProjectFileExists();
 }
 
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerHostName, m_vxServerHostName, vxServerHostNameChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerPortNumber, m_vxServerPortNumber, vxServerPortNumberChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationInterval, m_vxServerCommunicationInterval,
-                       vxServerCommunicationIntervalChanged, int)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerCommunicationTimeout, m_vxServerCommunicationTimeout,
-                       vxServerCommunicationTimeoutChanged, int)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectDescFileUrl, m_projectDescFileUrl, projectDescFileUrlChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setSelectedProjectName, m_selectedProjectName, selectedProjectNameChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryQueryPort, m_discoveryQueryPort, discoveryQueryPortChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryResponsePort, m_discoveryResponsePort, discoveryResponsePortChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setDiscoveryCommunicationTimeout, m_discoveryCommunicationTimeout,
-                       discoveryCommunicationTimeoutChanged, int)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppName, m_vxServerAppName, vxServerAppNameChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceName, m_vxServerAppServiceName,
-                       vxServerAppServiceNameChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppServiceVersion, m_vxServerAppServiceVersion,
-                       vxServerAppServiceVersionChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerUserName, m_vxServerUserName, vxServerUserNameChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerEncryptedPassword, m_vxServerEncryptedPassword,
-                       vxServerPasswordChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerAppUid, m_vxServerAppUid, vxServerAppUidChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setProjectPublisherKey, m_projectPublisherKey, projectPublisherKeyChanged,
-                       const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerWriteLimit, m_vxServerWriteLimit, vxServerWriteLimitChanged, int)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setVxServerFollowableAddresses, m_vxServerFollowableAddresses,
-                       vxServerFollowableAddressesChanged, const QString &)
-VEZED_NOTIFYING_SETTER(ProfileConfig, setDescribeAndGetAllVariables, m_describeAndGetAllVariables,
-                       describeAndGetAllVariablesChanged, bool)
+#define VEZED_PROFILE_SETTER(...) VEZED_SETTING_SETTER(ProfileConfig, __VA_ARGS__)
+VEZED_PROFILE_FIELDS(VEZED_PROFILE_SETTER)
+#undef VEZED_PROFILE_SETTER
 
 } // namespace vezed::profiles

@@ -1,52 +1,35 @@
 #include "vezed/profiles/ProfileFieldList.h"
 
+#include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileFields.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace vezed::profiles {
 
 QVariantList ProfileFieldList::manualPageGroups() const
 {
-    std::vector<const ProfileField *> shown;
-    for (const ProfileField &field : serverFields()) {
-        if (field.label != nullptr) {
-            shown.push_back(&field);
-        }
-    }
-    shown.push_back(&variablesChoiceField());
-    shown.push_back(&followableAddressesField());
-    std::stable_sort(shown.begin(), shown.end(), [](const ProfileField *left, const ProfileField *right) {
-        return left->pagePosition < right->pagePosition;
-    });
+    return settingsPageGroups(profileFields(), fieldTextContext);
+}
 
-    QVariantList groups;
-    const char *currentGroup = nullptr;
-    QVariantList fields;
-    const auto closeGroup = [&groups, &currentGroup, &fields] {
-        if (currentGroup != nullptr) {
-            groups.append(QVariantMap{{"title", QCoreApplication::translate(fieldTextContext, currentGroup)},
-                                      {"fields", fields}});
-        }
-        fields.clear();
-    };
-    for (const ProfileField *field : shown) {
-        if (currentGroup == nullptr || std::strcmp(currentGroup, field->group) != 0) {
-            closeGroup();
-            currentGroup = field->group;
-        }
-        fields.append(QVariantMap{{"property", QString::fromLatin1(field->property)},
-                                  {"kind", QString::fromLatin1(kindName(field->kind))},
-                                  {"label", QCoreApplication::translate(fieldTextContext, field->label)},
-                                  {"controlName", QString::fromLatin1(field->controlName)}});
+QString ProfileFieldList::problemOf(const QString &property, const QString &text) const
+{
+    return settingProblem(profileFields(), fieldTextContext, property, text);
+}
+
+QString ProfileFieldList::nameProblem(ProfileConfig *profile, const QString &name) const
+{
+    if (name.isEmpty()) {
+        return QCoreApplication::translate("SettingsWizardPageBase", "The profile needs a name.");
     }
-    closeGroup();
-    return groups;
+    if (!ProfileConfig::isUsableName(name)) {
+        return QCoreApplication::translate("SettingsWizardPageBase",
+                                           "The profile name cannot be used as a folder name.");
+    }
+    if (profile != nullptr && name != profile->getName() && profile->getUniqueName(name) != name) {
+        return QCoreApplication::translate("SettingsWizardPageBase", "Another profile already has this name.");
+    }
+    return QString();
 }
 
 } // namespace vezed::profiles

@@ -7,24 +7,27 @@
 #include <QQmlEngine>
 
 #include <algorithm>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace vezed::profiles {
 
 namespace {
 
+#define VEZED_LISTED_ROW(Type, property, Suffix, notify, defaultValue, kind, saving, roles, ...)                       \
+    +(((roles)&Listed) != 0U ? 1 : 0)
 static_assert(ProfileListModel::ROLE_VXSERVERWRITELIMIT - ProfileListModel::ROLE_NAME ==
-                  std::tuple_size_v<std::decay_t<decltype(serverFields())>>,
-              "a role for the name and one for each server setting");
+                  0 VEZED_PROFILE_FIELDS(VEZED_LISTED_ROW),
+              "a role for the name and one for each listed setting");
+#undef VEZED_LISTED_ROW
 
-// The name, then the server settings in file order; the roles are named as the properties.
+// The name, then the listed settings in file order; the roles are named as the properties.
 std::vector<ObjectListModel::Role> roleTable()
 {
     std::vector<ObjectListModel::Role> table{{ProfileListModel::ROLE_NAME, "name"}};
-    for (const ProfileField &field : serverFields()) {
-        table.push_back({static_cast<int>(ProfileListModel::ROLE_NAME + table.size()), field.property});
+    for (const SettingField &field : profileFields()) {
+        if (field.has(Listed)) {
+            table.push_back({static_cast<int>(ProfileListModel::ROLE_NAME + table.size()), field.property});
+        }
     }
     return table;
 }

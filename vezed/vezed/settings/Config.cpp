@@ -78,29 +78,15 @@ QSharedPointer<Config> Config::create(const QString &path)
     }
 }
 
+SettingFields configFields()
+{
+    static const SettingField fields[] = {VEZED_CONFIG_FIELDS(VEZED_SETTING_ROW)};
+    return fields;
+}
+
 QString Config::toDocument() const
 {
-    QString document;
-    QTextStream out(&document);
-    out << "import VeZED\n"
-        << "\n"
-        << "Config {\n"
-        << "  logLevel: " << toQmlStringLiteral(m_logLevel) << "\n"
-        << "  logSink: " << toQmlStringLiteral(m_logSink) << "\n"
-        << "  logParam: " << toQmlStringLiteral(m_logParam) << "\n"
-        << "  wndWidth: " << m_wndWidth << "\n"
-        << "  wndHeight: " << m_wndHeight << "\n"
-        << "  wndFullScreen: " << (m_wndFullScreen ? "true" : "false") << "\n"
-        << "  currentProfileName: " << toQmlStringLiteral(m_currentProfileName) << "\n"
-        << "  languagesPackageRemoteUrl: " << toQmlStringLiteral(m_languagesPackageRemoteUrl) << "\n"
-        << "  currentLanguage: " << toQmlStringLiteral(m_currentLanguage) << "\n"
-        << "  languagesPackagePublisherKey: " << toQmlStringLiteral(m_languagesPackagePublisherKey) << "\n";
-    // Only when set: a file that names it does not load in a build that does not know it.
-    if (m_maxUnpackedPackageMiB != VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB) {
-        out << "  maxUnpackedPackageMiB: " << m_maxUnpackedPackageMiB << "\n";
-    }
-    out << "}\n";
-    return document;
+    return settingsDocument(*this, "Config", configFields());
 }
 
 bool Config::saveSettings()
@@ -114,18 +100,18 @@ bool Config::saveSettings()
 
 void Config::reset()
 {
-    setLogLevel(level2Str(common::LogLevel::Info));
-    setLogSink(sink2Str(common::LogSink::None));
-    setLogParam(QString());
-    setWndWidth(800);
-    setWndHeight(600);
-    setWndFullScreen(false); // full screen is never locked on this platform
-    setCurrentProfileName(QString::fromUtf8(VEZED_DEFAULT_CURRENT_PROFILE_NAME));
-    setLanguagesPackageRemoteUrl(getDefaultLangPackageFileUrl());
-    setCurrentLanguage(QString());
-    setLanguagesPackagePublisherKey(QString());
-    setMaxUnpackedPackageMiB(VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB);
+    resetSettings(*this, configFields());
     emit configChanged(this);
+}
+
+QString Config::problemOf(const QString &property, const QString &text) const
+{
+    return settingProblem(configFields(), configTextContext, property, text);
+}
+
+QVariantList Config::pageGroups() const
+{
+    return settingsPageGroups(configFields(), configTextContext);
 }
 
 void Config::notifyChanges()
@@ -149,18 +135,8 @@ QString Config::sink2Str(common::LogSink sink)
     return QString::fromLatin1(common::getLogSinkName(sink));
 }
 
-VEZED_NOTIFYING_SETTER(Config, setLogLevel, m_logLevel, logLevelChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setLogSink, m_logSink, logSinkChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setLogParam, m_logParam, logParamChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setWndWidth, m_wndWidth, wndWidthChanged, uint)
-VEZED_NOTIFYING_SETTER(Config, setWndHeight, m_wndHeight, wndHeightChanged, uint)
-VEZED_NOTIFYING_SETTER(Config, setWndFullScreen, m_wndFullScreen, wndFullScreenChanged, bool)
-VEZED_NOTIFYING_SETTER(Config, setCurrentProfileName, m_currentProfileName, currentProfileNameChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setLanguagesPackagePublisherKey, m_languagesPackagePublisherKey,
-                       languagesPackagePublisherKeyChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setLanguagesPackageRemoteUrl, m_languagesPackageRemoteUrl,
-                       languagesPackageRemoteUrlChanged, const QString &)
-VEZED_NOTIFYING_SETTER(Config, setMaxUnpackedPackageMiB, m_maxUnpackedPackageMiB, maxUnpackedPackageMiBChanged, uint)
-VEZED_NOTIFYING_SETTER(Config, setCurrentLanguage, m_currentLanguage, currentLanguageChanged, const QString &)
+#define VEZED_CONFIG_SETTER(...) VEZED_SETTING_SETTER(Config, __VA_ARGS__)
+VEZED_CONFIG_FIELDS(VEZED_CONFIG_SETTER)
+#undef VEZED_CONFIG_SETTER
 
 } // namespace vezed

@@ -27,10 +27,7 @@ SettingsNavigator *SettingsNavigator::qmlAttachedProperties(QObject *)
 
 bool SettingsNavigator::isSettingsPage(const QUrl &url)
 {
-    for (const char *page :
-         {VEZED_CURRENT_PROFILE_AUTHORIZATION_FORM, VEZED_CURRENT_PROFILE_AUTO_CONFIG_FORM,
-          VEZED_CURRENT_PROFILE_MANUAL_CONFIG_FORM, VEZED_USER_PROJECT_UPDATE_FORM, VEZED_CURRENT_PROFILE_SUMMARY_FORM,
-          VEZED_LANGUAGE_SETTINGS_FORM, VEZED_PROFILES_MANAGEMENT_FORM, VEZED_APPLICATION_SETTINGS_FORM}) {
+    for (const char *page : {VEZED_SETTINGS_PAGES(VEZED_SETTINGS_PAGE_LISTED)}) {
         if (url == QUrl(QString::fromLatin1(page))) {
             return true;
         }

@@ -6,34 +6,39 @@
 
 namespace vezed {
 
-inline constexpr const char *VEZED_CURRENT_PROFILE_AUTHORIZATION_FORM =
-    "qrc:///VeZED/CurrentProfileAuthorizationWizardPage.qml";
-inline constexpr const char *VEZED_CURRENT_PROFILE_AUTO_CONFIG_FORM = "qrc:///VeZED/CurrentProfileAutoConfigWizardPage.qml";
-inline constexpr const char *VEZED_CURRENT_PROFILE_MANUAL_CONFIG_FORM =
-    "qrc:///VeZED/CurrentProfileManualConfigWizardPage.qml";
-inline constexpr const char *VEZED_USER_PROJECT_UPDATE_FORM = "qrc:///VeZED/CurrentProfileProjectUpdateWizardPage.qml";
-inline constexpr const char *VEZED_CURRENT_PROFILE_SUMMARY_FORM = "qrc:///VeZED/CurrentProfileSummaryWizardPage.qml";
-inline constexpr const char *VEZED_LANGUAGE_SETTINGS_FORM = "qrc:///VeZED/LanguageSettingsWizardPage.qml";
-inline constexpr const char *VEZED_PROFILES_MANAGEMENT_FORM = "qrc:///VeZED/ProfilesManagementWizardPage.qml";
-inline constexpr const char *VEZED_APPLICATION_SETTINGS_FORM = "qrc:///VeZED/AppSettingsWizardPage.qml";
+// clang-format off
+// The pages of the settings wizard, once: the constant holding the page's address, the
+// navigator's property naming it (its getter is get<Suffix>), and the page's file.
+#define VEZED_SETTINGS_PAGES(X) \
+    X(VEZED_CURRENT_PROFILE_AUTHORIZATION_FORM, currentProfileAuthorizationPage, CurrentProfileAuthorizationPage, "CurrentProfileAuthorizationWizardPage.qml") \
+    X(VEZED_CURRENT_PROFILE_AUTO_CONFIG_FORM, currentProfileAutoConfigPage, CurrentProfileAutoConfigPage, "CurrentProfileAutoConfigWizardPage.qml") \
+    X(VEZED_CURRENT_PROFILE_MANUAL_CONFIG_FORM, currentProfileManualConfigPage, CurrentProfileManualConfigPage, "CurrentProfileManualConfigWizardPage.qml") \
+    X(VEZED_USER_PROJECT_UPDATE_FORM, currentProfileProjectUpdatePage, CurrentProfileProjectUpdatePage, "CurrentProfileProjectUpdateWizardPage.qml") \
+    X(VEZED_CURRENT_PROFILE_SUMMARY_FORM, currentProfileSummaryPage, CurrentProfileSummaryPage, "CurrentProfileSummaryWizardPage.qml") \
+    X(VEZED_LANGUAGE_SETTINGS_FORM, languageSettingsPage, LanguageSettingsPage, "LanguageSettingsWizardPage.qml") \
+    X(VEZED_PROFILES_MANAGEMENT_FORM, profilesManagementPage, ProfilesManagementPage, "ProfilesManagementWizardPage.qml") \
+    X(VEZED_APPLICATION_SETTINGS_FORM, applicationSettingsPage, ApplicationSettingsPage, "AppSettingsWizardPage.qml") \
+    /* A new page is a row above this line. */
+#define VEZED_SETTINGS_PAGE_ADDRESS(constant, property, Suffix, file) \
+    inline constexpr const char *constant = "qrc:///VeZED/" file;
+#define VEZED_SETTINGS_PAGE_PROPERTY(constant, property, Suffix, file) Q_PROPERTY(QUrl property READ get##Suffix CONSTANT)
+#define VEZED_SETTINGS_PAGE_GETTER(constant, property, Suffix, file) \
+    static QUrl get##Suffix() { return QUrl(QString::fromLatin1(constant)); }
+#define VEZED_SETTINGS_PAGE_LISTED(constant, ...) constant,
+// clang-format on
+
+VEZED_SETTINGS_PAGES(VEZED_SETTINGS_PAGE_ADDRESS)
 
 // Names the pages of the settings wizard and carries the two flags its pages exchange.
 class SettingsNavigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_ATTACHED(SettingsNavigator)
-    Q_PROPERTY(bool autoStartDownloadingProject READ getAutoStartDownloadingProject WRITE
-                   setAutoStartDownloadingProject NOTIFY autoStartDownloadingProjectChanged)
+    Q_PROPERTY(bool autoStartDownloadingProject READ getAutoStartDownloadingProject WRITE setAutoStartDownloadingProject
+                   NOTIFY autoStartDownloadingProjectChanged)
     Q_PROPERTY(bool userProjectWasLoaded READ getUserProjectWasLoaded WRITE setUserProjectWasLoaded NOTIFY
                    userProjectWasLoadedChanged)
-    Q_PROPERTY(QUrl currentProfileAuthorizationPage READ getCurrentProfileAuthorizationPage CONSTANT)
-    Q_PROPERTY(QUrl currentProfileAutoConfigPage READ getCurrentProfileAutoConfigPage CONSTANT)
-    Q_PROPERTY(QUrl currentProfileManualConfigPage READ getCurrentProfileManualConfigPage CONSTANT)
-    Q_PROPERTY(QUrl currentProfileProjectUpdatePage READ getCurrentProfileProjectUpdatePage CONSTANT)
-    Q_PROPERTY(QUrl currentProfileSummaryPage READ getCurrentProfileSummaryPage CONSTANT)
-    Q_PROPERTY(QUrl languageSettingsPage READ getLanguageSettingsPage CONSTANT)
-    Q_PROPERTY(QUrl profilesManagementPage READ getProfilesManagementPage CONSTANT)
-    Q_PROPERTY(QUrl applicationSettingsPage READ getApplicationSettingsPage CONSTANT)
+    VEZED_SETTINGS_PAGES(VEZED_SETTINGS_PAGE_PROPERTY)
 
 public:
     explicit SettingsNavigator(QObject *parent = nullptr);
@@ -43,14 +48,7 @@ public:
     void setAutoStartDownloadingProject(bool value);
     void setUserProjectWasLoaded(bool value);
 
-    static QUrl getCurrentProfileAuthorizationPage() { return QUrl(VEZED_CURRENT_PROFILE_AUTHORIZATION_FORM); }
-    static QUrl getCurrentProfileAutoConfigPage() { return QUrl(VEZED_CURRENT_PROFILE_AUTO_CONFIG_FORM); }
-    static QUrl getCurrentProfileManualConfigPage() { return QUrl(VEZED_CURRENT_PROFILE_MANUAL_CONFIG_FORM); }
-    static QUrl getCurrentProfileProjectUpdatePage() { return QUrl(VEZED_USER_PROJECT_UPDATE_FORM); }
-    static QUrl getCurrentProfileSummaryPage() { return QUrl(VEZED_CURRENT_PROFILE_SUMMARY_FORM); }
-    static QUrl getLanguageSettingsPage() { return QUrl(VEZED_LANGUAGE_SETTINGS_FORM); }
-    static QUrl getProfilesManagementPage() { return QUrl(VEZED_PROFILES_MANAGEMENT_FORM); }
-    static QUrl getApplicationSettingsPage() { return QUrl(VEZED_APPLICATION_SETTINGS_FORM); }
+    VEZED_SETTINGS_PAGES(VEZED_SETTINGS_PAGE_GETTER)
 
     Q_INVOKABLE static bool isSettingsPage(const QUrl &url);
 

@@ -2,10 +2,10 @@ import QtQuick
 import VeZED
 
 // The minisign public key a project must be signed with, or nothing (then nothing is held to
-// a signature). Anything typed must be a key, or every download would be refused; a whole
-// ".pub" file may be pasted, the key line alone is stored. The key's id and its fingerprint
-// show under it: the id is only a label any key can carry, the fingerprint is what the operator
-// compares with the one the publisher handed out.
+// a signature). Anything typed must be a key, or every download would be refused (`problem`
+// is the profile's own check of it); a whole ".pub" file may be pasted, the key line alone is
+// stored. The key's id and its fingerprint show under it: the id is only a label any key can
+// carry, the fingerprint is what the operator compares with the one the publisher handed out.
 RequiredTextField {
     id: field
 
@@ -13,8 +13,7 @@ RequiredTextField {
     readonly property string fingerprint: PublisherKey.fingerprint(editText)
 
     value: PublisherKey.keyLine(editText)
-    problem: editText.trim() === "" || keyId !== ""
-             ? "" : qsTr("The publisher key is not a minisign public key (one base64 line starting with \"RW\").")
+    problem: ProfileFieldList.problemOf("projectPublisherKey", editText)
 
     Label {
         objectName: "publisherKeyIdLabel"

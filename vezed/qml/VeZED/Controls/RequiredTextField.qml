@@ -1,13 +1,13 @@
 import QtQuick
 import VeZED
 
-// A labeled text box that must not be left empty, and the base of the fields that check what
-// is typed: `problem` says what keeps the text from being stored ("" when nothing does),
-// `value` is what is stored, and show() puts a stored value into the box.
+// A labeled text box, and the base of the fields whose text is checked before it is stored:
+// `problem` says what keeps the text from being stored ("" when nothing does) as the settings'
+// own check reports it (the page binds it), `value` is what is stored, and show() puts a stored
+// value into the box.
 LabeledTextBox {
     readonly property bool empty: editText === ""
-    readonly property string emptyProblem: qsTr("Every field must be filled in.")
-    property string problem: empty ? emptyProblem : ""
+    property string problem: ""
     property var value: editText
 
     function show(stored) {
