@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Window width and height must be whole numbers greater than zero.</source>
-        <translation>Fensterbreite und -höhe müssen ganze Zahlen größer als null sein.</translation>
+        <translation type="vanished">Fensterbreite und -höhe müssen ganze Zahlen größer als null sein.</translation>
     </message>
     <message>
         <source>Log Parameters</source>
@@ -70,6 +70,14 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Project Packages</source>
+        <translation>Projektpakete</translation>
+    </message>
+    <message>
+        <source>Largest unpacked project (MiB)</source>
+        <translation>Größtes entpacktes Projekt (MiB)</translation>
     </message>
 </context>
 <context>
@@ -263,6 +271,10 @@
         <source>New Profile</source>
         <translation>Neues Profil</translation>
     </message>
+    <message>
+        <source>Addresses Followed Without Asking (host or host:port, optional)</source>
+        <translation>Ohne Rückfrage gefolgte Adressen (Host oder Host:Port, optional)</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -304,11 +316,11 @@
     </message>
     <message>
         <source>Signed by publisher %1</source>
-        <translation>Signiert vom Herausgeber %1</translation>
+        <translation type="vanished">Signiert vom Herausgeber %1</translation>
     </message>
     <message>
         <source>Unsigned</source>
-        <translation>Unsigniert</translation>
+        <translation type="vanished">Unsigniert</translation>
     </message>
     <message>
         <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
@@ -351,27 +363,27 @@
     </message>
     <message>
         <source>Publisher key %1 (trusted)</source>
-        <translation>Herausgeberschlüssel %1 (vertrauenswürdig)</translation>
+        <translation type="vanished">Herausgeberschlüssel %1 (vertrauenswürdig)</translation>
     </message>
     <message>
         <source>Looking for the publisher&apos;s signature...</source>
-        <translation>Signatur des Herausgebers wird gesucht...</translation>
+        <translation type="vanished">Signatur des Herausgebers wird gesucht...</translation>
     </message>
     <message>
         <source>Publisher key %1</source>
-        <translation>Herausgeberschlüssel %1</translation>
+        <translation type="vanished">Herausgeberschlüssel %1</translation>
     </message>
     <message>
         <source>The project&apos;s signature does not match the publisher key offered with it</source>
-        <translation>Die Signatur des Projekts passt nicht zum angebotenen Herausgeberschlüssel</translation>
+        <translation type="vanished">Die Signatur des Projekts passt nicht zum angebotenen Herausgeberschlüssel</translation>
     </message>
     <message>
         <source>Unsigned project</source>
-        <translation>Unsigniertes Projekt</translation>
+        <translation type="vanished">Unsigniertes Projekt</translation>
     </message>
     <message>
         <source>Trust this publisher?</source>
-        <translation>Diesem Herausgeber vertrauen?</translation>
+        <translation type="vanished">Diesem Herausgeber vertrauen?</translation>
     </message>
 </context>
 <context>
@@ -445,7 +457,7 @@
     </message>
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
-        <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+        <translation type="vanished">Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
     </message>
 </context>
 <context>
@@ -457,6 +469,25 @@
     <message>
         <source>No</source>
         <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>MovedServerBanner</name>
+    <message>
+        <source>Server %1 answers from %2 instead of %3. Follow?</source>
+        <translation>Server %1 antwortet von %2 statt von %3. Folgen?</translation>
+    </message>
+    <message>
+        <source>Uid %1, configured address %2, new address %3, at %4</source>
+        <translation>Uid %1, eingestellte Adresse %2, neue Adresse %3, um %4</translation>
+    </message>
+    <message>
+        <source>Follow</source>
+        <translation>Folgen</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Verwerfen</translation>
     </message>
 </context>
 <context>
@@ -611,6 +642,22 @@
     <message>
         <source>Unsigned</source>
         <translation>Unsigniert</translation>
+    </message>
+    <message>
+        <source>The package is not the one its signed descriptor names. Nothing was installed.</source>
+        <translation>Das Paket ist nicht das, welches seine signierte Beschreibung nennt. Es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>The descriptor names no digest for the package, so it cannot be bound to what the publisher signed. Nothing was installed.</source>
+        <translation>Die Beschreibung nennt keinen Hashwert für das Paket, daher kann es nicht an das gebunden werden, was der Herausgeber signiert hat. Es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>The package unpacks to more than %1 MiB (Application Settings) or more than the free space. Nothing was installed.</source>
+        <translation>Das Paket entpackt sich zu mehr als %1 MiB (Anwendungseinstellungen) oder zu mehr als dem freien Speicherplatz. Es wurde nichts installiert.</translation>
+    </message>
+    <message>
+        <source>Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.</source>
+        <translation>Version %1 kommt mit einer Beschreibung, die älter ist als eine, die dieses Profil bereits von seinem Herausgeber übernommen hat: Es kann eine erneut gesendete alte Version sein. Sie wird nur installiert, wenn Sie bestätigen.</translation>
     </message>
 </context>
 <context>

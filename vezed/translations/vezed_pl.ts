@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Window width and height must be whole numbers greater than zero.</source>
-        <translation>Szerokość i wysokość okna muszą być liczbami całkowitymi większymi od zera.</translation>
+        <translation type="vanished">Szerokość i wysokość okna muszą być liczbami całkowitymi większymi od zera.</translation>
     </message>
     <message>
         <source>Log Parameters</source>
@@ -70,6 +70,14 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Project Packages</source>
+        <translation>Pakiety projektów</translation>
+    </message>
+    <message>
+        <source>Largest unpacked project (MiB)</source>
+        <translation>Największy rozpakowany projekt (MiB)</translation>
     </message>
 </context>
 <context>
@@ -263,6 +271,10 @@
         <source>New Profile</source>
         <translation>Nowy profil</translation>
     </message>
+    <message>
+        <source>Addresses Followed Without Asking (host or host:port, optional)</source>
+        <translation>Adresy śledzone bez pytania (host lub host:port, opcjonalnie)</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>
@@ -304,11 +316,11 @@
     </message>
     <message>
         <source>Signed by publisher %1</source>
-        <translation>Podpisany przez wydawcę %1</translation>
+        <translation type="vanished">Podpisany przez wydawcę %1</translation>
     </message>
     <message>
         <source>Unsigned</source>
-        <translation>Bez podpisu</translation>
+        <translation type="vanished">Bez podpisu</translation>
     </message>
     <message>
         <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
@@ -351,27 +363,27 @@
     </message>
     <message>
         <source>Publisher key %1 (trusted)</source>
-        <translation>Klucz wydawcy %1 (zaufany)</translation>
+        <translation type="vanished">Klucz wydawcy %1 (zaufany)</translation>
     </message>
     <message>
         <source>Looking for the publisher&apos;s signature...</source>
-        <translation>Szukanie podpisu wydawcy...</translation>
+        <translation type="vanished">Szukanie podpisu wydawcy...</translation>
     </message>
     <message>
         <source>Publisher key %1</source>
-        <translation>Klucz wydawcy %1</translation>
+        <translation type="vanished">Klucz wydawcy %1</translation>
     </message>
     <message>
         <source>The project&apos;s signature does not match the publisher key offered with it</source>
-        <translation>Podpis projektu nie pasuje do oferowanego klucza wydawcy</translation>
+        <translation type="vanished">Podpis projektu nie pasuje do oferowanego klucza wydawcy</translation>
     </message>
     <message>
         <source>Unsigned project</source>
-        <translation>Projekt bez podpisu</translation>
+        <translation type="vanished">Projekt bez podpisu</translation>
     </message>
     <message>
         <source>Trust this publisher?</source>
-        <translation>Zaufać temu wydawcy?</translation>
+        <translation type="vanished">Zaufać temu wydawcy?</translation>
     </message>
 </context>
 <context>
@@ -445,7 +457,7 @@
     </message>
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
-        <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+        <translation type="vanished">Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
     </message>
 </context>
 <context>
@@ -457,6 +469,25 @@
     <message>
         <source>No</source>
         <translation>Nie</translation>
+    </message>
+</context>
+<context>
+    <name>MovedServerBanner</name>
+    <message>
+        <source>Server %1 answers from %2 instead of %3. Follow?</source>
+        <translation>Serwer %1 odpowiada z %2 zamiast z %3. Podążyć?</translation>
+    </message>
+    <message>
+        <source>Uid %1, configured address %2, new address %3, at %4</source>
+        <translation>Uid %1, skonfigurowany adres %2, nowy adres %3, o %4</translation>
+    </message>
+    <message>
+        <source>Follow</source>
+        <translation>Podążaj</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Odrzuć</translation>
     </message>
 </context>
 <context>
@@ -611,6 +642,22 @@
     <message>
         <source>Unsigned</source>
         <translation>Bez podpisu</translation>
+    </message>
+    <message>
+        <source>The package is not the one its signed descriptor names. Nothing was installed.</source>
+        <translation>Pakiet nie jest tym, który wskazuje jego podpisany deskryptor. Nic nie zostało zainstalowane.</translation>
+    </message>
+    <message>
+        <source>The descriptor names no digest for the package, so it cannot be bound to what the publisher signed. Nothing was installed.</source>
+        <translation>Deskryptor nie podaje skrótu pakietu, więc nie można go powiązać z tym, co podpisał wydawca. Nic nie zostało zainstalowane.</translation>
+    </message>
+    <message>
+        <source>The package unpacks to more than %1 MiB (Application Settings) or more than the free space. Nothing was installed.</source>
+        <translation>Pakiet po rozpakowaniu zajmuje więcej niż %1 MiB (Ustawienia aplikacji) lub więcej niż wolne miejsce. Nic nie zostało zainstalowane.</translation>
+    </message>
+    <message>
+        <source>Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.</source>
+        <translation>Wersja %1 ma deskryptor starszy niż ten, który ten profil już przyjął od swojego wydawcy: może to być ponownie wysłane stare wydanie. Zostanie zainstalowana tylko po potwierdzeniu.</translation>
     </message>
 </context>
 <context>

@@ -63,11 +63,11 @@ SettingsWizardPageBase {
     function refusalText(refusal) {
         switch (refusal) {
         case UserProjectDownloader.PACKAGEREFUSAL_NOT_BOUND:
-            return qsTr("The package is not the one its signed descriptor names. Nothing was installed.")
+            return qsTranslate("SecurityTexts", "The package is not the one its signed descriptor names. Nothing was installed.")
         case UserProjectDownloader.PACKAGEREFUSAL_NO_DIGEST:
-            return qsTr("The descriptor names no digest for the package, so it cannot be bound to what the publisher signed. Nothing was installed.")
+            return qsTranslate("SecurityTexts", "The descriptor names no digest for the package, so it cannot be bound to what the publisher signed. Nothing was installed.")
         case UserProjectDownloader.PACKAGEREFUSAL_TOO_LARGE:
-            return qsTr("The package unpacks to more than %1 MiB (Application Settings) or more than the free space. Nothing was installed.")
+            return qsTranslate("SecurityTexts", "The package unpacks to more than %1 MiB (Application Settings) or more than the free space. Nothing was installed.")
                    .arg(Math.round(downloader.unpackLimit / 1048576))
         default: return ""
         }
@@ -166,7 +166,7 @@ SettingsWizardPageBase {
             horizontalAlignment: Text.AlignHCenter
             visible: page.downgradeOffered && page.replaySuspected
             color: VxQmlDefs.warningStateColor
-            text: qsTr("Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.")
+            text: qsTranslate("SecurityTexts", "Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.")
                   .arg(downloader.offeredVersion)
         }
         VeZEDControls.Label {
