@@ -275,6 +275,10 @@
         <source>Addresses Followed Without Asking (host or host:port, optional)</source>
         <translation>Ohne Rückfrage gefolgte Adressen (Host oder Host:Port, optional)</translation>
     </message>
+    <message>
+        <source>Operator Note (optional)</source>
+        <translation>Hinweis für die Bediener (optional)</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>

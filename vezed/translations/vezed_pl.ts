@@ -275,6 +275,10 @@
         <source>Addresses Followed Without Asking (host or host:port, optional)</source>
         <translation>Adresy śledzone bez pytania (host lub host:port, opcjonalnie)</translation>
     </message>
+    <message>
+        <source>Operator Note (optional)</source>
+        <translation>Notatka dla operatorów (opcjonalnie)</translation>
+    </message>
 </context>
 <context>
     <name>CurrentProfileProjectUpdateWizardPage</name>

@@ -85,7 +85,8 @@ private slots:
                                   "vxServerFollowableAddresses",
                                   "selectedProjectName",
                                   "projectDescFileUrl",
-                                  "projectPublisherKey"};
+                                  "projectPublisherKey",
+                                  "operatorNote"};
         QCOMPARE(offered, typed);
     }
 

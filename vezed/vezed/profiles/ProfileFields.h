@@ -60,6 +60,8 @@ const ConnectionSettings &connectionDefaults();
        or "host:port", separated by spaces or commas), such as the other half of a redundant \
        pair. After the discovery time-out on the page, which keeps the table's order among equals. */ \
     X(QString, vxServerFollowableAddresses, VxServerFollowableAddresses, vxServerFollowableAddressesChanged, QString(), SettingKind::OptionalText, Saving::WhenChanged, ResetToDefault | Copied, QT_TRANSLATE_NOOP("CurrentProfileManualConfigWizardPage", "Addresses Followed Without Asking (host or host:port, optional)"), VEZED_PROFILE_DISCOVERY_GROUP, 13, "followableAddressesField", &ConnectionSettings::followWithoutAsking) \
+    /* A note for the operators of this profile, shown and kept with it. */ \
+    X(QString, operatorNote, OperatorNote, operatorNoteChanged, QString(), SettingKind::OptionalText, Saving::WhenChanged, ResetToDefault | Copied, QT_TRANSLATE_NOOP("CurrentProfileManualConfigWizardPage", "Operator Note (optional)"), VEZED_PROFILE_PROJECT_GROUP, 17, "operatorNoteField", nullptr) \
     /* A new setting is a row above this line. */
 // clang-format on
 
