@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 #include "common/Log.h"
 #include "common/helpers/Deadline.h"
+#include "common/network/HostLookup.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace common::network {
 
@@ -22,12 +24,6 @@ namespace {
 constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
 // The longest a wait goes without looking at the stop flag.
 constexpr int STOP_CHECK_MS = 50;
-
-struct AddrInfoDeleter {
-    void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
-};
-
-using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
 bool traceLoEnabled()
 {
@@ -45,17 +41,17 @@ bool setNonBlocking(int socket)
 TcpClient::TcpClient(const std::string &host, const std::string &port, int timeout, const StopFlag *stop)
     : m_timeout(timeout), m_stop(stop), m_host(host), m_port(port)
 {
+    using Clock = helpers::Deadline::Clock;
+    const helpers::Deadline deadline(std::chrono::milliseconds(m_timeout), Clock::now());
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
-    addrinfo *rawList = nullptr;
-    const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &rawList);
-    if (resolved != 0) {
-        const int error = errno;
-        COMMON_THROW(ConnectionException, "error getaddrinfo: ", resolved, ", err:", error);
+    HostLookupResult resolved = lookUpHost(host, port, hints, m_timeout, m_stop);
+    if (resolved.code != 0) {
+        COMMON_THROW(ConnectionException, "error getaddrinfo: ", resolved.code, ", err:", resolved.systemError);
     }
-    AddrInfoList list(rawList);
+    AddrInfoList list = std::move(resolved.addresses);
 
     const addrinfo *chosen = findApplicableAddress(list.get(), false);
     if (chosen == nullptr) {
@@ -85,7 +81,9 @@ TcpClient::TcpClient(const std::string &host, const std::string &port, int timeo
     bool inSet = false;
     int result = 0;
     try {
-        result = waitFor(SOCKETWAIT_WRITE, m_timeout, inSet);
+        // The lookup took its share of the time-out; the connect may have only the rest.
+        const int left = m_timeout < 0 ? m_timeout : std::max(deadline.waitAt(Clock::now()), 1);
+        result = waitFor(SOCKETWAIT_WRITE, left, inSet);
     } catch (const StoppedException &) {
         // No destructor runs for a constructor that throws.
         closeSocket();

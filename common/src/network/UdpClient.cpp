@@ -3,6 +3,7 @@
 #include "common/Exceptions.h"
 #include "common/Log.h"
 #include "common/helpers/SystemError.h"
+#include "common/network/HostLookup.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -28,12 +29,6 @@ constexpr unsigned int DEFAULT_FLUSH_TIMEOUT = 5;
 constexpr int MAX_UDP_PAYLOAD_IPV4 = 65507;
 constexpr int MAX_UDP_PAYLOAD_IPV6 = 65527;
 
-struct AddrInfoDeleter {
-    void operator()(addrinfo *list) const { ::freeaddrinfo(list); }
-};
-
-using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
-
 bool traceLoEnabled()
 {
     return Log::getThreshold() <= LogLevel::TraceLo;
@@ -44,11 +39,14 @@ std::string lastSocketErrorText()
     return helpers::getSocketErrorStr(static_cast<std::uint32_t>(errno));
 }
 
+// A socket without a time-out of its own still gives a name server no longer than this.
+constexpr int LOOKUP_TIMEOUT_WITHOUT_SOCKET_TIMEOUT_MS = 5000;
+
 // The resolver has its own error codes; only EAI_SYSTEM leaves the reason in errno.
-std::string resolverErrorText(int code)
+std::string resolverErrorText(int code, int systemError)
 {
     if (code == EAI_SYSTEM) {
-        return lastSocketErrorText();
+        return helpers::getSocketErrorStr(static_cast<std::uint32_t>(systemError));
     }
     return ::gai_strerror(code);
 }
@@ -92,17 +90,19 @@ UdpClient::UdpClient(const std::string &address, const std::string &port, int ti
     hints.ai_family = getAddressFamily(address);
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_protocol = IPPROTO_UDP;
-    addrinfo *rawList = nullptr;
-    const int resolved = ::getaddrinfo(address.c_str(), port.c_str(), &hints, &rawList);
-    if (resolved != 0) {
-        COMMON_THROW(ConnectionException, "error getaddrinfo(): ", resolved, ": ", resolverErrorText(resolved));
+    const HostLookupResult resolved =
+        lookUpHost(address, port, hints, m_timeout > 0 ? m_timeout : LOOKUP_TIMEOUT_WITHOUT_SOCKET_TIMEOUT_MS);
+    if (resolved.code != 0) {
+        COMMON_THROW(ConnectionException, "error getaddrinfo(): ", resolved.code, ": ",
+                     resolverErrorText(resolved.code, resolved.systemError));
     }
-    const AddrInfoList list(rawList);
+    const AddrInfoList &list = resolved.addresses;
     const addrinfo *chosen = findApplicableAddress(list.get(), broadcast);
     if (chosen == nullptr) {
         COMMON_THROW(ConnectionException, "Unable to find applicable address info");
     }
-    std::memcpy(m_remoteAddress.get(), chosen->ai_addr, std::min<std::size_t>(chosen->ai_addrlen, sizeof(sockaddr_storage)));
+    std::memcpy(m_remoteAddress.get(), chosen->ai_addr,
+                std::min<std::size_t>(chosen->ai_addrlen, sizeof(sockaddr_storage)));
 
     *m_socket = ::socket(chosen->ai_family, chosen->ai_socktype | SOCK_CLOEXEC, chosen->ai_protocol);
     if (*m_socket == -1) {
@@ -204,9 +204,9 @@ int UdpClient::sendData(const void *data, int size)
     if (size <= 0) {
         return 0;
     }
-    const ssize_t count = ::sendto(*m_socket, data, static_cast<std::size_t>(size), MSG_NOSIGNAL,
-                                   reinterpret_cast<const sockaddr *>(m_remoteAddress.get()),
-                                   addressLength(*m_remoteAddress));
+    const ssize_t count =
+        ::sendto(*m_socket, data, static_cast<std::size_t>(size), MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr *>(m_remoteAddress.get()), addressLength(*m_remoteAddress));
     if (count < 0) {
         const std::string error = lastSocketErrorText();
         COMMON_THROW(SendException, getDescription(), " UDP socket sendto function failed, error: ", error);

@@ -833,6 +833,18 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
          nullptr,
          "127.0.0.5:3009",
          "127.0.0.5:3002"},
+        {"a listed address is no prefix of another",
+         "127.0.0.2",
+         U,
+         {answer(U, "127.0.0.50", "3002")},
+         "127.0.0.2",
+         "3001",
+         U,
+         true,
+         {"until a person says so"},
+         nullptr,
+         "127.0.0.5, , 127.0.0.5:300",
+         "127.0.0.50:3002"},
         {"the listed one of two addresses is followed",
          "127.0.0.2",
          U,
@@ -968,9 +980,13 @@ TEST(ConnectionServerLocatorTest, AnswersMoveTheConnectionOnlyToTheSameServer)
 
 // What a person's choice does to an offered address: only a Follow of the address still on
 // offer moves the connection, and the configured address takes it back whenever it answers.
+// An offer stands only while the uid answers there alone: once a later rediscovery hears a
+// copy elsewhere (or another uid, or the configured address) it is taken back, and a Follow
+// tapped on the older banner goes nowhere.
 TEST(ConnectionServerLocatorTest, OnlyTheAddressOnOfferIsFollowedWhenAPersonSaysSo)
 {
     using Address = vezed::ServerLocator::Address;
+    using Outcome = vezed::ServerLocator::Outcome;
     const Address offer{"127.0.0.5", "3002"};
     struct ChoiceCase {
         const char *name;
@@ -978,6 +994,9 @@ TEST(ConnectionServerLocatorTest, OnlyTheAddressOnOfferIsFollowedWhenAPersonSays
         Address approved;      // what the person followed
         const char *hostAfter; // after the choice
         const char *record;    // an Info record holds this
+        // What a rediscovery between the offer and the choice heard, and made of it.
+        std::vector<vxprotocol::v2::DiscoveryInfo> later = {};
+        Outcome laterOutcome = Outcome::UNCHANGED;
     };
     const ChoiceCase cases[] = {
         {"the address on offer is followed", false, offer, "127.0.0.5", "a person chose to"},
@@ -988,6 +1007,33 @@ TEST(ConnectionServerLocatorTest, OnlyTheAddressOnOfferIsFollowedWhenAPersonSays
          "not following the server to 127.0.0.3:3002"},
         {"another port is not followed", false, {"127.0.0.5", "3001"}, "127.0.0.2", "not following"},
         {"a withdrawn offer is not followed", true, offer, "127.0.0.2", "not following the server to 127.0.0.5:3002"},
+        {"an offer heard again is followed",
+         false,
+         offer,
+         "127.0.0.5",
+         "a person chose to",
+         {answer("uid-plant", "127.0.0.5", "3002")}},
+        {"an offer whose uid now answers elsewhere too is not followed",
+         false,
+         offer,
+         "127.0.0.2",
+         "127.0.0.5:3002 is no longer offered: it answers from more than one address",
+         {answer("uid-plant", "127.0.0.5", "3002"), answer("uid-plant", "127.0.0.6", "3002")},
+         Outcome::WITHDRAWN},
+        {"an offer beside another uid is not followed",
+         false,
+         offer,
+         "127.0.0.2",
+         "127.0.0.5:3002 is no longer offered: application \"plant\" is claimed by",
+         {answer("uid-plant", "127.0.0.5", "3002"), answer("uid-other", "127.0.0.3", "3001")},
+         Outcome::WITHDRAWN},
+        {"an offer the configured address answers beside is not followed",
+         false,
+         offer,
+         "127.0.0.2",
+         "127.0.0.5:3002 is no longer offered: the server answers where the connection is",
+         {answer("uid-plant", "127.0.0.5", "3002"), answer("uid-plant", "127.0.0.2", "3001")},
+         Outcome::WITHDRAWN},
     };
     for (const ChoiceCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1008,6 +1054,9 @@ TEST(ConnectionServerLocatorTest, OnlyTheAddressOnOfferIsFollowedWhenAPersonSays
         EXPECT_EQ(report.foundAtMs, 1234);
         if (c.withdrawnFirst) {
             EXPECT_TRUE(locator.withdrawOffer());
+        }
+        if (!c.later.empty()) {
+            EXPECT_EQ(locator.followFrom(c.later), c.laterOutcome);
         }
         EXPECT_FALSE(locator.takeApprovedMove()) << "nothing moves before a person chooses";
         locator.approveMove(c.approved);

@@ -70,7 +70,7 @@ Connection::Connection(const ConnectionSettings &settings)
       m_valueLifetime(settings.communicationIntervalMs + std::max(settings.communicationTimeoutMs, 0)),
       m_writeLimit(std::max(settings.writeLimitMs, 0)), m_noSuccessLimit(std::max(settings.noSuccessLimitMs, 0)),
       m_describeAndGetAllVariables(settings.describeAndGetAllVariables), m_locator(settings),
-      m_exchange(settings, m_locator)
+      m_exchange(settings, m_locator, &m_stop)
 {
     // Re-emitted on the thread that ran the exchange, as every other report of the worker.
     connect(&m_exchange, &ServerExchange::authorized, this, &Connection::authorized, Qt::DirectConnection);
@@ -126,9 +126,14 @@ void Connection::doDiscovery()
     switch (m_locator.doDiscovery()) {
     case ServerLocator::Outcome::MOVED:
         m_lastMove = Clock::now();
+        // Whatever a person was asked about is settled by the profile's list.
+        emit movedServerWithdrawn();
         break;
     case ServerLocator::Outcome::OFFERED:
         emit serverMoved(m_locator.offerReport(QDateTime::currentMSecsSinceEpoch()));
+        break;
+    case ServerLocator::Outcome::WITHDRAWN:
+        emit movedServerWithdrawn();
         break;
     case ServerLocator::Outcome::UNCHANGED:
         break;
@@ -267,6 +272,10 @@ void Connection::runCycle()
         if (answered && *answered >= cycleStart && m_locator.atConfigured()) {
             withdrawMoveOffer();
         }
+        return;
+    } catch (const common::StoppedException &) {
+        // A stop, not a fault of the server: nothing to report.
+        Log(LogLevel::Debug) << "Connection stopped during " << current->name;
         return;
     } catch (...) {
         try {

@@ -8,6 +8,7 @@
 #include "vezed/connection/Variable.h"
 #include "vezed/connection/VariableRegistry.h"
 
+#include "common/StoppedException.h"
 #include "vxbase/Type.h"
 #include "vxprotocol/Command.h"
 
@@ -62,9 +63,16 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Starts the worker; once only.
+    // The owner's thread (the GUI thread), never the worker's. start() runs a worker, unless
+    // one runs; after stop() it may run a new one. stop() raises the stop flag and joins the
+    // worker, which leaves whatever it waits on within one slice of 50 ms: the pause between
+    // cycles, and every wait of an exchange, the host's lookup included (a name server that
+    // never answers holds only a thread of its own, see common::network::lookUpHost), so stop()
+    // returns in about that long whatever the communication time-out. Only a discovery under
+    // way (the uid's query, a rediscovery) is not cut short: it ends within the discovery
+    // time-out, and a second for each host name it looks up. Nothing is reported for the
+    // exchange a stop cut short.
     void start();
-    // Ends the worker and waits for it, also when it is waiting for the next cycle.
     void stop();
 
     vxbase::Type getType(const std::string &name);
@@ -157,7 +165,9 @@ private:
     ServerLocator m_locator;
     ServerExchange m_exchange;
 
-    std::atomic<bool> m_stop{true};
+    // Raised by stop(), lowered by start(); every wait of the worker looks at it. Lowered from
+    // the outset, so a step run on the caller's thread before any worker is not given up.
+    common::StopFlag m_stop{false};
     std::thread m_worker;
     // Set by start() before the worker runs; the worker's own from then on.
     Clock::time_point m_started;

@@ -29,9 +29,10 @@ std::string utf8(const QString &text)
 
 } // namespace
 
-ServerExchange::ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator)
-    : m_locator(locator), m_communicationTimeout(settings.communicationTimeoutMs), m_userName(utf8(settings.userName)),
-      m_passwordDigest(common::helpers::decrypt(utf8(settings.encryptedPassword)))
+ServerExchange::ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator,
+                               const common::StopFlag *stop)
+    : m_locator(locator), m_stop(stop), m_communicationTimeout(settings.communicationTimeoutMs),
+      m_userName(utf8(settings.userName)), m_passwordDigest(common::helpers::decrypt(utf8(settings.encryptedPassword)))
 {
     if (!m_userName.empty()) {
         m_salt.emplace();
@@ -44,7 +45,7 @@ void ServerExchange::transmit(const Commands &query, Commands &response)
     // that trickles its answer out must not hold the worker for as long as it likes.
     const ServerLocator::Address address = m_locator.address();
     vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), query, response,
-                         m_frame);
+                         m_frame, m_stop);
     // Any exchange that came back is proof the server is where we think it is.
     m_lastAnswer = Clock::now();
 }
@@ -55,7 +56,7 @@ bool ServerExchange::answersAt(const ServerLocator::Address &address)
         const Commands probe{vxprotocol::Command(std::vector<Expression>{}, vxprotocol::CMD_NAME_GET)};
         Commands response;
         vxprotocol::exchange(address.host, address.port, std::chrono::milliseconds(m_communicationTimeout), probe,
-                             response, m_frame);
+                             response, m_frame, m_stop);
         return true;
     } catch (...) {
         return false;

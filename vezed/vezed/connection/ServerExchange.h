@@ -4,6 +4,7 @@
 #include "vezed/connection/ConnectionSettings.h"
 #include "vezed/connection/ServerLocator.h"
 
+#include "common/StoppedException.h"
 #include "vxprotocol/Command.h"
 #include "vxprotocol/Frame.h"
 
@@ -29,13 +30,17 @@ public:
     using Operation = ConnectionOperation::Operation;
     using Clock = std::chrono::steady_clock;
 
-    ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator);
+    // `stop` (may be null; must outlive the exchange) raised from another thread ends the
+    // exchange under way, at whatever wait it is (the host's lookup included), within about 50 ms.
+    ServerExchange(const ConnectionSettings &settings, const ServerLocator &locator,
+                   const common::StopFlag *stop = nullptr);
 
-    // One request and its answer; throws when the exchange fails, and when connecting,
-    // sending and the whole answer together take longer than the communication time-out.
+    // One request and its answer; throws when the exchange fails, and when looking the host up,
+    // connecting, sending and the whole answer together take longer than the communication
+    // time-out; a raised stop flag throws common::StoppedException.
     void transmit(const Commands &query, Commands &response);
     // Whether a server answers at `address`: one request that reads nothing and carries no
-    // credentials, within the communication time-out. Never throws.
+    // credentials, within the communication time-out. Never throws; false once stopped.
     bool answersAt(const ServerLocator::Address &address);
     // When the last exchange came back; none before the first.
     std::optional<Clock::time_point> lastAnswer() const { return m_lastAnswer; }
@@ -57,6 +62,7 @@ signals:
 
 private:
     const ServerLocator &m_locator;
+    const common::StopFlag *const m_stop;
     const int m_communicationTimeout;
     const std::string m_userName;
     const std::string m_passwordDigest;

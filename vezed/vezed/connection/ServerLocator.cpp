@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "common/helpers/TPWatch.h"
+#include "common/network/HostLookup.h"
 #include "common/network/SocketFunctions.h"
 #include "vxprotocol/v2/DiscoveryClient.h"
 
@@ -27,6 +28,8 @@ constexpr unsigned int DISCOVERY_FLAGS = 3;
 // Answers naming the application kept from one rediscovery; a network that sends more is
 // flooding it, and no decision is taken on a list cut short.
 constexpr std::size_t MAX_CLAIMING_ANSWERS = 64;
+// How long the addresses of a configured or listed host name are waited for.
+constexpr int NAME_LOOKUP_TIMEOUT_MS = 1000;
 
 std::string utf8(const QString &text)
 {
@@ -47,11 +50,14 @@ std::vector<std::string> ipv4AddressesOf(const std::string &host)
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo *list = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) {
+    // Bounded: a name server that never answers must not hold a rediscovery, or a stop, for long.
+    common::network::HostLookupResult found;
+    try {
+        found = common::network::lookUpHost(host, "", hints, NAME_LOOKUP_TIMEOUT_MS);
+    } catch (const common::Exception &) {
         return addresses;
     }
-    for (const addrinfo *entry = list; entry != nullptr; entry = entry->ai_next) {
+    for (const addrinfo *entry = found.addresses.get(); entry != nullptr; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) {
             continue;
         }
@@ -61,7 +67,6 @@ std::vector<std::string> ipv4AddressesOf(const std::string &host)
             addresses.emplace_back(number);
         }
     }
-    ::freeaddrinfo(list);
     return addresses;
 }
 
@@ -170,7 +175,7 @@ ServerLocator::Outcome ServerLocator::doDiscovery()
     if (flooded) {
         refuse("rediscovery: not following application \"" + m_appName + "\": more than " +
                std::to_string(MAX_CLAIMING_ANSWERS) + " answers claim it");
-        return Outcome::UNCHANGED;
+        return dropOffer("a flood of answers claims the application");
     }
     learnUidFrom(answers);
     return followFrom(answers);
@@ -273,12 +278,12 @@ ServerLocator::Outcome ServerLocator::followFrom(const std::vector<DiscoveryInfo
     if (known.empty()) {
         refuse("rediscovery: not following application \"" + m_appName +
                "\": the server's identity is unknown; claimed by " + claimants);
-        return Outcome::UNCHANGED;
+        return dropOffer("the server's identity is unknown");
     }
     if (std::any_of(claims.begin(), claims.end(), [&known](const Claim &claim) { return claim.uid != known; })) {
         refuse("rediscovery: not following the server " + known + ": application \"" + m_appName + "\" is claimed by " +
                claimants);
-        return Outcome::UNCHANGED;
+        return dropOffer("application \"" + m_appName + "\" is claimed by " + claimants);
     }
     if (m_configuredHosts.empty()) {
         m_configuredHosts = ipv4AddressesOf(m_configured.host);
@@ -293,7 +298,7 @@ ServerLocator::Outcome ServerLocator::followFrom(const std::vector<DiscoveryInfo
                    sameAddress(claim.address, hereHosts, here.port);
         })) {
         m_lastRefusal.clear();
-        return Outcome::UNCHANGED;
+        return dropOffer("the server answers where the connection is");
     }
     // Each listed name looked up once per rediscovery, as the configured one.
     std::vector<std::pair<std::vector<std::string>, std::string>> listed;
@@ -317,7 +322,7 @@ ServerLocator::Outcome ServerLocator::followFrom(const std::vector<DiscoveryInfo
     if (claims.size() > 1) {
         refuse("rediscovery: not following the server " + known +
                ": it answers from more than one address: " + claimants);
-        return Outcome::UNCHANGED;
+        return dropOffer("it answers from more than one address: " + claimants);
     }
     const Address found = claims.front().address;
     refuse("rediscovery: not following the server " + known + " to " + text(found) +
@@ -327,6 +332,18 @@ ServerLocator::Outcome ServerLocator::followFrom(const std::vector<DiscoveryInfo
     }
     m_offer = found;
     return Outcome::OFFERED;
+}
+
+ServerLocator::Outcome ServerLocator::dropOffer(const std::string &reason)
+{
+    // An offer stands only while the server's uid answers there alone: a person who follows
+    // it later must not be sent to one of several claimants on the strength of an older look.
+    if (!m_offer) {
+        return Outcome::UNCHANGED;
+    }
+    Log(LogLevel::Info) << "rediscovery: " << text(*m_offer) << " is no longer offered: " << reason;
+    m_offer.reset();
+    return Outcome::WITHDRAWN;
 }
 
 MovedServerReport ServerLocator::offerReport(qint64 foundAtMs) const

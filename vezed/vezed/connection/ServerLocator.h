@@ -39,6 +39,9 @@ public:
         MOVED,
         // A new address waits for a person (offered()).
         OFFERED,
+        // What was on offer is no longer: the uid answers elsewhere too, another uid claims
+        // the application, or the server answers where the connection is.
+        WITHDRAWN,
     };
 
     explicit ServerLocator(const ConnectionSettings &settings);
@@ -66,7 +69,8 @@ public:
     // For a server that stopped answering: listens for every answer during the discovery
     // time-out, learns the uid if it is still unknown, then looks at the addresses that claim
     // the application with the server's uid. A followable one is followed; otherwise exactly one
-    // other address is offered to a person. Nothing moves while the configured address or the
+    // other address is offered to a person, and taken back (WITHDRAWN) as soon as a rediscovery
+    // hears that it no longer holds. Nothing moves while the configured address or the
     // current one still claims it, while an answer carries another uid, or while the uid
     // answers from more than one address; each refusal is logged at Warning when it differs
     // from the previous rediscovery's. Does nothing unless discovery is configured.
@@ -113,6 +117,8 @@ private:
     // A refusal repeated cycle after cycle is a Warning once, then Debug until it changes.
     void refuse(const std::string &reason);
     void moveTo(const Address &address);
+    // Takes back what is on offer, for `reason`; WITHDRAWN when something was.
+    Outcome dropOffer(const std::string &reason);
 
     const std::string m_appName;
     const std::string m_appServiceName;

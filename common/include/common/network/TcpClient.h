@@ -13,10 +13,11 @@ namespace common::network {
 // only connected: a failure is an exception, and a new client is made instead of reconnecting.
 class TcpClient : public ISocketClient {
 public:
-    // Connects within `timeout` ms; also the default time-out of later sends and receives.
-    // With `stop` (which must outlive the client) every wait, the connect's included, is made
-    // in short slices and ends with a StoppedException soon after the flag is raised from
-    // another thread; without it the waits are whole, as they always were.
+    // Looks the host up and connects within `timeout` ms together (a name server that never
+    // answers costs the time-out, see lookUpHost); also the default time-out of later sends and
+    // receives. With `stop` (which must outlive the client) every wait, the lookup's and the
+    // connect's included, is made in short slices and ends with a StoppedException soon after
+    // the flag is raised from another thread; without it the socket waits are whole.
     TcpClient(const std::string &host, const std::string &port, int timeout, const StopFlag *stop = nullptr);
 
     // Takes over a socket that is already connected (an accepted one, for example); the

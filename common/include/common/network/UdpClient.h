@@ -37,7 +37,8 @@ constexpr UdpClientSocketFlags operator&(UdpClientSocketFlags left, UdpClientSoc
 class UdpClient : public ISocketClient {
 public:
     // An empty `localPort` means the remote port. The local port is parsed only when one of
-    // the bind bits is set.
+    // the bind bits is set. A remote name is looked up within `timeout` ms (5 s when it is not
+    // positive), see lookUpHost.
     UdpClient(const std::string &address, const std::string &port, int timeout, UdpClientSocketFlags flags,
               const std::string &localPort);
 
@@ -58,8 +59,9 @@ public:
     void shutdown(OperationType operation) override;
 
     // Waits up to `timeout` ms for one datagram and copies at most `size` bytes of it. Returns
-    // 0 on time-out; empty datagrams are dropped on the way and do not lengthen the wait. A datagram larger than the buffer is an error, except when peeking, where
-    // the result is `size`. `sender` (may be null) gets the sender's address and port.
+    // 0 on time-out; empty datagrams are dropped on the way and do not lengthen the wait. A datagram larger than the
+    // buffer is an error, except when peeking, where the result is `size`. `sender` (may be null) gets the sender's
+    // address and port.
     int receiveOrPeek(void *buffer, int size, int timeout, bool peek, SocketInfo *sender);
     int peekData(void *buffer, int size, int timeout);
     int peekData(void *buffer, int size);
