@@ -281,7 +281,8 @@ TEST_F(ConnectionTest, ValueNotRenewedTurnsStaleWithoutAFailedExchange)
     ConnectionSettings settings;
     settings.port = server.portText();
     settings.intervalMs = 100;
-    settings.timeoutMs = 300;
+    // Generous, so that no exchange fails on a loaded machine: the value's lifetime is 1.1 s.
+    settings.timeoutMs = 1000;
     auto connection = vezedtest::makeConnection(settings);
     ConnectionRecorder recorder(*connection);
     connection->addedVariable("Tank.Level");
@@ -289,7 +290,6 @@ TEST_F(ConnectionTest, ValueNotRenewedTurnsStaleWithoutAFailedExchange)
     connection->start();
     ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.values("Tank.Level").size() >= 2; }));
     spoilt = true;
-    const auto lastGood = std::chrono::steady_clock::now();
     const bool stale = recorder.waitFor(
         [](const ConnectionRecorder &r) { return r.reported("Tank.Level", vezed::Variable::QUALITY_STALE); });
     connection->stop();
@@ -298,9 +298,11 @@ TEST_F(ConnectionTest, ValueNotRenewedTurnsStaleWithoutAFailedExchange)
     recorder.read([&](const ConnectionRecorder &r) {
         EXPECT_EQ(r.countStatus(GET, false), 0u) << "no exchange failed";
         EXPECT_FALSE(r.reported("Tank.Name", vezed::Variable::QUALITY_STALE)) << "renewed values stay good";
+        // The last good value was taken a little before it reached the recorder.
+        const auto lastGood = r.lastReceived("Tank.Level");
         for (const auto &report : r.qualities("Tank.Level")) {
             if (report.quality == vezed::Variable::QUALITY_STALE) {
-                EXPECT_GE(report.at - lastGood, std::chrono::milliseconds(400)) << "not before its lifetime ran out";
+                EXPECT_GE(report.at - lastGood, std::chrono::milliseconds(1000)) << "not before its lifetime ran out";
             }
         }
         return 0;

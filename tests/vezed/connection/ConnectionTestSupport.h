@@ -137,7 +137,12 @@ public:
         using vezed::Connection;
         QObject::connect(
             &connection, &Connection::variableReceived, &connection,
-            [this](const QString &name, const QVariant &value) { update([&] { m_values[name].push_back(value); }); },
+            [this](const QString &name, const QVariant &value) {
+                update([&] {
+                    m_values[name].push_back(value);
+                    m_receivedAt[name] = std::chrono::steady_clock::now();
+                });
+            },
             Qt::DirectConnection);
         QObject::connect(
             &connection, &Connection::communicationStatus, &connection,
@@ -188,6 +193,12 @@ public:
         static const std::vector<QVariant> none;
         const auto found = m_values.find(name);
         return found == m_values.end() ? none : found->second;
+    }
+    // When the last value of `name` arrived; the clock's start when none did.
+    std::chrono::steady_clock::time_point lastReceived(const QString &name) const
+    {
+        const auto found = m_receivedAt.find(name);
+        return found == m_receivedAt.end() ? std::chrono::steady_clock::time_point() : found->second;
     }
     bool received(const QString &name, const QVariant &value) const
     {
@@ -251,6 +262,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<QString, std::vector<QVariant>> m_values;
+    std::map<QString, std::chrono::steady_clock::time_point> m_receivedAt;
     std::map<QString, std::vector<QualityReport>> m_qualities;
     std::vector<Status> m_status;
     std::vector<Status> m_access;
