@@ -9,10 +9,10 @@
 // VEZED_BENCH_SMOKE=1 shrinks the counts so the run only proves it works.
 #include "Simulator.h"
 
+#include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Connection.h"
 #include "vezed/connection/Storage.h"
 #include "vezed/connection/Variable.h"
-#include "vezed/app/VeZedPlugin.h"
 
 #include "common/Log.h"
 #include "common/helpers/Process.h"
@@ -105,7 +105,8 @@ public:
             import VeZED
             Instantiator {
                 model: 0
-                delegate: )") + (bound ? "Variable { property var shown: value }" : "Variable {}") + "}",
+                delegate: )") +
+                              (bound ? "Variable { property var shown: value }" : "Variable {}") + "}",
                           QUrl("qrc:/bench-page.qml"));
         instantiator.reset(component.create());
         if (!instantiator) {
@@ -332,12 +333,12 @@ int main(int argc, char **argv)
     common::Log::setThreshold(common::LogLevel::Critical);
     vezed::VeZedPlugin::regTypes("VeZED", false);
 
-    const int status = vezedbench::runRatioBenchmarks(
-        argc, argv,
-        {{"BM_ConnectionGetCycle", "BM_BareGetExchange", 2.0},
-         {"BM_ClientCpuPerGetCycle", "BM_CommunicationInterval", 0.10},
-         {"BM_ApplyReceivedValues", "BM_GuiBudget4ms", 1.0},
-         {"BM_ApplyReceivedValuesBound", "BM_SetValuesDirectlyBound", 1.5}});
+    const int status =
+        vezedbench::runRatioBenchmarks(argc, argv,
+                                       {{"BM_ConnectionGetCycle", "BM_BareGetExchange", 2.0},
+                                        {"BM_ClientCpuPerGetCycle", "BM_CommunicationInterval", 0.10},
+                                        {"BM_ApplyReceivedValues", "BM_GuiBudget4ms", 1.0},
+                                        {"BM_ApplyReceivedValuesBound", "BM_SetValuesDirectlyBound", 1.5}});
 
     const int first = smokeRun() ? 10 : 100;
     const int total = smokeRun() ? 50 : 1000;
@@ -346,7 +347,7 @@ int main(int argc, char **argv)
     // Everything Qt-made goes while the application object still exists.
     g_plant.reset();
     Page::releaseAll();
-    std::printf("RATIO private memory after %d cycles / after %d cycles = %.3f (limit 1.05) %s\n", total, first,
-                growth, flat ? "ok" : "OVER");
+    std::printf("RATIO private memory after %d cycles / after %d cycles = %.3f (limit 1.05) %s\n", total, first, growth,
+                flat ? "ok" : "OVER");
     return status != 0 || (!flat && !smokeRun()) ? 1 : 0;
 }

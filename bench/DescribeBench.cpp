@@ -29,10 +29,9 @@ const Descriptions &descriptions()
             d.names.push_back("Simulation.Pump" + std::to_string(i / 10) + ".value" + std::to_string(i));
             const std::string type = types[i % 4];
             const bool text = type == "T_STRING";
-            d.jsonTexts.push_back(R"({"group":"pumps","type":")" + type + R"(","rd":1,"wr":)" +
-                                  std::to_string(i % 2) + R"(,"flags":0,"min":")" + (text ? "a" : "0") +
-                                  R"(","max":")" + (text ? "z" : "1000") + R"(","default":")" + (text ? "m" : "20") +
-                                  R"("})");
+            d.jsonTexts.push_back(R"({"group":"pumps","type":")" + type + R"(","rd":1,"wr":)" + std::to_string(i % 2) +
+                                  R"(,"flags":0,"min":")" + (text ? "a" : "0") + R"(","max":")" +
+                                  (text ? "z" : "1000") + R"(","default":")" + (text ? "m" : "20") + R"("})");
             d.expressions.emplace_back(d.names.back(), std::string_view(d.jsonTexts.back()));
         }
         return d;

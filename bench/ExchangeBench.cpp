@@ -98,7 +98,8 @@ private:
 void BM_BareRoundTrip(benchmark::State &state)
 {
     const auto request = vxprotocol::Frame(std::string_view(REQUEST), ZERO_MAC, false).getFrame();
-    const auto answer = vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
+    const auto answer =
+        vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
     CannedServer server(request.size(), answer);
     std::vector<std::uint8_t> buffer(answer.size());
     sockaddr_in address{};
@@ -143,7 +144,8 @@ void BM_SimulatorExchange(benchmark::State &state)
 void BM_ClientToCanned(benchmark::State &state)
 {
     const auto request = vxprotocol::Frame(std::string_view(REQUEST), ZERO_MAC, false).getFrame();
-    const auto answer = vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
+    const auto answer =
+        vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
     CannedServer server(request.size(), answer);
     const std::string port = std::to_string(server.port());
     vxprotocol::Frame frame;

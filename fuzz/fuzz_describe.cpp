@@ -28,11 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0; // e.g. a name that is no legal l-value cannot be written back
     }
     const vxbase::VariableInfo again = rebuilt.parse();
-    if (again.getName() != info.getName() || again.getType() != info.getType() ||
-        again.getGroup() != info.getGroup() || again.isReadable() != info.isReadable() ||
-        again.isWritable() != info.isWritable() || again.getFlags() != info.getFlags() ||
-        again.getMinValue() != info.getMinValue() || again.getMaxValue() != info.getMaxValue() ||
-        again.getDefaultValue() != info.getDefaultValue()) {
+    if (again.getName() != info.getName() || again.getType() != info.getType() || again.getGroup() != info.getGroup() ||
+        again.isReadable() != info.isReadable() || again.isWritable() != info.isWritable() ||
+        again.getFlags() != info.getFlags() || again.getMinValue() != info.getMinValue() ||
+        again.getMaxValue() != info.getMaxValue() || again.getDefaultValue() != info.getDefaultValue()) {
         __builtin_trap();
     }
     return 0;

@@ -1,9 +1,9 @@
 // Project descriptors come from whatever web server a profile or a discovered service names.
 // Whatever the bytes, reading one either yields projects or fails with the descriptor's own
 // exceptions, and the version order stays irreflexive and asymmetric for any pair of texts.
-#include "vezed/support/Exceptions.h"
 #include "vezed/projects/ProjectDescriptor.h"
 #include "vezed/projects/ProjectVersionOrder.h"
+#include "vezed/support/Exceptions.h"
 
 #include <boost/property_tree/exceptions.hpp>
 

@@ -53,10 +53,11 @@ void requireRoundTrip(const vxprotocol::v2::DiscoveryInfo &info, std::string_vie
     vxprotocol::v2::DiscoveryAnswer answer{info.uid, info.name, info.type, info.version, {}};
     for (const auto &service : info.services) {
         std::uint16_t port = 0;
-        const auto [end, error] = std::from_chars(service.tcpPort.data(), service.tcpPort.data() + service.tcpPort.size(), port);
+        const auto [end, error] =
+            std::from_chars(service.tcpPort.data(), service.tcpPort.data() + service.tcpPort.size(), port);
         require(error == std::errc() && end == service.tcpPort.data() + service.tcpPort.size() && port != 0);
-        answer.services.push_back({port, service.protocol, service.protocolVersion,
-                                   static_cast<std::uint16_t>(service.flag ? 1 : 0)});
+        answer.services.push_back(
+            {port, service.protocol, service.protocolVersion, static_cast<std::uint16_t>(service.flag ? 1 : 0)});
     }
     vxprotocol::v2::Frame frame;
     require(vxprotocol::v2::buildAnswer(frame, answer, std::string(queryId)));
@@ -94,8 +95,8 @@ void checkDatagram(const std::uint8_t *data, std::size_t size)
         if (response.isValid() && response.id.valid) {
             const std::string queryId(response.id.view());
             const auto answer = vxprotocol::v2::checkAnswer(data, size, queryId);
-            require(answer.has_value() == (frame.startMarker == api::FrameBase::ANSWER_START &&
-                                           response.appInfo.isValid()));
+            require(answer.has_value() ==
+                    (frame.startMarker == api::FrameBase::ANSWER_START && response.appInfo.isValid()));
             if (answer) {
                 const vxprotocol::v2::DiscoveryInfo info = vxprotocol::v2::makeDiscoveryInfo(*answer, "192.0.2.1");
                 require(info.services.size() <= answer->serviceCount);

@@ -148,38 +148,38 @@ void walkEverything(std::string_view text)
         check(frameFailed == walkFailed && inFrame == walked);
         for (const std::string_view name : names) {
             raises([&] {
-                vxprotocol::walkThroughExpressions(frame, name, [](std::string_view, std::string_view) { return true; });
+                vxprotocol::walkThroughExpressions(frame, name,
+                                                   [](std::string_view, std::string_view) { return true; });
             });
         }
     }
 
     std::vector<vxprotocol::Command> commands;
-    raises([&] {
-        vxprotocol::Message(text).getCommands(commands);
-    });
+    raises([&] { vxprotocol::Message(text).getCommands(commands); });
 
     for (const std::string_view name : names) {
         std::vector<std::string_view> texts;
         const bool textsFailed = raises([&] {
-            vxprotocol::walkThroughExpressions(text, name, [&](std::string_view commandName, std::string_view expression) {
-                check(commandName == name);
-                texts.push_back(expression);
-                return true;
-            });
+            vxprotocol::walkThroughExpressions(text, name,
+                                               [&](std::string_view commandName, std::string_view expression) {
+                                                   check(commandName == name);
+                                                   texts.push_back(expression);
+                                                   return true;
+                                               });
         });
         std::size_t index = 0;
         const bool partsFailed = raises([&] {
-            vxprotocol::walkThroughExpressions(text, name,
-                                               [&](std::string_view commandName, std::string_view lvalue, std::string_view rvalue) {
-                                                   check(commandName == name && index < texts.size());
-                                                   std::string_view rawLValue;
-                                                   std::string_view rawRValue;
-                                                   vxprotocol::Expression::getExpressionComponents(texts[index], rawLValue, rawRValue);
-                                                   check(lvalue == rawLValue);
-                                                   check(rvalue == unescapeReference(std::string(rawRValue)));
-                                                   ++index;
-                                                   return true;
-                                               });
+            vxprotocol::walkThroughExpressions(
+                text, name, [&](std::string_view commandName, std::string_view lvalue, std::string_view rvalue) {
+                    check(commandName == name && index < texts.size());
+                    std::string_view rawLValue;
+                    std::string_view rawRValue;
+                    vxprotocol::Expression::getExpressionComponents(texts[index], rawLValue, rawRValue);
+                    check(lvalue == rawLValue);
+                    check(rvalue == unescapeReference(std::string(rawRValue)));
+                    ++index;
+                    return true;
+                });
         });
         check(index <= texts.size());
         if (!partsFailed) {
@@ -197,7 +197,8 @@ void walkEverything(std::string_view text)
             vxprotocol::walkThroughExpressions(command, [](std::string_view, std::string_view) { return true; });
         });
         raises([&] {
-            vxprotocol::walkThroughExpressions(command, [](std::string_view, std::string_view, std::string_view) { return true; });
+            vxprotocol::walkThroughExpressions(
+                command, [](std::string_view, std::string_view, std::string_view) { return true; });
         });
         for (const vxprotocol::Expression &expression : expressions) {
             readExpression(expression.getRawContentView());
@@ -237,7 +238,8 @@ void roundTrip(const std::uint8_t *data, std::size_t size)
 
     bool anyTrailingBackslash = false;
     for (const auto &value : values) {
-        anyTrailingBackslash = anyTrailingBackslash || (value.second && !value.second->empty() && value.second->back() == '\\');
+        anyTrailingBackslash =
+            anyTrailingBackslash || (value.second && !value.second->empty() && value.second->back() == '\\');
     }
     std::size_t index = 0;
     const bool failed = raises([&] {

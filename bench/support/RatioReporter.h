@@ -84,8 +84,7 @@ public:
             }
             std::sort(values.begin(), values.end());
             const std::size_t middle = values.size() / 2;
-            const double median =
-                values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+            const double median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
             const bool within = median <= pair.limit;
             std::printf("RATIO %s / %s = %.3f (median of %zu, spread %.3f..%.3f, limit %.2f) %s\n",
                         pair.candidate.c_str(), pair.baseline.c_str(), median, values.size(), values.front(),

@@ -2,8 +2,7 @@
 
 namespace common {
 
-std::string makeLocatedMessage(std::string_view file, unsigned line, std::string_view function,
-                               std::string_view text)
+std::string makeLocatedMessage(std::string_view file, unsigned line, std::string_view function, std::string_view text)
 {
     std::string message;
     const std::string lineText = std::to_string(line);
@@ -13,8 +12,7 @@ std::string makeLocatedMessage(std::string_view file, unsigned line, std::string
     return message;
 }
 
-std::string makeLineFirstMessage(std::string_view file, unsigned line, std::string_view function,
-                                 std::string_view text)
+std::string makeLineFirstMessage(std::string_view file, unsigned line, std::string_view function, std::string_view text)
 {
     std::string message;
     const std::string lineText = std::to_string(line);

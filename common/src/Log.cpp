@@ -56,7 +56,7 @@ void Log::begin()
 {
     m_stream.emplace();
     *m_stream << formatLogHeader(boost::posix_time::microsec_clock::local_time(),
-                                static_cast<std::uint64_t>(helpers::getCurrentThreadId()), m_level);
+                                 static_cast<std::uint64_t>(helpers::getCurrentThreadId()), m_level);
 }
 
 void Log::write() noexcept

@@ -105,16 +105,17 @@ TEST_P(Base16DecodeError, ThrowsCryptoExceptionWithTheReason)
                 ThrowsMessage<CryptoException>(locatedMessage(c.message)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Base16DecodeError,
-    testing::Values(Base16ErrorCase{"0g", 1, "unsupported hex character: ASCII DEC: 103"},
-                    Base16ErrorCase{"g0", 1, "unsupported hex character: ASCII DEC: 103"},
-                    Base16ErrorCase{"00 1", 2, "unsupported hex character: ASCII DEC: 32"},
-                    // bytes above 0x7f are reported as the signed char they are
-                    Base16ErrorCase{"0\xff", 1, "unsupported hex character: ASCII DEC: -1"},
-                    Base16ErrorCase{"abc", 2, "odd number of characters in base 16 string: 3"},
-                    Base16ErrorCase{"a", 1, "odd number of characters in base 16 string: 1"},
-                    Base16ErrorCase{"0011", 1, "wrong calculated decoded data size, expected at least: 2, arrived: 1"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Base16DecodeError,
+                         testing::Values(Base16ErrorCase{"0g", 1, "unsupported hex character: ASCII DEC: 103"},
+                                         Base16ErrorCase{"g0", 1, "unsupported hex character: ASCII DEC: 103"},
+                                         Base16ErrorCase{"00 1", 2, "unsupported hex character: ASCII DEC: 32"},
+                                         // bytes above 0x7f are reported as the signed char they are
+                                         Base16ErrorCase{"0\xff", 1, "unsupported hex character: ASCII DEC: -1"},
+                                         Base16ErrorCase{"abc", 2, "odd number of characters in base 16 string: 3"},
+                                         Base16ErrorCase{"a", 1, "odd number of characters in base 16 string: 1"},
+                                         Base16ErrorCase{
+                                             "0011", 1,
+                                             "wrong calculated decoded data size, expected at least: 2, arrived: 1"}));
 
 // ---------------------------------------------------------------- base 64
 
@@ -185,9 +186,9 @@ TEST(Base64, PaddingInTheWrongPlaceCannotOverrunTheCalculatedBuffer)
 {
     // "QUJD=" claims two bytes through its padding but carries three.
     Bytes out(2);
-    EXPECT_THAT([&] { common::utils::cryptoBase64Decode("QUJD=", out.data(), out.size()); },
-                ThrowsMessage<CryptoException>(
-                    locatedMessage("decoded data do not fit into the output buffer of size: 2")));
+    EXPECT_THAT(
+        [&] { common::utils::cryptoBase64Decode("QUJD=", out.data(), out.size()); },
+        ThrowsMessage<CryptoException>(locatedMessage("decoded data do not fit into the output buffer of size: 2")));
 }
 
 class Base64Malformed : public testing::TestWithParam<std::string> {};
@@ -209,9 +210,9 @@ TEST_P(Base64Malformed, NeverWritesPastTheBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Base64Malformed,
-                         testing::Values("QUJD=", "Zm9vYmFy==", "QUJDQUJD=", "Zm9vYmFyZg", "Zm9vYmFyZm8", "QUJD====",
-                                         "QQ==QUJD", "Zm9v YmFy", "Zm9v\nYmFy", "!!!!", "=", "==", "a=",
-                                         std::string("Zm9v\0YmFy", 9)));
+                         testing::Values("QUJD=", "Zm9vYmFy==", "QUJDQUJD=", "Zm9vYmFyZg", "Zm9vYmFyZm8",
+                                         "QUJD====", "QQ==QUJD", "Zm9v YmFy", "Zm9v\nYmFy", "!!!!", "=",
+                                         "==", "a=", std::string("Zm9v\0YmFy", 9)));
 
 TEST(CryptoClrStr, ZeroesEveryByteAndKeepsTheLength)
 {

@@ -20,11 +20,11 @@ struct LevelRow {
 TEST(LogLevelTable, NamesTagsAndStreamsAgree)
 {
     const std::vector<LevelRow> rows = {
-        {LogLevel::TraceLo, "TraceLo", " TL "}, {LogLevel::Trace, "Trace", " T  "},
-        {LogLevel::TraceHi, "TraceHi", " TH "}, {LogLevel::DebugLo, "DebugLo", " DL "},
-        {LogLevel::Debug, "Debug", " D  "},     {LogLevel::DebugHi, "DebugHi", " DH "},
-        {LogLevel::Info, "Info", " I  "},       {LogLevel::Notice, "Notice", " N  "},
-        {LogLevel::Warning, "Warning", " W  "}, {LogLevel::Error, "Error", " E  "},
+        {LogLevel::TraceLo, "TraceLo", " TL "},   {LogLevel::Trace, "Trace", " T  "},
+        {LogLevel::TraceHi, "TraceHi", " TH "},   {LogLevel::DebugLo, "DebugLo", " DL "},
+        {LogLevel::Debug, "Debug", " D  "},       {LogLevel::DebugHi, "DebugHi", " DH "},
+        {LogLevel::Info, "Info", " I  "},         {LogLevel::Notice, "Notice", " N  "},
+        {LogLevel::Warning, "Warning", " W  "},   {LogLevel::Error, "Error", " E  "},
         {LogLevel::Critical, "Critical", " C  "},
     };
     ASSERT_EQ(common::getNumberOfLogLevels(), static_cast<int>(rows.size()));
@@ -58,7 +58,8 @@ TEST(LogLevelTable, EnumerationFollowsTableOrderAndStopsOnFalse)
         levels.push_back(level);
         return level != LogLevel::DebugLo;
     });
-    EXPECT_EQ(levels, (std::vector<LogLevel>{LogLevel::TraceLo, LogLevel::Trace, LogLevel::TraceHi, LogLevel::DebugLo}));
+    EXPECT_EQ(levels,
+              (std::vector<LogLevel>{LogLevel::TraceLo, LogLevel::Trace, LogLevel::TraceHi, LogLevel::DebugLo}));
 }
 
 struct BadWord {
@@ -69,8 +70,8 @@ struct BadWord {
 TEST(LogLevelTable, UnknownNamesAndValuesThrowWithTheOffendingItem)
 {
     // Names are matched exactly, so a settings file with "warning" is refused, not guessed.
-    const std::vector<BadWord> words = {{"warning", false}, {"TRACE", false}, {"Warn", false},
-                                        {"file", true},     {"Consol", true}};
+    const std::vector<BadWord> words = {
+        {"warning", false}, {"TRACE", false}, {"Warn", false}, {"file", true}, {"Consol", true}};
     for (const BadWord &word : words) {
         SCOPED_TRACE(word.text);
         std::istringstream in(word.text);

@@ -88,9 +88,9 @@ struct ThresholdCase {
 TEST(LogRecord, ThresholdDropsLowerLevels)
 {
     const std::vector<ThresholdCase> cases = {
-        {LogLevel::Info, LogLevel::Debug, false},      {LogLevel::Info, LogLevel::Info, true},
-        {LogLevel::Info, LogLevel::Warning, true},     {LogLevel::Critical, LogLevel::Error, false},
-        {LogLevel::TraceLo, LogLevel::TraceLo, true},  {LogLevel::Trace, LogLevel::TraceLo, false},
+        {LogLevel::Info, LogLevel::Debug, false},     {LogLevel::Info, LogLevel::Info, true},
+        {LogLevel::Info, LogLevel::Warning, true},    {LogLevel::Critical, LogLevel::Error, false},
+        {LogLevel::TraceLo, LogLevel::TraceLo, true}, {LogLevel::Trace, LogLevel::TraceLo, false},
     };
     for (const ThresholdCase &c : cases) {
         LogCapture capture(c.threshold);

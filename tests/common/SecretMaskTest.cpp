@@ -62,7 +62,8 @@ std::vector<unsigned char> bytesOf(const std::string &text)
 // does not make anything after the proof secret.
 TEST(SecretMask, FollowsAProofAcrossPieces)
 {
-    const std::string text = "credentials(username=op;pass" "word=01\\;23;);get(a;);";
+    const std::string text = "credentials(username=op;pass"
+                             "word=01\\;23;);get(a;);";
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         SecretMask mask;
         const auto first = bytesOf(text.substr(0, cut));

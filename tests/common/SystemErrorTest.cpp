@@ -21,7 +21,7 @@ TEST(SystemErrorText, BracketedCodeThenTheSystemsText)
         {ENOENT, "[2] No such file or directory"},
         {ECONNREFUSED, "[111] Connection refused"},
         {0, "[0] Success"},
-        {123456, "[123456] "},       // no text for this code
+        {123456, "[123456] "},          // no text for this code
         {4294967295u, "[4294967295] "}, // beyond every error number
     };
     for (const ErrorCase &c : cases) {

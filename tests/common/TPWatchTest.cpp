@@ -31,18 +31,17 @@ TEST_P(TPWatchReport, ListsTheStepsOnlyWhenThereAreIntermediatePoints)
     EXPECT_EQ(common::helpers::formatTPWatchReport(c.name, c.points), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, TPWatchReport,
-    testing::Values(
-        ReportCase{"Empty", {}, "[TPWATCH: Empty][TOTAL: 0]"},
-        ReportCase{"Only", {{0, 0}, {-1, 1'500'999}}, "[TPWATCH: Only][TOTAL: 1500]"},
-        // the steps are truncated on their own, so they need not add up to the total
-        ReportCase{"CommCycle",
-                   {{0, 1'000}, {1, 3'999}, {-1, 10'000}},
-                   "[TPWATCH: CommCycle][TOTAL: 9][..1: 2][LAST: 6]"},
-        ReportCase{"Steps",
-                   {{0, 0}, {7, 1'000'000}, {12, 1'000'000}, {3, 4'500'000}, {-1, 4'501'000}},
-                   "[TPWATCH: Steps][TOTAL: 4501][..7: 1000][..12: 0][..3: 3500][LAST: 1]"}));
+INSTANTIATE_TEST_SUITE_P(Points, TPWatchReport,
+                         testing::Values(ReportCase{"Empty", {}, "[TPWATCH: Empty][TOTAL: 0]"},
+                                         ReportCase{"Only", {{0, 0}, {-1, 1'500'999}}, "[TPWATCH: Only][TOTAL: 1500]"},
+                                         // the steps are truncated on their own, so they need not add up to the total
+                                         ReportCase{"CommCycle",
+                                                    {{0, 1'000}, {1, 3'999}, {-1, 10'000}},
+                                                    "[TPWATCH: CommCycle][TOTAL: 9][..1: 2][LAST: 6]"},
+                                         ReportCase{
+                                             "Steps",
+                                             {{0, 0}, {7, 1'000'000}, {12, 1'000'000}, {3, 4'500'000}, {-1, 4'501'000}},
+                                             "[TPWATCH: Steps][TOTAL: 4501][..7: 1000][..12: 0][..3: 3500][LAST: 1]"}));
 
 // The recorded text of a watch's single record, or the records themselves for a failure message.
 std::vector<std::string> recordedTexts(const LogCapture &capture, LogLevel level)
@@ -95,9 +94,9 @@ TEST(TPWatch, RefusesMorePointsThanItHasRoomFor)
         TPWatch<2> watch("full", LogLevel::Critical, 0);
         watch.addTP(1);
         watch.addTP(2); // takes the slot the destructor needs
-        EXPECT_THAT([&] { watch.addTP(3); },
-                    testing::ThrowsMessage<common::OutOfRangeException>(testing::AllOf(
-                        testing::StartsWith("["), testing::HasSubstr("]: "), testing::EndsWith("Too many time points"))));
+        EXPECT_THAT([&] { watch.addTP(3); }, testing::ThrowsMessage<common::OutOfRangeException>(
+                                                 testing::AllOf(testing::StartsWith("["), testing::HasSubstr("]: "),
+                                                                testing::EndsWith("Too many time points"))));
     }
     // the destructor cannot add its last point either; it must stay quiet rather than throw
     EXPECT_TRUE(capture.records().empty());

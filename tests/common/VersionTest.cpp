@@ -35,9 +35,9 @@ TEST_P(VersionParse, ReadsLeadingNumbersAndZeroesTheRest)
 INSTANTIATE_TEST_SUITE_P(Texts, VersionParse,
                          testing::Values(ParseCase{"5", 5, 0, 0, 0}, ParseCase{"5.1", 5, 1, 0, 0},
                                          ParseCase{"5.1.2", 5, 1, 2, 0}, ParseCase{"5.1.2.1533", 5, 1, 2, 1533},
-                                         ParseCase{"5.1.2.1533.9", 5, 1, 2, 1533},
-                                         ParseCase{"1.2x.3", 1, 2, 0, 0}, ParseCase{"3..4", 3, 0, 0, 0},
-                                         ParseCase{"7.1-beta", 7, 1, 0, 0}, ParseCase{" 7.1", 7, 1, 0, 0},
+                                         ParseCase{"5.1.2.1533.9", 5, 1, 2, 1533}, ParseCase{"1.2x.3", 1, 2, 0, 0},
+                                         ParseCase{"3..4", 3, 0, 0, 0}, ParseCase{"7.1-beta", 7, 1, 0, 0},
+                                         ParseCase{" 7.1", 7, 1, 0, 0},
                                          ParseCase{"4294967295.0.0.1", 4294967295u, 0, 0, 1}));
 
 class VersionRejects : public testing::TestWithParam<std::string> {};
@@ -45,10 +45,9 @@ class VersionRejects : public testing::TestWithParam<std::string> {};
 TEST_P(VersionRejects, TextWithoutALeadingNumber)
 {
     const std::string &text = GetParam();
-    EXPECT_THAT([&] { Version{text}; },
-                testing::ThrowsMessage<common::VersionException>(
-                    testing::AllOf(testing::StartsWith("["), testing::HasSubstr("]: "),
-                                   testing::EndsWith("Not supported version format: " + text))));
+    EXPECT_THAT([&] { Version{text}; }, testing::ThrowsMessage<common::VersionException>(testing::AllOf(
+                                            testing::StartsWith("["), testing::HasSubstr("]: "),
+                                            testing::EndsWith("Not supported version format: " + text))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, VersionRejects, testing::Values("x5", "", ".5", "v1.0", "a.b.c.d"));

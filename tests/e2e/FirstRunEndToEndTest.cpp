@@ -35,11 +35,11 @@
 #include <cstdio>
 #include <functional>
 
-using vezedtest::check;
 using vezeddemo::findItem;
-using vezedtest::waitUntil;
-using vezedtest::finishChecks;
 using vezeddemo::textIn;
+using vezedtest::check;
+using vezedtest::finishChecks;
+using vezedtest::waitUntil;
 
 namespace {
 
@@ -126,7 +126,8 @@ int projectState(Operator &op, const char *variable)
 vezed::discovery::AppManager *appManager(Operator &op)
 {
     QQuickItem *page = op.page();
-    return page ? qobject_cast<vezed::discovery::AppManager *>(page->property("appManager").value<QObject *>()) : nullptr;
+    return page ? qobject_cast<vezed::discovery::AppManager *>(page->property("appManager").value<QObject *>())
+                : nullptr;
 }
 
 // Whether the project update page's download ran to its end. A page that never downloaded
@@ -179,7 +180,8 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
 
     // Auto configuration: the simulator answers discovery.
     if (!check(op.waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "auto-configuration page shown") ||
-        !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS), "the simulator is listed")) {
+        !check(waitUntil([&] { return op.item("appRow0") != nullptr; }, DISCOVERY_WAIT_MS),
+               "the simulator is listed")) {
         return {};
     }
     const QString autoTitle = op.text("titleLabel");
@@ -260,8 +262,9 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
     op.click("projectRow0");
     check(waitUntil([&] { return op.enabled("okButton"); }, PAGE_WAIT_MS), "OK enabled for the chosen project");
     QQuickItem *nameBox = op.item("profileNameField");
-    const QString profileName =
-        nameBox && nameBox->childItems().size() > 1 ? nameBox->childItems().at(1)->property("text").toString() : QString();
+    const QString profileName = nameBox && nameBox->childItems().size() > 1
+                                    ? nameBox->childItems().at(1)->property("text").toString()
+                                    : QString();
     check(!profileName.isEmpty(), qPrintable("profile named " + profileName));
     op.screenshot("summary");
     op.click("okButton");
@@ -293,7 +296,8 @@ QString walk(vezed::System &system, Operator &op, bool wrongPasswordFirst)
     // The server's clock: once in step with the server, it moves on.
     check(waitUntil([&] { return projectState(op, "dtSecond") == 2; }, PAGE_WAIT_MS), "clock received");
     const QVariant first = projectValue(op, "dtSecond");
-    check(waitUntil([&] { return projectValue(op, "dtSecond") != first; }, PAGE_WAIT_MS), "clock follows the simulator");
+    check(waitUntil([&] { return projectValue(op, "dtSecond") != first; }, PAGE_WAIT_MS),
+          "clock follows the simulator");
     op.screenshot("project");
     return profileName;
 }

@@ -8,17 +8,17 @@
 #include "Simulator.h"
 
 #include "vezed/app/MessageHandler.h"
-#include "vezed/profiles/ProfileConfig.h"
 #include "vezed/app/System.h"
-#include "vezed/projects/UserProjectDownloader.h"
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/Variable.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/projects/UserProjectDownloader.h"
 
 #include "common/utils/Curl.h"
 
 #include "EventLoopWait.h"
-#include "WindowOperator.h"
 #include "ProgramChecks.h"
+#include "WindowOperator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,10 +40,10 @@
 #include <utility>
 #include <vector>
 
-using vezedtest::check;
 using vezeddemo::findItem;
-using vezedtest::waitUntil;
+using vezedtest::check;
 using vezedtest::finishChecks;
+using vezedtest::waitUntil;
 
 namespace {
 
@@ -92,7 +92,8 @@ QVariant projectValue(vezed::System &system, const char *variable)
 bool allSynchronized(vezed::System &system)
 {
     QQuickItem *main = projectMain(system);
-    const QList<vezed::Variable *> elements = main ? main->findChildren<vezed::Variable *>() : QList<vezed::Variable *>();
+    const QList<vezed::Variable *> elements =
+        main ? main->findChildren<vezed::Variable *>() : QList<vezed::Variable *>();
     return elements.size() == 13 && std::all_of(elements.begin(), elements.end(), [](const vezed::Variable *element) {
                return element->getState() == vezed::Variable::STATE_SYNCHRONIZED;
            });
@@ -173,9 +174,10 @@ int main(int argc, char **argv)
         // The plant's settings as the server has them before the project is loaded; the demo
         // plant runs, so a project that wrote zeros would change most of them.
         std::vector<std::pair<std::string, std::optional<std::string>>> settingsBeforeLoading;
-        for (const char *name : {"Simulation.Pump.enabled", "Simulation.Pump.out.max", "Simulation.Pump.out.min",
-                                 "Simulation.Pump.demand.out.value", "Simulation.Pump.hysteresis",
-                                 "Simulation.Pump.inertia", "Simulation.Pump.resistance", "Simulation.Pump.src.power"}) {
+        for (const char *name :
+             {"Simulation.Pump.enabled", "Simulation.Pump.out.max", "Simulation.Pump.out.min",
+              "Simulation.Pump.demand.out.value", "Simulation.Pump.hysteresis", "Simulation.Pump.inertia",
+              "Simulation.Pump.resistance", "Simulation.Pump.src.power"}) {
             settingsBeforeLoading.emplace_back(name, simulator.variables().read(name));
         }
         check(settingsBeforeLoading.front().second == "1" && settingsBeforeLoading[1].second != "0",
@@ -194,13 +196,15 @@ int main(int argc, char **argv)
             check(waitUntil([&] { return allSynchronized(system); }, 10000), "the project's variables synchronised");
             vezudesim::VariableTable &variables = simulator.variables();
             for (const auto &[name, before] : settingsBeforeLoading) {
-                check(variables.read(name) == before, qPrintable("the project left " + QString::fromStdString(name) + " as it was"));
+                check(variables.read(name) == before,
+                      qPrintable("the project left " + QString::fromStdString(name) + " as it was"));
             }
 
             // The pump model fills the tank; the project shows each new level.
             check(waitUntil([&] { return projectValue(system, "outValue").toInt() > 0; }, 10000), "level received");
             const QVariant first = projectValue(system, "outValue");
-            check(waitUntil([&] { return projectValue(system, "outValue") != first; }, 10000), "level follows the model");
+            check(waitUntil([&] { return projectValue(system, "outValue") != first; }, 10000),
+                  "level follows the model");
             // Held still (no inflow at once, no drain), the level stays where it is; the page
             // must come to show exactly that value.
             check(variables.write("Simulation.Pump.inertia", "1") == vezudesim::WriteResult::OK &&
@@ -228,11 +232,10 @@ int main(int argc, char **argv)
             const double minimum = levelMin ? std::stod(*levelMin) : 0.0;
             const double expectedPermille = (expectedLevel - minimum) * 1000.0 / (4000.0 - minimum);
             QQuickItem *tank = findItem(projectPage(system), "tank");
-            check(tank && waitUntil(
-                              [&] {
-                                  return std::abs(tank->property("fillPermille").toDouble() - expectedPermille) < 0.5;
-                              },
-                              10000),
+            check(tank &&
+                      waitUntil(
+                          [&] { return std::abs(tank->property("fillPermille").toDouble() - expectedPermille) < 0.5; },
+                          10000),
                   "the tank shows the held level in parts per thousand of its range");
             check(vezeddemo::WindowOperator(system).type("sourcePowerField", "42"),
                   "42 typed into the source power field");

@@ -2,9 +2,9 @@
 // makes the load fail with its error record, and the program goes on to the settings wizard.
 // Also: tearing down twice is harmless, and a profile that does not exist loads nothing.
 #include "vezed/app/MessageHandler.h"
-#include "vezed/profiles/ProfileConfig.h"
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/profiles/ProfileConfig.h"
 
 #include "FileBytes.h"
 #include "ProgramChecks.h"
@@ -16,8 +16,8 @@
 #include <QTimer>
 
 using vezedtest::check;
-using vezedtest::writeBytes;
 using vezedtest::finishChecks;
+using vezedtest::writeBytes;
 
 int main(int argc, char **argv)
 {
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
 
         vezed::profiles::ProfileConfig profile;
         profile.setVxServerHostName("127.0.0.1");
-        profile.setVxServerPortNumber("1"); // nothing answers; the load does not need it
+        profile.setVxServerPortNumber("1");          // nothing answers; the load does not need it
         profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         check(profile.save("broken"), "profile saved");
         check(writeBytes(profile.getMainProjectFilePath(), "import QtQuick\nItem {}\n"), "main.qml written");
@@ -56,8 +56,7 @@ int main(int argc, char **argv)
             const qsizetype at = text.indexOf("handleUserProject error: ");
             check(at >= 0 && text.indexOf("unable to load user global data qml file ", at) > at,
                   "the failed load is recorded with the global data file");
-            check(system.getUndoManager()->getSource() ==
-                      QUrl("qrc:///VeZED/ProfilesManagementWizardPage.qml"),
+            check(system.getUndoManager()->getSource() == QUrl("qrc:///VeZED/ProfilesManagementWizardPage.qml"),
                   "the program went on to the settings wizard");
             check(system.getCurrentProfileConfig() == nullptr, "entering the wizard tore the project down");
             check(!system.handleUserProject(true) && system.getCurrentProfileConfig() == nullptr,

@@ -21,9 +21,9 @@
 #include <cstring>
 
 using vezedtest::check;
+using vezedtest::finishChecks;
 using vezedtest::readBytes;
 using vezedtest::writeBytes;
-using vezedtest::finishChecks;
 
 int main(int argc, char **argv)
 {
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
 
         vezed::profiles::ProfileConfig profile;
         profile.setVxServerHostName("127.0.0.1");
-        profile.setVxServerPortNumber("1"); // nothing answers; the load does not need it
+        profile.setVxServerPortNumber("1");          // nothing answers; the load does not need it
         profile.setDiscoveryCommunicationTimeout(0); // no discovery query leaves the machine
         check(profile.save("plant"), "profile saved");
 
@@ -56,10 +56,10 @@ int main(int argc, char **argv)
               "previous project and its descriptor written");
         // The new one, broken in one part.
         check(writeBytes(profile.getMainProjectFilePath(),
-                        brokenMain ? "import QtQuick\nItem { this is not qml }\n"
-                                   : "import QtQuick\nItem { objectName: \"newMainPage\" }\n") &&
+                         brokenMain ? "import QtQuick\nItem { this is not qml }\n"
+                                    : "import QtQuick\nItem { objectName: \"newMainPage\" }\n") &&
                   writeBytes(profile.getGlobalDataProjectFilePath(),
-                            brokenMain ? "import QtQuick\nItem {}\n" : "import QtQuick\nItem { this is not qml }\n") &&
+                             brokenMain ? "import QtQuick\nItem {}\n" : "import QtQuick\nItem { this is not qml }\n") &&
                   writeBytes(profile.getProjectDescFileLocalPath(), "descriptor of the new"),
               "new, broken project and its descriptor written");
 

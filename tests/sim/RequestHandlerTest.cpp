@@ -21,9 +21,7 @@ namespace {
 
 class Server {
 public:
-    explicit Server(CredentialsMode mode)
-        : m_config(smallConfig()),
-          m_handler(fill(), m_book, mode)
+    explicit Server(CredentialsMode mode) : m_config(smallConfig()), m_handler(fill(), m_book, mode)
     {
         m_book.addUser("op", "secret", true, true);
         m_book.addUser("viewer", "view", true, false);
@@ -35,8 +33,7 @@ public:
     {
         const std::string salt = saltIn(ask("credentials(username=" + user + ";);"));
         EXPECT_EQ(salt.size(), 40u);
-        return ask("credentials(username=" + user + ";password=" + Cr::pps(Cr::ep(password), salt) + ";);" +
-                   operation);
+        return ask("credentials(username=" + user + ";password=" + Cr::pps(Cr::ep(password), salt) + ";);" + operation);
     }
 
 private:

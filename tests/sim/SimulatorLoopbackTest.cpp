@@ -100,7 +100,8 @@ TEST_F(SimulatorLoopback, PlainExchangeReadsDemoAndOwnVariables)
     const auto response = client.exchange(commands("get(T1;duvoroduv.dt.hour;Simulation.Pump.out.value;);"));
     ASSERT_EQ(response.size(), 1u);
     EXPECT_THAT(response[0].content(),
-                testing::MatchesRegex("get_resp\\(T1=20;duvoroduv\\.dt\\.hour=[0-9]+;Simulation\\.Pump\\.out\\.value=-?[0-9]+;\\)"));
+                testing::MatchesRegex(
+                    "get_resp\\(T1=20;duvoroduv\\.dt\\.hour=[0-9]+;Simulation\\.Pump\\.out\\.value=-?[0-9]+;\\)"));
     // The server counts an exchange once its answer is out, which may be a moment after the
     // client has read it; polled for at most half a minute.
     for (int i = 0; i < 3000 && sim.server().exchanges() == 0; ++i) {
@@ -161,7 +162,8 @@ TEST_F(SimulatorLoopback, ProjectAndWanVariablesAreServedWithoutTheDemo)
     };
     const ProjectCase cases[] = {
         {R"({"port": 0, "demo": false, "project": {"urls": "a|b|", "wanHost": "plant.example", "wanPort": 5000}})",
-         "get_resp(duvoroduv.vezed.project.url=a|b|;duvoroduv.wan.hostname=plant.example;duvoroduv.wan.tcp.port=5000;)"},
+         "get_resp(duvoroduv.vezed.project.url=a|b|;duvoroduv.wan.hostname=plant.example;duvoroduv.wan.tcp.port=5000;"
+         ")"},
         // Port 0: a server with a WAN host but no WAN port configured.
         {R"({"port": 0, "demo": false, "project": {"wanHost": "plant.example", "wanPort": 0}})",
          "get_resp(duvoroduv.vezed.project.url=;duvoroduv.wan.hostname=plant.example;)"},
@@ -171,8 +173,8 @@ TEST_F(SimulatorLoopback, ProjectAndWanVariablesAreServedWithoutTheDemo)
         vezudesim::Simulator sim(vezudesim::parseSimConfig(c.json));
         sim.start();
         Client client(sim.port());
-        const auto response =
-            client.exchange(commands("get(duvoroduv.vezed.project.url;duvoroduv.wan.hostname;duvoroduv.wan.tcp.port;);"));
+        const auto response = client.exchange(
+            commands("get(duvoroduv.vezed.project.url;duvoroduv.wan.hostname;duvoroduv.wan.tcp.port;);"));
         ASSERT_EQ(response.size(), 1u) << c.json;
         EXPECT_EQ(response[0].content(), c.answer) << c.json;
     }

@@ -306,7 +306,8 @@ TEST_F(UpdateServerTest, ServesSeveralClientsAtOnce)
     constexpr int CLIENTS = 8;
     std::vector<std::future<RawHttpResponse>> results;
     for (int i = 0; i < CLIENTS; ++i) {
-        results.push_back(std::async(std::launch::async, [&] { return fetch(*server, httpRequest("/projects/demo%205.1.2.zip")); }));
+        results.push_back(
+            std::async(std::launch::async, [&] { return fetch(*server, httpRequest("/projects/demo%205.1.2.zip")); }));
     }
     for (auto &result : results) {
         const RawHttpResponse response = result.get();

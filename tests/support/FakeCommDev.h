@@ -17,11 +17,11 @@ namespace vezedtest {
 class FakeCommDev : public common::ICommDev {
 public:
     std::vector<std::uint8_t> sent;
-    std::vector<int> sendCalls;      // the size asked for in each sendData call
-    std::vector<int> sendResults;    // scripted results; when empty, everything is accepted
+    std::vector<int> sendCalls;                   // the size asked for in each sendData call
+    std::vector<int> sendResults;                 // scripted results; when empty, everything is accepted
     std::deque<std::vector<std::uint8_t>> pieces; // one piece per receive call; empty: time-out
     int receiveCalls = 0;
-    std::function<void()> onReceive; // runs at the start of every receive call
+    std::function<void()> onReceive;  // runs at the start of every receive call
     std::vector<int> receiveTimeouts; // the time-out given to each receive that names one
 
     int sendData(const void *data, int size) override

@@ -55,9 +55,9 @@ inline ::testing::AssertionResult onlyLoopbackUp()
 
 // Gives the private namespace a second network: an interface `name` that leads nowhere,
 // holding `addresses` (each with its prefix, in 192.0.2.0/24). A dummy interface where the
-// kernel has them; otherwise a bridge without ports, which leads nowhere either. Refuses unless only loopback (and interfaces made here
-// before) are up, so it never touches a real host's interfaces; "ip link add" fails for a
-// name that exists, so no other interface is ever taken for our own.
+// kernel has them; otherwise a bridge without ports, which leads nowhere either. Refuses unless only loopback (and
+// interfaces made here before) are up, so it never touches a real host's interfaces; "ip link add" fails for a name
+// that exists, so no other interface is ever taken for our own.
 inline ::testing::AssertionResult addDummyInterface(const std::string &name, const std::vector<std::string> &addresses)
 {
     if (::testing::AssertionResult guard = onlyLoopbackUp(); !guard) {

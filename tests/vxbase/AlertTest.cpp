@@ -1,5 +1,5 @@
-#include "vxbase/Exceptions.h"
 #include "vxbase/types/Alert.h"
+#include "vxbase/Exceptions.h"
 
 #include "ExpectThrow.h"
 
@@ -43,10 +43,15 @@ TEST(Alert, WritesCompactJsonWithStringValuesInKeyOrder)
         // The writer's escaping: quote, backslash, slash and control characters; bytes
         // above 0x7F pass unchanged.
         {Alert(vxbase::types::NM_SMS, "a\"b\\c/d", "l1\nl2\r\t\b\f", std::string("\x01\x1f\x7f", 3), 1),
-         "{\"nm\":\"NM_SMS\",\"rcp\":\"a\\\"b\\\\c\\/d\",\"txt\":\"l1\\nl2\\r\\t\\b\\f\",\"uuid\":\"\\u0001\\u001F\x7f\","
+         "{\"nm\":\"NM_SMS\",\"rcp\":\"a\\\"b\\\\c\\/"
+         "d\",\"txt\":\"l1\\nl2\\r\\t\\b\\f\",\"uuid\":\"\\u0001\\u001F\x7f\","
          "\"prio\":\"1\"}"},
-        {Alert(vxbase::types::NM_SMS, "Pumpe \xC3\xBC" "ber", "\xE2\x82\xAC", "", 3),
-         "{\"nm\":\"NM_SMS\",\"rcp\":\"Pumpe \xC3\xBC" "ber\",\"txt\":\"\xE2\x82\xAC\",\"uuid\":\"\",\"prio\":\"3\"}"},
+        {Alert(vxbase::types::NM_SMS,
+               "Pumpe \xC3\xBC"
+               "ber",
+               "\xE2\x82\xAC", "", 3),
+         "{\"nm\":\"NM_SMS\",\"rcp\":\"Pumpe \xC3\xBC"
+         "ber\",\"txt\":\"\xE2\x82\xAC\",\"uuid\":\"\",\"prio\":\"3\"}"},
         {Alert(vxbase::types::NM_SMS, "", "ends with newline\n", "", 3),
          R"({"nm":"NM_SMS","rcp":"","txt":"ends with newline\n","uuid":"","prio":"3"})"},
     };
@@ -74,7 +79,8 @@ TEST(Alert, ParsesTheTextForm)
         {"prio as a string", R"({"nm":"NM_SMS","rcp":"op","txt":"t","uuid":"a1","prio":"2"})",
          Alert(vxbase::types::NM_SMS, "op", "t", "a1", 2)},
         {"any key order, extra keys ignored, white space",
-         " {\"x\":[1,{\"y\":null}], \"prio\" : \"7\" ,\"uuid\":\"u\",\"txt\":\"t\",\"rcp\":\"r\",\"nm\":\"NM_EMAIL\"}\r\n",
+         " {\"x\":[1,{\"y\":null}], \"prio\" : \"7\" "
+         ",\"uuid\":\"u\",\"txt\":\"t\",\"rcp\":\"r\",\"nm\":\"NM_EMAIL\"}\r\n",
          Alert(vxbase::types::NM_EMAIL, "r", "t", "u", 7)},
         {"escapes decoded", R"({"nm":"NM_SMS","rcp":"\u00fc\/","txt":"\"\\","uuid":"\ud83d\ude00","prio":"1"})",
          Alert(vxbase::types::NM_SMS, "\xC3\xBC/", "\"\\", "\xF0\x9F\x98\x80", 1)},
@@ -84,8 +90,7 @@ TEST(Alert, ParsesTheTextForm)
          Alert(vxbase::types::NM_SMS, "", "", "", 4294967295u)},
         {"first of duplicate keys", R"({"nm":"NM_SMS","nm":"NM_EMAIL","rcp":"","txt":"","uuid":"","prio":1})",
          Alert(vxbase::types::NM_SMS, "", "", "", 1)},
-        {"non-string value reads as its text",
-         R"({"nm":"NM_SMS","rcp":17,"txt":true,"uuid":null,"prio":1})",
+        {"non-string value reads as its text", R"({"nm":"NM_SMS","rcp":17,"txt":true,"uuid":null,"prio":1})",
          Alert(vxbase::types::NM_SMS, "17", "true", "null", 1)},
     };
     for (const ParseRow &row : rows) {
@@ -126,15 +131,23 @@ TEST(Alert, ParseFailures)
     for (const FailRow &row : rows) {
         SCOPED_TRACE(row.label);
         if (row.marshalling) {
-            EXPECT_TRUE(throwsExactly<vxbase::TypeMarshallingException>([&] { Alert a(row.text); }, ALERT_UNIT, row.error));
+            EXPECT_TRUE(
+                throwsExactly<vxbase::TypeMarshallingException>([&] { Alert a(row.text); }, ALERT_UNIT, row.error));
         } else {
             EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>([&] { Alert a(row.text); }, LEXICAL_UNIT, row.error));
         }
     }
 
     // Other standard exceptions are wrapped; their own text follows.
-    const std::vector<std::string> wrapped = {badPrio, bigPrio, fracPrio, unterminated, "", "not json", "{} {}",
-                                              R"({"nm":"NM_SMS","rcp":"","txt":"","uuid":"","prio":"-"})", std::string("{\"a\":\"\x01\"}"),
+    const std::vector<std::string> wrapped = {badPrio,
+                                              bigPrio,
+                                              fracPrio,
+                                              unterminated,
+                                              "",
+                                              "not json",
+                                              "{} {}",
+                                              R"({"nm":"NM_SMS","rcp":"","txt":"","uuid":"","prio":"-"})",
+                                              std::string("{\"a\":\"\x01\"}"),
                                               std::string(300, '[')};
     for (const std::string &text : wrapped) {
         SCOPED_TRACE(text);

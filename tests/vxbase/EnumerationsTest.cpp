@@ -28,23 +28,21 @@ Rows tableRows(const common::helpers::NameItem<Enum> (&table)[N])
 
 TEST(Enumerations, TablesHoldTheRowsInSpecOrder)
 {
-    EXPECT_EQ(tableRows(vxbase::VARIABLE_STATES),
-              (Rows{{0, "VS_EMPTY"},
-                    {1, "VS_CREATED"},
-                    {2, "VS_CHANGED"},
-                    {3, "VS_SYNCHRONIZED"},
-                    {4, "VS_DIRTY"},
-                    {5, "VS_UPDATING"},
-                    {6, "VS_ACKNOWLEDGED"},
-                    {7, "VS_UPDATE_FAILED"},
-                    {8, "VS_RESTORED"}}));
-    EXPECT_EQ(tableRows(vxbase::VARIABLE_VALUE_SOURCES),
-              (Rows{{5, "VVS_CONFIGURATION_FILE"},
-                    {3, "VVS_VXPROTOCOL_INTERFACE"},
-                    {4, "VVS_LOCAL_STORAGE"},
-                    {1, "VVS_LOGIC"},
-                    {2, "VVS_REMOTE_SRV"},
-                    {0, "VVS_UNKNOWN"}}));
+    EXPECT_EQ(tableRows(vxbase::VARIABLE_STATES), (Rows{{0, "VS_EMPTY"},
+                                                        {1, "VS_CREATED"},
+                                                        {2, "VS_CHANGED"},
+                                                        {3, "VS_SYNCHRONIZED"},
+                                                        {4, "VS_DIRTY"},
+                                                        {5, "VS_UPDATING"},
+                                                        {6, "VS_ACKNOWLEDGED"},
+                                                        {7, "VS_UPDATE_FAILED"},
+                                                        {8, "VS_RESTORED"}}));
+    EXPECT_EQ(tableRows(vxbase::VARIABLE_VALUE_SOURCES), (Rows{{5, "VVS_CONFIGURATION_FILE"},
+                                                               {3, "VVS_VXPROTOCOL_INTERFACE"},
+                                                               {4, "VVS_LOCAL_STORAGE"},
+                                                               {1, "VVS_LOGIC"},
+                                                               {2, "VVS_REMOTE_SRV"},
+                                                               {0, "VVS_UNKNOWN"}}));
     EXPECT_EQ(tableRows(vxbase::helpers::TEXT_PRESENTATIONS),
               (Rows{{2, "Decimal"}, {3, "String"}, {1, "Temperature"}, {4, "Raw"}, {0, "Unknown"}}));
     EXPECT_EQ(tableRows(vxbase::helpers::WEEK), (Rows{{1, "Monday"},
@@ -58,7 +56,8 @@ TEST(Enumerations, TablesHoldTheRowsInSpecOrder)
                                                       {8, "Weekend"},
                                                       {9, "Week"},
                                                       {10, "Unknown"}}));
-    EXPECT_EQ(tableRows(vxbase::types::NOTIFICATION_METHODS), (Rows{{0, "NM_EMAIL"}, {1, "NM_SMS"}, {2, "NM_UNKNOWN"}}));
+    EXPECT_EQ(tableRows(vxbase::types::NOTIFICATION_METHODS),
+              (Rows{{0, "NM_EMAIL"}, {1, "NM_SMS"}, {2, "NM_UNKNOWN"}}));
 }
 
 // Every row of every table: written by value gives the name, read by name gives the value,

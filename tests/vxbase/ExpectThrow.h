@@ -15,8 +15,7 @@ namespace vezedtest {
 
 // "[<digits>]: <...><unit>.cpp <signature> <text>", `text` exactly at the end.
 // what() is a C string: a text holding a NUL byte is compared up to that byte.
-inline ::testing::AssertionResult hasVxbaseForm(const std::string &what, std::string_view unit,
-                                                std::string_view text)
+inline ::testing::AssertionResult hasVxbaseForm(const std::string &what, std::string_view unit, std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
     std::size_t i = 0;

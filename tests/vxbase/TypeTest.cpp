@@ -4,8 +4,8 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 
-#include "vxbase/Exceptions.h"
 #include "vxbase/Type.h"
+#include "vxbase/Exceptions.h"
 
 #include "ExpectThrow.h"
 
@@ -101,14 +101,20 @@ struct BadName {
 TEST(Type, UnknownNamesAreRefusedByExactComparison)
 {
     const std::vector<BadName> rows = {
-        {"t_string", "t_string"},  {"T_FLOAT", "T_FLOAT"}, {"T_INTX", "T_INTX"},     {"T_IN", "T_IN"},
-        {" T_UINT,", "T_UINT,"},   {"", ""},               {"   ", ""},             {"T_INT\xC2\xA0", "T_INT\xC2\xA0"},
+        {"t_string", "t_string"},
+        {"T_FLOAT", "T_FLOAT"},
+        {"T_INTX", "T_INTX"},
+        {"T_IN", "T_IN"},
+        {" T_UINT,", "T_UINT,"},
+        {"", ""},
+        {"   ", ""},
+        {"T_INT\xC2\xA0", "T_INT\xC2\xA0"},
         {std::string("T_INT\0x", 7), std::string("T_INT\0x", 7)},
     };
     for (const BadName &row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>([&] { vxbase::getTypeFromString(row.text); },
-                                                             LEXICAL_UNIT, "Unknown string: " + row.word));
+        EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>([&] { vxbase::getTypeFromString(row.text); }, LEXICAL_UNIT,
+                                                             "Unknown string: " + row.word));
     }
 }
 
@@ -118,7 +124,8 @@ TEST(Type, InvalidValuesHaveNoName)
         SCOPED_TRACE(number);
         const auto type = static_cast<Type>(number);
         const std::string text = "Unknown item: " + std::to_string(number);
-        EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>([&] { vxbase::getTypeAsString(type); }, LEXICAL_UNIT, text));
+        EXPECT_TRUE(
+            throwsExactly<vxbase::ArgumentException>([&] { vxbase::getTypeAsString(type); }, LEXICAL_UNIT, text));
         EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>(
             [&] {
                 std::ostringstream out;
@@ -132,7 +139,8 @@ TEST(Type, StreamReadingOfAnUnknownWordThrowsAndAnEmptyStreamFails)
 {
     std::istringstream bad("T_DOUBLE");
     Type type = vxbase::T_INT;
-    EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>([&] { bad >> type; }, LEXICAL_UNIT, "Unknown string: T_DOUBLE"));
+    EXPECT_TRUE(
+        throwsExactly<vxbase::ArgumentException>([&] { bad >> type; }, LEXICAL_UNIT, "Unknown string: T_DOUBLE"));
     EXPECT_EQ(type, vxbase::T_INT);
 
     std::istringstream empty("   ");

@@ -4,8 +4,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "vxbase/Exceptions.h"
 #include "vxbase/VariableInfo.h"
+#include "vxbase/Exceptions.h"
 
 #include "ExpectThrow.h"
 
@@ -99,44 +99,108 @@ TEST(VariableInfo, ConstructionChecksInTheSpecOrder)
     const std::vector<CheckRow> rows = {
         {"plain T_INT", [](Args &) {}, "", CheckRow::NONE},
         {"all three matching", [&](Args &a) { a.min = a.max = a.def = i32; }, "", CheckRow::NONE},
-        {"limits not compared", [&](Args &a) { a.min = Variant(std::int32_t{9}); a.max = Variant(std::int32_t{1}); },
+        {"limits not compared",
+         [&](Args &a) {
+             a.min = Variant(std::int32_t{9});
+             a.max = Variant(std::int32_t{1});
+         },
          "", CheckRow::NONE},
-        {"hex shares the alternative", [&](Args &a) { a.type = vxbase::T_UINTHEX; a.def = u32; }, "", CheckRow::NONE},
-        {"alert default", [](Args &a) { a.type = vxbase::T_ALERT; a.def = Variant(Alert()); }, "", CheckRow::NONE},
+        {"hex shares the alternative",
+         [&](Args &a) {
+             a.type = vxbase::T_UINTHEX;
+             a.def = u32;
+         },
+         "", CheckRow::NONE},
+        {"alert default",
+         [](Args &a) {
+             a.type = vxbase::T_ALERT;
+             a.def = Variant(Alert());
+         },
+         "", CheckRow::NONE},
         {"T_UNKNOWN without values", [](Args &a) { a.type = vxbase::T_UNKNOWN; }, "", CheckRow::NONE},
         // Step 2.
-        {"T_UNKNOWN default first", [&](Args &a) { a.type = vxbase::T_UNKNOWN; a.min = a.max = a.def = i32; },
+        {"T_UNKNOWN default first",
+         [&](Args &a) {
+             a.type = vxbase::T_UNKNOWN;
+             a.min = a.max = a.def = i32;
+         },
          "Initialized default value for type T_UNKNOWN", CheckRow::BAD_TYPE},
-        {"T_UNKNOWN min next", [&](Args &a) { a.type = vxbase::T_UNKNOWN; a.min = a.max = i32; },
+        {"T_UNKNOWN min next",
+         [&](Args &a) {
+             a.type = vxbase::T_UNKNOWN;
+             a.min = a.max = i32;
+         },
          "Initialized min value for type T_UNKNOWN", CheckRow::BAD_TYPE},
-        {"T_UNKNOWN max last", [&](Args &a) { a.type = vxbase::T_UNKNOWN; a.max = i32; },
+        {"T_UNKNOWN max last",
+         [&](Args &a) {
+             a.type = vxbase::T_UNKNOWN;
+             a.max = i32;
+         },
          "Initialized max value for type T_UNKNOWN", CheckRow::BAD_TYPE},
         // Step 3.
         {"T_INT with an unsigned minimum", [&](Args &a) { a.min = u32; },
          "Variable Variant type discrepancy, required type is 0, but min value is initialized to 1",
          CheckRow::BAD_TYPE},
-        {"default checked before min", [&](Args &a) { a.min = u32; a.def = Variant(std::string("x")); },
+        {"default checked before min",
+         [&](Args &a) {
+             a.min = u32;
+             a.def = Variant(std::string("x"));
+         },
          "Variable Variant type discrepancy, required type is 0, but default value is initialized to 4",
          CheckRow::BAD_TYPE},
-        {"max", [&](Args &a) { a.type = vxbase::T_ULONGLONGHEX; a.max = Variant(std::int64_t{1}); },
+        {"max",
+         [&](Args &a) {
+             a.type = vxbase::T_ULONGLONGHEX;
+             a.max = Variant(std::int64_t{1});
+         },
          "Variable Variant type discrepancy, required type is 3, but max value is initialized to 2",
          CheckRow::BAD_TYPE},
-        {"string type, alert default", [](Args &a) { a.type = vxbase::T_STRING; a.def = Variant(Alert()); },
+        {"string type, alert default",
+         [](Args &a) {
+             a.type = vxbase::T_STRING;
+             a.def = Variant(Alert());
+         },
          "Variable Variant type discrepancy, required type is 4, but default value is initialized to 5",
          CheckRow::BAD_TYPE},
-        {"values before parameter rules", [&](Args &a) { a.flags = 1; a.max = u32; },
+        {"values before parameter rules",
+         [&](Args &a) {
+             a.flags = 1;
+             a.max = u32;
+         },
          "Variable Variant type discrepancy, required type is 0, but max value is initialized to 1",
          CheckRow::BAD_TYPE},
         // Step 4.
-        {"flags 2 accepted", [](Args &a) { a.flags = 2; a.externalReadable = false; }, "", CheckRow::NONE},
-        {"flags 3 accepted", [](Args &a) { a.flags = 3; a.externalReadable = false; }, "", CheckRow::NONE},
+        {"flags 2 accepted",
+         [](Args &a) {
+             a.flags = 2;
+             a.externalReadable = false;
+         },
+         "", CheckRow::NONE},
+        {"flags 3 accepted",
+         [](Args &a) {
+             a.flags = 3;
+             a.externalReadable = false;
+         },
+         "", CheckRow::NONE},
         {"flags 1, not external writable",
-         [](Args &a) { a.flags = 1; a.externalReadable = false; a.externalWritable = false; },
+         [](Args &a) {
+             a.flags = 1;
+             a.externalReadable = false;
+             a.externalWritable = false;
+         },
          "parameter variable must be external writable", CheckRow::ARGUMENT},
-        {"external readable checked first", [](Args &a) { a.flags = 2; a.externalWritable = false; },
+        {"external readable checked first",
+         [](Args &a) {
+             a.flags = 2;
+             a.externalWritable = false;
+         },
          "parameter variable can not be external readable", CheckRow::ARGUMENT},
-        {"other bits are no parameter", [](Args &a) { a.flags = 0xFFFFFFFCu; a.externalWritable = false; }, "",
-         CheckRow::NONE},
+        {"other bits are no parameter",
+         [](Args &a) {
+             a.flags = 0xFFFFFFFCu;
+             a.externalWritable = false;
+         },
+         "", CheckRow::NONE},
         // An invalid type value fails where F does.
         {"invalid type", [](Args &a) { a.type = static_cast<Type>(9); },
          "string to vxbase::Variant conversion problem. unknown type: 9", CheckRow::NOT_FOUND},
@@ -284,9 +348,9 @@ TEST(VariableInfo, CopiesAreSafeAcrossThreads)
 
 TEST(MakeVariableInfo, ConvertsTheTypeNameAndTheValueTexts)
 {
-    const VariableInfo info = vxbase::makeVariableInfo("V", " T_UINTHEX ", true, false, false, true,
-                                                       OptionalStringValue("0x10"), OptionalStringValue("255"),
-                                                       std::nullopt, "grp", false, 2);
+    const VariableInfo info =
+        vxbase::makeVariableInfo("V", " T_UINTHEX ", true, false, false, true, OptionalStringValue("0x10"),
+                                 OptionalStringValue("255"), std::nullopt, "grp", false, 2);
     EXPECT_EQ(info.getType(), vxbase::T_UINTHEX);
     EXPECT_EQ(info.getMinValue(), OptionalVariantValue(std::uint32_t{16}));
     EXPECT_EQ(info.getMaxValue(), OptionalVariantValue(std::uint32_t{255}));
@@ -303,8 +367,8 @@ TEST(MakeVariableInfo, FailuresOfEachStep)
 {
     EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>(
         [] {
-            vxbase::makeVariableInfo("V", "t_int", true, true, true, true, std::nullopt, std::nullopt, std::nullopt,
-                                     "", false, 0);
+            vxbase::makeVariableInfo("V", "t_int", true, true, true, true, std::nullopt, std::nullopt, std::nullopt, "",
+                                     false, 0);
         },
         LEXICAL_UNIT, "Unknown string: t_int"));
     EXPECT_TRUE(throwsExactly<vxbase::ValueLexicalCastException>(
@@ -322,8 +386,8 @@ TEST(MakeVariableInfo, FailuresOfEachStep)
         VARIANT_UNIT, "string to vxbase::Variant conversion problem. unknown type: 8"));
     EXPECT_TRUE(throwsExactly<vxbase::ArgumentException>(
         [] {
-            vxbase::makeVariableInfo("V", "T_INT", true, true, false, false, std::nullopt, std::nullopt,
-                                     std::nullopt, "", false, 1);
+            vxbase::makeVariableInfo("V", "T_INT", true, true, false, false, std::nullopt, std::nullopt, std::nullopt,
+                                     "", false, 1);
         },
         VARIABLEINFO_UNIT, "parameter variable must be external writable"));
 }

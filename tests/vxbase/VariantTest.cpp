@@ -1,6 +1,6 @@
+#include "vxbase/Variant.h"
 #include "vxbase/Exceptions.h"
 #include "vxbase/LexicalCastHelpers.h"
-#include "vxbase/Variant.h"
 
 #include "ExpectThrow.h"
 
@@ -121,27 +121,31 @@ TEST(VariantFromString, IntegerTextsFollowTheCConversionRules)
         {vxbase::T_INT, "1 2", std::int32_t{1}},
         {vxbase::T_INT, "3.9", std::int32_t{3}},
         {vxbase::T_INT, "-0", std::int32_t{0}},
-        {vxbase::T_INT, std::string("12\0" "34", 5), std::int32_t{12}},
+        {vxbase::T_INT,
+         std::string("12\0"
+                     "34",
+                     5),
+         std::int32_t{12}},
         // "0x" only counts at the very start; elsewhere decimal reading stops at the 'x'.
         {vxbase::T_INT, "0x1F", std::int32_t{31}},
         {vxbase::T_INT, " 0x1F", std::int32_t{0}},
         {vxbase::T_INT, "-0x1F", std::int32_t{0}},
         {vxbase::T_INT, "+0x1F", std::int32_t{0}},
         {vxbase::T_INT, "0x7fffffff", I32MAX},
-        {vxbase::T_INT, "0xFFFFFFFF", std::int32_t{-1}},   // "%x" bits into the signed value
+        {vxbase::T_INT, "0xFFFFFFFF", std::int32_t{-1}}, // "%x" bits into the signed value
         {vxbase::T_INT, "0x80000000", I32MIN},
-        {vxbase::T_UINT, "0x 1f", std::uint32_t{31}},       // "%x" skips white space too
-        {vxbase::T_UINT, "0x-1", U32MAX},                    // and accepts a sign
-        {vxbase::T_UINTHEX, "0x0x1F", std::uint32_t{31}},   // and its own optional prefix
-        {vxbase::T_UINTHEX, "0x0xg", std::uint32_t{0}},     // a bare inner "0x" reads as 0
+        {vxbase::T_UINT, "0x 1f", std::uint32_t{31}},     // "%x" skips white space too
+        {vxbase::T_UINT, "0x-1", U32MAX},                 // and accepts a sign
+        {vxbase::T_UINTHEX, "0x0x1F", std::uint32_t{31}}, // and its own optional prefix
+        {vxbase::T_UINTHEX, "0x0xg", std::uint32_t{0}},   // a bare inner "0x" reads as 0
         {vxbase::T_UINTHEX, "0x0", std::uint32_t{0}},
         {vxbase::T_UINTHEX, "0xdeadBEEFzz", std::uint32_t{0xDEADBEEF}},
-        {vxbase::T_UINTHEX, "255", std::uint32_t{255}},     // decimal accepted for hex types
+        {vxbase::T_UINTHEX, "255", std::uint32_t{255}}, // decimal accepted for hex types
         // Limits of each width.
         {vxbase::T_INT, "2147483647", I32MAX},
         {vxbase::T_INT, "-2147483648", I32MIN},
         {vxbase::T_UINT, "4294967295", U32MAX},
-        {vxbase::T_UINT, "-1", U32MAX},                      // wraps as glibc's "%u" does
+        {vxbase::T_UINT, "-1", U32MAX}, // wraps as glibc's "%u" does
         {vxbase::T_UINT, "-4294967295", std::uint32_t{1}},
         {vxbase::T_UINT, "+4294967295", U32MAX},
         {vxbase::T_LONGLONG, "9223372036854775807", I64MAX},
@@ -161,7 +165,7 @@ TEST(VariantFromString, IntegerTextsFollowTheCConversionRules)
         {vxbase::T_INT, "4294967295", I32MAX},
         {vxbase::T_INT, "-2147483649", I32MIN},
         {vxbase::T_INT, "99999999999999999999999999", I32MAX},
-        {vxbase::T_INT, "0x100000000", std::int32_t{-1}},   // "%x" saturates at UINT_MAX
+        {vxbase::T_INT, "0x100000000", std::int32_t{-1}}, // "%x" saturates at UINT_MAX
         {vxbase::T_UINT, "4294967296", U32MAX},
         {vxbase::T_UINT, "-4294967296", U32MAX},
         {vxbase::T_UINTHEX, "0x100000000", U32MAX},
@@ -186,8 +190,8 @@ TEST(VariantFromString, IntegerTextsFollowTheCConversionRules)
 TEST(VariantFromString, InRangeResultsAreWhatGlibcSscanfGives)
 {
     // Only texts whose value fits, so that calling sscanf is well defined.
-    const std::vector<std::string> texts = {"0", "-5", "  +77", "12abc", "2147483647", "-2147483648", "\t-0", "0012",
-                                            "1e5", "  -1x"};
+    const std::vector<std::string> texts = {"0",           "-5",   "  +77", "12abc", "2147483647",
+                                            "-2147483648", "\t-0", "0012",  "1e5",   "  -1x"};
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
         int i = 0;
@@ -286,12 +290,26 @@ TEST(VariantFromString, RandomTextsAgreeWithStrtoAndTheDocumentedNarrowing)
 TEST(VariantFromString, TextsWithoutANumberRaiseTheCastingError)
 {
     const std::vector<std::pair<Type, std::string>> rows = {
-        {vxbase::T_INT, "abc"},        {vxbase::T_INT, ""},         {vxbase::T_INT, "   "},
-        {vxbase::T_INT, "-"},          {vxbase::T_INT, "+ 1"},      {vxbase::T_INT, "--1"},
-        {vxbase::T_UINT, "x1"},        {vxbase::T_UINTHEX, "ff"},   {vxbase::T_UINTHEX, "0x"},
-        {vxbase::T_UINTHEX, "0xZZ"},   {vxbase::T_UINTHEX, "0x "},  {vxbase::T_UINTHEX, "0x-"},
-        {vxbase::T_LONGLONG, "\x80"},  {vxbase::T_ULONGLONG, "+"},  {vxbase::T_ULONGLONGHEX, "0X"},
-        {vxbase::T_INT, "\xC2\xA0" "1"}, {vxbase::T_INT, std::string("\0" "1", 2)},
+        {vxbase::T_INT, "abc"},
+        {vxbase::T_INT, ""},
+        {vxbase::T_INT, "   "},
+        {vxbase::T_INT, "-"},
+        {vxbase::T_INT, "+ 1"},
+        {vxbase::T_INT, "--1"},
+        {vxbase::T_UINT, "x1"},
+        {vxbase::T_UINTHEX, "ff"},
+        {vxbase::T_UINTHEX, "0x"},
+        {vxbase::T_UINTHEX, "0xZZ"},
+        {vxbase::T_UINTHEX, "0x "},
+        {vxbase::T_UINTHEX, "0x-"},
+        {vxbase::T_LONGLONG, "\x80"},
+        {vxbase::T_ULONGLONG, "+"},
+        {vxbase::T_ULONGLONGHEX, "0X"},
+        {vxbase::T_INT, "\xC2\xA0"
+                        "1"},
+        {vxbase::T_INT, std::string("\0"
+                                    "1",
+                                    2)},
     };
     for (const auto &row : rows) {
         const Type type = row.first;
@@ -341,13 +359,14 @@ TEST(VariantFromString, UnknownAndInvalidTypesRaiseTypeNotFound)
     for (const int number : {8, 9, 100, -1}) {
         SCOPED_TRACE(number);
         const auto type = static_cast<Type>(number);
-        const std::string text = "string to vxbase::Variant conversion problem. unknown type: " + std::to_string(number);
+        const std::string text =
+            "string to vxbase::Variant conversion problem. unknown type: " + std::to_string(number);
         EXPECT_TRUE(throwsExactly<vxbase::TypeNotFoundException>([&] { vxbase::getVariantFromString(type, "1"); },
                                                                  VARIANT_UNIT, text));
         EXPECT_TRUE(throwsExactly<vxbase::TypeNotFoundException>(
             [&] { vxbase::getVariantFromString(type, std::nullopt); }, VARIANT_UNIT, text));
-        EXPECT_TRUE(throwsExactly<vxbase::TypeNotFoundException>([&] { vxbase::getVariantIndex(type); }, VARIANT_UNIT,
-                                                                 text));
+        EXPECT_TRUE(
+            throwsExactly<vxbase::TypeNotFoundException>([&] { vxbase::getVariantIndex(type); }, VARIANT_UNIT, text));
     }
 }
 
@@ -419,9 +438,15 @@ TEST(VariantAsString, DeclaredTypeChoosesDecimalOrHexByTheHeldAlternative)
 TEST(VariantAsString, WrittenIntegersReadBackUnchanged)
 {
     const std::vector<std::pair<Type, Variant>> rows = {
-        {vxbase::T_INT, I32MIN},          {vxbase::T_INT, I32MAX},          {vxbase::T_UINT, U32MAX},
-        {vxbase::T_UINTHEX, U32MAX},      {vxbase::T_UINTHEX, std::uint32_t{16}}, {vxbase::T_LONGLONG, I64MIN},
-        {vxbase::T_ULONGLONG, U64MAX},    {vxbase::T_ULONGLONGHEX, U64MAX}, {vxbase::T_ULONGLONGHEX, std::uint64_t{0}},
+        {vxbase::T_INT, I32MIN},
+        {vxbase::T_INT, I32MAX},
+        {vxbase::T_UINT, U32MAX},
+        {vxbase::T_UINTHEX, U32MAX},
+        {vxbase::T_UINTHEX, std::uint32_t{16}},
+        {vxbase::T_LONGLONG, I64MIN},
+        {vxbase::T_ULONGLONG, U64MAX},
+        {vxbase::T_ULONGLONGHEX, U64MAX},
+        {vxbase::T_ULONGLONGHEX, std::uint64_t{0}},
     };
     for (const auto &[type, value] : rows) {
         SCOPED_TRACE(vxbase::getTypeName(type));
@@ -442,9 +467,12 @@ TEST(VariantAsString, UnsupportedTypesRaiseTypeNotSupported)
 TEST(VariantAsString, WithoutTypeWritesDecimal)
 {
     const std::vector<std::pair<Variant, std::string>> rows = {
-        {std::int32_t{-7}, "-7"},       {std::uint32_t{4294967295u}, "4294967295"},
-        {I64MIN, "-9223372036854775808"}, {U64MAX, "18446744073709551615"},
-        {std::string("x y"), "x y"},     {Alert(), R"({"nm":"NM_UNKNOWN","rcp":"","txt":"","uuid":"","prio":"4294967295"})"},
+        {std::int32_t{-7}, "-7"},
+        {std::uint32_t{4294967295u}, "4294967295"},
+        {I64MIN, "-9223372036854775808"},
+        {U64MAX, "18446744073709551615"},
+        {std::string("x y"), "x y"},
+        {Alert(), R"({"nm":"NM_UNKNOWN","rcp":"","txt":"","uuid":"","prio":"4294967295"})"},
     };
     for (const auto &[value, expected] : rows) {
         SCOPED_TRACE(expected);
@@ -460,7 +488,8 @@ TEST(VariantAsString, WithoutTypeTurnsStandardExceptionsIntoBadType)
         FAIL() << "no exception";
     } catch (const vxbase::BadTypeException &e) {
         const std::string what = e.what();
-        const std::string head = "vxbase::Variant to string conversion problem. is not a string: vxbase::types::Alert(error: [";
+        const std::string head =
+            "vxbase::Variant to string conversion problem. is not a string: vxbase::types::Alert(error: [";
         EXPECT_NE(what.find(head), std::string::npos) << what;
         EXPECT_NE(what.find("LexicalCastHelpers.cpp"), std::string::npos) << what;
         EXPECT_TRUE(what.size() > 16 && what.compare(what.size() - 16, 16, "Unknown item: 7)") == 0) << what;
@@ -481,10 +510,10 @@ TEST(VariantAsDigit, EveryAlternative)
         {std::uint32_t{4294967295u}, 4294967295},
         {I64MIN, I64MIN},
         {std::uint64_t{9223372036854775807u}, I64MAX},
-        {U64MAX, -1},                          // wraps
+        {U64MAX, -1}, // wraps
         {std::uint64_t{9223372036854775808u}, I64MIN},
         {std::string("  -42abc"), -42},
-        {std::string("0x1F"), 0},               // plain "%lld": stops at the 'x'
+        {std::string("0x1F"), 0}, // plain "%lld": stops at the 'x'
         {std::string("99999999999999999999"), I64MAX},
     };
     for (const auto &[value, expected] : rows) {
@@ -548,7 +577,7 @@ TEST(Variant, AlternativesAndNames)
     static_assert(std::is_same_v<std::variant_alternative_t<4, Variant>, std::string>);
     static_assert(std::is_same_v<std::variant_alternative_t<5, Variant>, Alert>);
     const std::vector<std::pair<Type, std::size_t>> indexes = {
-        {vxbase::T_INT, 0},       {vxbase::T_UINT, 1},           {vxbase::T_UINTHEX, 1}, {vxbase::T_LONGLONG, 2},
+        {vxbase::T_INT, 0},       {vxbase::T_UINT, 1},         {vxbase::T_UINTHEX, 1}, {vxbase::T_LONGLONG, 2},
         {vxbase::T_ULONGLONG, 3}, {vxbase::T_ULONGLONGHEX, 3}, {vxbase::T_STRING, 4},  {vxbase::T_ALERT, 5},
     };
     for (const auto &[type, index] : indexes) {

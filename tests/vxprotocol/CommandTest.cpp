@@ -97,22 +97,20 @@ TEST_P(ExpressionTokenizing, CutsEveryTerminatedExpression)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionTokenizing,
-    testing::Values(TokenizerCase{"EmptyList", "get()", {}}, TokenizerCase{"BareName", "get_all", {}},
-                    TokenizerCase{"EmptyText", "", {}}, TokenizerCase{"One", "get(a;)", {{"a"}}},
-                    TokenizerCase{"Two", "set(a;b=1;)", {{"a", "b=1"}}},
-                    TokenizerCase{"MissingCloseTolerated", "get(a;", {{"a"}}},
-                    TokenizerCase{"EscapedDelimiterAndClose", "set(v=a\\;b;w=\\);)", {{"v=a\\;b", "w=\\)"}}},
-                    TokenizerCase{"LeadingAssignmentIsNotSplitHere", "get(=5;)", {{"=5"}}},
-                    TokenizerCase{"ParenInsideExpression", "get(a)b;)", {{"a)b"}}},
-                    TokenizerCase{"TextBeforeListIgnored", "x=y(a;)", {{"a"}}},
-                    TokenizerCase{"Unterminated", "get(a)", {{}, true}},
-                    TokenizerCase{"EmptyExpression", "get(a;;)", {{"a"}, true}},
-                    TokenizerCase{"OnlyDelimiter", "get(;)", {{}, true}},
-                    TokenizerCase{"RValueEndingInBackslash", "set(p=C:\\;)", {{}, true}},
-                    TokenizerCase{"TextAfterClose", "get(a;)x", {{"a"}, true}},
-                    TokenizerCase{"DelimiterAfterClose", "get(a;);", {{"a"}, true}},
-                    TokenizerCase{"OpenAtEnd", "get(", {{}, true}},
-                    TokenizerCase{"UnterminatedSecond", "get(a;b", {{"a"}, true}}),
+    testing::Values(
+        TokenizerCase{"EmptyList", "get()", {}}, TokenizerCase{"BareName", "get_all", {}},
+        TokenizerCase{"EmptyText", "", {}}, TokenizerCase{"One", "get(a;)", {{"a"}}},
+        TokenizerCase{"Two", "set(a;b=1;)", {{"a", "b=1"}}}, TokenizerCase{"MissingCloseTolerated", "get(a;", {{"a"}}},
+        TokenizerCase{"EscapedDelimiterAndClose", "set(v=a\\;b;w=\\);)", {{"v=a\\;b", "w=\\)"}}},
+        TokenizerCase{"LeadingAssignmentIsNotSplitHere", "get(=5;)", {{"=5"}}},
+        TokenizerCase{"ParenInsideExpression", "get(a)b;)", {{"a)b"}}},
+        TokenizerCase{"TextBeforeListIgnored", "x=y(a;)", {{"a"}}}, TokenizerCase{"Unterminated", "get(a)", {{}, true}},
+        TokenizerCase{"EmptyExpression", "get(a;;)", {{"a"}, true}},
+        TokenizerCase{"OnlyDelimiter", "get(;)", {{}, true}},
+        TokenizerCase{"RValueEndingInBackslash", "set(p=C:\\;)", {{}, true}},
+        TokenizerCase{"TextAfterClose", "get(a;)x", {{"a"}, true}},
+        TokenizerCase{"DelimiterAfterClose", "get(a;);", {{"a"}, true}}, TokenizerCase{"OpenAtEnd", "get(", {{}, true}},
+        TokenizerCase{"UnterminatedSecond", "get(a;b", {{"a"}, true}}),
     [](const testing::TestParamInfo<TokenizerCase> &param) { return std::string(param.param.label); });
 
 // The bulk walk lists special characters per 64-byte block and 1024-byte stretch: an
@@ -174,8 +172,11 @@ TEST(CommandBuild, RefusesAMissingNameOrAnEmptyExpression)
 {
     EXPECT_THAT([] { (void)Command({Expression("a", std::nullopt)}, ""); },
                 ThrowsMessage<VxCommandCorruptedException>(EndsWith("]: trying to create vx-command without name")));
-    EXPECT_THAT([] { (void)Command({Expression("a", std::nullopt), Expression()}, "x"); },
-                ThrowsMessage<VxExpressionCorruptedException>(EndsWith("]: raw content is empty")));
+    EXPECT_THAT(
+        [] {
+            (void)Command({Expression("a", std::nullopt), Expression()}, "x");
+        },
+        ThrowsMessage<VxExpressionCorruptedException>(EndsWith("]: raw content is empty")));
 }
 
 TEST(CommandName, IsTheTextBeforeTheFirstParenthesis)
@@ -264,8 +265,9 @@ TEST(CommandExpressionViews, SplitsWithoutUnescapingAndStopsOnFalse)
     });
     EXPECT_THAT(texts, ElementsAre("a"));
 
-    EXPECT_THAT([] { Command::getExpressionViews("set(=1;)", [](std::string_view, std::string_view) { return true; }); },
-                ThrowsMessage<VxExpressionCorruptedException>(EndsWith("]: unable to parse l-value of vx-expression")));
+    EXPECT_THAT(
+        [] { Command::getExpressionViews("set(=1;)", [](std::string_view, std::string_view) { return true; }); },
+        ThrowsMessage<VxExpressionCorruptedException>(EndsWith("]: unable to parse l-value of vx-expression")));
 }
 
 } // namespace

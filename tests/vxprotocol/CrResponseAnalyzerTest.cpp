@@ -45,8 +45,8 @@ TEST(CrResponseAnalyzer, ClassifiesWhatTheServerSaid)
          CRF_WRITE_ACCESS_DENIED | CRF_SALT_RECEIVED | CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED, "s3"},
         {"read denied", withPassword, "error(access_denied=describe_all;);credentials_resp(salt=s4;);",
          CRF_READ_ACCESS_DENIED | CRF_SALT_RECEIVED | CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED, "s4"},
-        {"unexpected access_denied", withPassword, "error(access_denied=foo;);",
-         CRF_AUTHORIZED_ACCESS | CRF_MALFORMED, ""},
+        {"unexpected access_denied", withPassword, "error(access_denied=foo;);", CRF_AUTHORIZED_ACCESS | CRF_MALFORMED,
+         ""},
         {"salt fetch", "credentials(username=op;);", "credentials_resp(salt=s1;);",
          CRF_AUTHORIZED_ACCESS | CRF_SALT_RECEIVED, "s1"},
         {"server without the command", "credentials(username=op;);", "error(no_command=credentials;);",
@@ -63,9 +63,8 @@ TEST(CrResponseAnalyzer, ClassifiesWhatTheServerSaid)
         {"credentials without user name", "credentials(password=p;);get(a;);", "credentials_resp(salt=s;);",
          CRF_MALFORMED | CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED | CRF_SALT_RECEIVED, "s"},
         {"empty query", "", "get_resp();", CRF_MALFORMED | CRF_AUTHORIZED_ACCESS | CRF_CREDENTIALS_NOT_IN_PLAY, ""},
-        {"first salt of a command wins, escapes removed", withPassword,
-         "credentials_resp(x=1;salt=a\\;b;salt=c;);", CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED | CRF_SALT_RECEIVED,
-         "a;b"},
+        {"first salt of a command wins, escapes removed", withPassword, "credentials_resp(x=1;salt=a\\;b;salt=c;);",
+         CRF_AUTHORIZED_ACCESS | CRF_AUTHORIZED | CRF_SALT_RECEIVED, "a;b"},
     };
     for (const AnalyzerCase &c : cases) {
         SCOPED_TRACE(c.title);

@@ -52,8 +52,8 @@ TEST(DescribeParser, ReadsEveryFieldByItsKindRules)
     const std::vector<AcceptedCase> cases = {
         {"json booleans and string permissions", R"j(T1={"group":"g","type":"T_UINTHEX","rd":true,"wr":"0"})j",
          vxbase::T_UINTHEX, true, false, std::nullopt, std::nullopt, 0},
-        {"hex text for a signed type", R"j(T1={"group":"g","type":"T_INT","rd":1,"wr":1,"min":"0x10"})j",
-         vxbase::T_INT, true, true, vxbase::Variant(std::int32_t{16}), std::nullopt, 0},
+        {"hex text for a signed type", R"j(T1={"group":"g","type":"T_INT","rd":1,"wr":1,"min":"0x10"})j", vxbase::T_INT,
+         true, true, vxbase::Variant(std::int32_t{16}), std::nullopt, 0},
         {"number instead of string means no limit",
          R"j(T1={"group":"g","type":"T_INT","rd":1,"wr":1,"min":16,"default":"-3"})j", vxbase::T_INT, true, true,
          std::nullopt, vxbase::Variant(std::int32_t{-3}), 0},
@@ -130,8 +130,9 @@ TEST(DescribeParser, BuiltDescriptionParsesBackToTheSameFields)
 {
     const DescribeParser built("T1", true, false, vxbase::T_UINTHEX, "g", vxbase::Variant(std::uint32_t{255}),
                                std::nullopt, vxbase::Variant(std::uint32_t{1}), 1);
-    EXPECT_EQ(built.getExpression().getRawContent(),
-              R"j(T1={"group":"g","type":"T_UINTHEX","rd":1,"wr":0,"flags":1,"min":"0x000000ff","default":"0x00000001"})j");
+    EXPECT_EQ(
+        built.getExpression().getRawContent(),
+        R"j(T1={"group":"g","type":"T_UINTHEX","rd":1,"wr":0,"flags":1,"min":"0x000000ff","default":"0x00000001"})j");
 
     const vxbase::VariableInfo info = built.parse();
     EXPECT_EQ(info.getName(), "T1");
@@ -153,9 +154,9 @@ TEST(DescribeParser, BuiltDescriptionParsesBackToTheSameFields)
 
 TEST(DescribeParser, BuildingWithABadNameOrTypeRaisesTheParserException)
 {
-    EXPECT_THROW(DescribeParser("bad name", true, true, vxbase::T_INT, "g", std::nullopt, std::nullopt,
-                                std::nullopt, 0),
-                 DescribeParserException);
+    EXPECT_THROW(
+        DescribeParser("bad name", true, true, vxbase::T_INT, "g", std::nullopt, std::nullopt, std::nullopt, 0),
+        DescribeParserException);
     EXPECT_THROW(DescribeParser("T", true, true, static_cast<vxbase::Type>(42), "g", std::nullopt, std::nullopt,
                                 std::nullopt, 0),
                  DescribeParserException);

@@ -61,17 +61,17 @@ TEST_P(ExpressionBuild, EscapesTheRValueAndSplitsBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExpressionBuild,
-    testing::Values(BuildCase{"AllSpecials", "T1", "a=b;c)d", "T1=a\\=b\\;c\\)d"},
-                    BuildCase{"EmptyRValue", "T1", "", "T1="}, BuildCase{"NoRValue", "T1", std::nullopt, "T1"},
-                    BuildCase{"DottedLValue", "a.b_1", "x", "a.b_1=x"},
-                    BuildCase{"LeadingDigit", "9x", std::nullopt, "9x"},
-                    BuildCase{"BackslashAndParenKept", "p", "C:\\(x\\y", "p=C:\\(x\\y"},
-                    BuildCase{"BackslashBeforeSpecial", "p", "\\;", "p=\\\\;"},
-                    BuildCase{"Utf8", "t", "\xC3\xA9t\xC3\xA9", "t=\xC3\xA9t\xC3\xA9"},
-                    BuildCase{"OnlySpecials", "v", "=);", "v=\\=\\)\\;"}),
-    [](const testing::TestParamInfo<BuildCase> &param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExpressionBuild,
+                         testing::Values(BuildCase{"AllSpecials", "T1", "a=b;c)d", "T1=a\\=b\\;c\\)d"},
+                                         BuildCase{"EmptyRValue", "T1", "", "T1="},
+                                         BuildCase{"NoRValue", "T1", std::nullopt, "T1"},
+                                         BuildCase{"DottedLValue", "a.b_1", "x", "a.b_1=x"},
+                                         BuildCase{"LeadingDigit", "9x", std::nullopt, "9x"},
+                                         BuildCase{"BackslashAndParenKept", "p", "C:\\(x\\y", "p=C:\\(x\\y"},
+                                         BuildCase{"BackslashBeforeSpecial", "p", "\\;", "p=\\\\;"},
+                                         BuildCase{"Utf8", "t", "\xC3\xA9t\xC3\xA9", "t=\xC3\xA9t\xC3\xA9"},
+                                         BuildCase{"OnlySpecials", "v", "=);", "v=\\=\\)\\;"}),
+                         [](const testing::TestParamInfo<BuildCase> &param) { return std::string(param.param.label); });
 
 TEST(ExpressionBuild, RejectsLValueCharactersOutsideTheirClass)
 {
@@ -145,14 +145,14 @@ TEST_P(ExpressionSplit, CutsAtTheFirstAssignment)
     EXPECT_EQ(rvalueCopy, c.rvalue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpressionSplit,
-                         testing::Values(SplitCase{"LValueOnly", "T1", "T1", "", ""},
-                                         SplitCase{"EmptyRValue", "T1=", "T1", "", ""},
-                                         SplitCase{"SecondAssignmentStaysInRValue", "a=b=c", "a", "b=c", "b=c"},
-                                         SplitCase{"EscapedRValue", "T1=a\\=b\\;c\\)d", "T1", "a\\=b\\;c\\)d", "a=b;c)d"},
-                                         SplitCase{"UncheckedLValue", "a b=1", "a b", "1", "1"},
-                                         SplitCase{"TrailingBackslash", "p=C:\\", "p", "C:\\", "C:\\"}),
-                         [](const testing::TestParamInfo<SplitCase> &param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpressionSplit,
+    testing::Values(SplitCase{"LValueOnly", "T1", "T1", "", ""}, SplitCase{"EmptyRValue", "T1=", "T1", "", ""},
+                    SplitCase{"SecondAssignmentStaysInRValue", "a=b=c", "a", "b=c", "b=c"},
+                    SplitCase{"EscapedRValue", "T1=a\\=b\\;c\\)d", "T1", "a\\=b\\;c\\)d", "a=b;c)d"},
+                    SplitCase{"UncheckedLValue", "a b=1", "a b", "1", "1"},
+                    SplitCase{"TrailingBackslash", "p=C:\\", "p", "C:\\", "C:\\"}),
+    [](const testing::TestParamInfo<SplitCase> &param) { return std::string(param.param.label); });
 
 TEST(ExpressionSplit, RefusesTextWithoutLValue)
 {
@@ -184,14 +184,8 @@ TEST(ExpressionSplit, ViewSplitterLeavesTheCallersRValueWithoutAssignment)
 TEST(ExpressionEscapes, RemovesOnlyBackslashesBeforeSpecialCharacters)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"plain", "plain"},
-        {"a\\=b\\)c\\;d", "a=b)c;d"},
-        {"\\x\\(", "\\x\\("},
-        {"end\\", "end\\"},
-        {"\\\\=", "\\="},
-        {"\\\\\\;", "\\\\;"},
-        {"\\=\\=", "=="},
+        {"", ""},           {"plain", "plain"}, {"a\\=b\\)c\\;d", "a=b)c;d"}, {"\\x\\(", "\\x\\("},
+        {"end\\", "end\\"}, {"\\\\=", "\\="},   {"\\\\\\;", "\\\\;"},         {"\\=\\=", "=="},
     };
     for (const auto &[raw, expected] : cases) {
         SCOPED_TRACE(raw);

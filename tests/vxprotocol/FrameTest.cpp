@@ -137,8 +137,18 @@ namespace {
 
 Bytes headerAnnouncing(std::uint32_t length)
 {
-    return {0xA1, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-            static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0};
+    return {0xA1,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            static_cast<std::uint8_t>(length >> 24),
+            static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8),
+            static_cast<std::uint8_t>(length),
+            0};
 }
 
 } // namespace

@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MessageCommands,
     testing::Values(CommandsCase{"MixedSeparators", "a;b(x;)c(y;);", {"a", "b(x;)", "c(y;)"}},
                     CommandsCase{"Built", "get(a;);set(b=1;);", {"get(a;)", "set(b=1;)"}},
-                    CommandsCase{"Adjacent", "get(a;)set(b;)", {"get(a;)", "set(b;)"}},
-                    CommandsCase{"Empty", "", {}}, CommandsCase{"BareName", "get_all", {"get_all"}},
+                    CommandsCase{"Adjacent", "get(a;)set(b;)", {"get(a;)", "set(b;)"}}, CommandsCase{"Empty", "", {}},
+                    CommandsCase{"BareName", "get_all", {"get_all"}},
                     CommandsCase{"BareNameDelimited", "describe_all;", {"describe_all"}},
                     CommandsCase{"EscapedClose", "set(v=\\);)", {"set(v=\\);)"}},
                     CommandsCase{"EmptyList", "get();x", {"get()", "x"}},
@@ -151,8 +151,11 @@ TEST(MessageBuild, RefusesEmptyListsAndEmptyCommands)
 {
     EXPECT_THAT([] { (void)Message(std::vector<Command>{}); },
                 ThrowsMessage<common::BadParameterException>(EndsWith("]: no commands found")));
-    EXPECT_THAT([] { (void)Message(std::vector<Command>{Command(std::string("get(a;)")), Command()}); },
-                ThrowsMessage<common::BadParameterException>(EndsWith("]: command content is empty")));
+    EXPECT_THAT(
+        [] {
+            (void)Message(std::vector<Command>{Command(std::string("get(a;)")), Command()});
+        },
+        ThrowsMessage<common::BadParameterException>(EndsWith("]: command content is empty")));
     EXPECT_THAT([] { (void)Message(std::vector<Command>{Command(std::string("(a;)"))}); },
                 ThrowsMessage<vxprotocol::VxCommandCorruptedException>(EndsWith("]: command name empty")));
 }

@@ -63,10 +63,11 @@ std::vector<Pair> expressionsOf(std::string_view message, std::string_view comma
 std::vector<Triple> partsOf(std::string_view message, std::string_view command)
 {
     std::vector<Triple> seen;
-    walkThroughExpressions(message, command, [&seen](std::string_view name, std::string_view lvalue, std::string_view rvalue) {
-        seen.emplace_back(name, lvalue, rvalue);
-        return true;
-    });
+    walkThroughExpressions(message, command,
+                           [&seen](std::string_view name, std::string_view lvalue, std::string_view rvalue) {
+                               seen.emplace_back(name, lvalue, rvalue);
+                               return true;
+                           });
     return seen;
 }
 
@@ -84,8 +85,9 @@ TEST(WalkExpressions, VisitOnlyCommandsOfExactlyTheGivenName)
                 ElementsAre(Pair("get_resp", "T1=1"), Pair("get_resp", "T2=x\\;y"), Pair("get_resp", "T3")));
     EXPECT_THAT(expressionsOf(message, "get"), ElementsAre(Pair("get", "a")));
     EXPECT_TRUE(expressionsOf(message, "set").empty());
-    EXPECT_THAT(partsOf(message, "get_resp"),
-                ElementsAre(Triple("get_resp", "T1", "1"), Triple("get_resp", "T2", "x;y"), Triple("get_resp", "T3", "")));
+    EXPECT_THAT(
+        partsOf(message, "get_resp"),
+        ElementsAre(Triple("get_resp", "T1", "1"), Triple("get_resp", "T2", "x;y"), Triple("get_resp", "T3", "")));
 }
 
 // Only the lists of the commands asked for are read: a broken list elsewhere goes unnoticed.
@@ -106,12 +108,13 @@ TEST(WalkExpressions, HandOutViewsIntoTheTextUnlessUnescaped)
         return view.data() >= message.data() && view.data() + view.size() <= message.data() + message.size();
     };
     std::vector<bool> rvalueInMessage;
-    walkThroughExpressions(message, "get_resp", [&](std::string_view name, std::string_view lvalue, std::string_view rvalue) {
-        EXPECT_TRUE(inMessage(name));
-        EXPECT_TRUE(inMessage(lvalue));
-        rvalueInMessage.push_back(!rvalue.empty() && inMessage(rvalue));
-        return true;
-    });
+    walkThroughExpressions(message, "get_resp",
+                           [&](std::string_view name, std::string_view lvalue, std::string_view rvalue) {
+                               EXPECT_TRUE(inMessage(name));
+                               EXPECT_TRUE(inMessage(lvalue));
+                               rvalueInMessage.push_back(!rvalue.empty() && inMessage(rvalue));
+                               return true;
+                           });
     EXPECT_THAT(rvalueInMessage, ElementsAre(true, false, false));
 }
 
@@ -119,10 +122,11 @@ TEST(WalkExpressions, StopTheWholeWalkWhenTheCallbackSaysSo)
 {
     const std::string message = "get_resp(a=1;b=2;)get_resp(c=3;)broken(";
     std::vector<std::string> lvalues;
-    walkThroughExpressions(message, "get_resp", [&lvalues](std::string_view, std::string_view lvalue, std::string_view) {
-        lvalues.emplace_back(lvalue);
-        return lvalues.size() < 2;
-    });
+    walkThroughExpressions(message, "get_resp",
+                           [&lvalues](std::string_view, std::string_view lvalue, std::string_view) {
+                               lvalues.emplace_back(lvalue);
+                               return lvalues.size() < 2;
+                           });
     EXPECT_THAT(lvalues, ElementsAre("a", "b"));
 
     std::vector<std::string> texts;
@@ -157,10 +161,11 @@ TEST(WalkExpressions, RaiseAtTheDefectAfterTheCallbacksBeforeIt)
         std::vector<std::string> seen;
         EXPECT_THAT(
             [&] {
-                walkThroughExpressions(c.message, "get_resp", [&seen](std::string_view, std::string_view lvalue, std::string_view) {
-                    seen.emplace_back(lvalue);
-                    return true;
-                });
+                walkThroughExpressions(c.message, "get_resp",
+                                       [&seen](std::string_view, std::string_view lvalue, std::string_view) {
+                                           seen.emplace_back(lvalue);
+                                           return true;
+                                       });
             },
             ThrowsMessage<VxCommandCorruptedException>(EndsWith(c.text)));
         EXPECT_EQ(seen, c.before);
@@ -169,8 +174,8 @@ TEST(WalkExpressions, RaiseAtTheDefectAfterTheCallbacksBeforeIt)
                 ThrowsMessage<VxExpressionCorruptedException>(EndsWith(MISSING_LVALUE)));
     EXPECT_THAT(expressionsOf("get_resp(=2;)", "get_resp"), ElementsAre(Pair("get_resp", "=2")))
         << "the raw walk does not split";
-    EXPECT_THAT([] { partsOf("get_resp(a=1;)x[", "get_resp"); },
-                ThrowsMessage<vxprotocol::VxMessageCorruptedException>(EndsWith("]: not found '(' follow command name")));
+    EXPECT_THAT([] { partsOf("get_resp(a=1;)x[", "get_resp"); }, ThrowsMessage<vxprotocol::VxMessageCorruptedException>(
+                                                                     EndsWith("]: not found '(' follow command name")));
 }
 
 TEST(WalkCommandExpressions, PassTheCommandsName)
@@ -190,8 +195,12 @@ TEST(WalkCommandExpressions, PassTheCommandsName)
     });
     EXPECT_THAT(parts, ElementsAre(Triple("set_resp", "a", ";"), Triple("set_resp", "b", "")));
 
-    EXPECT_THAT([] { walkThroughExpressions(Command(std::string("(a;)")), [](std::string_view, std::string_view) { return true; }); },
-                ThrowsMessage<VxCommandCorruptedException>(EndsWith("]: command name empty")));
+    EXPECT_THAT(
+        [] {
+            walkThroughExpressions(Command(std::string("(a;)")),
+                                   [](std::string_view, std::string_view) { return true; });
+        },
+        ThrowsMessage<VxCommandCorruptedException>(EndsWith("]: command name empty")));
 }
 
 TEST(WalkFrame, WalksThePayloadOfAValidFrameOnly)
@@ -229,9 +238,14 @@ TEST(WalkFrame, WalksThePayloadOfAValidFrameOnly)
 TEST(WalkRoundTrip, BuiltMessagesWalkBackIntoTheSameValues)
 {
     const std::vector<std::pair<std::string, std::optional<std::string>>> values = {
-        {"T1", std::string("a=b;c)d")}, {"T2", std::string("")},   {"T3", std::nullopt},
-        {"a.b_1", std::string("\\x(")}, {"u", std::string("\xC3\xA9\x00\x7F", 4)}, {"v", std::string("\\\\;")},
-        {"w", std::string(";;==))")},   {"9x", std::string("=")},
+        {"T1", std::string("a=b;c)d")},
+        {"T2", std::string("")},
+        {"T3", std::nullopt},
+        {"a.b_1", std::string("\\x(")},
+        {"u", std::string("\xC3\xA9\x00\x7F", 4)},
+        {"v", std::string("\\\\;")},
+        {"w", std::string(";;==))")},
+        {"9x", std::string("=")},
     };
     std::vector<Expression> expressions;
     for (const auto &[lvalue, rvalue] : values) {

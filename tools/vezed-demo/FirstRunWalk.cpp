@@ -118,7 +118,8 @@ bool FirstRunWalk::walkWizard()
 {
     WindowOperator &op = m_operator;
     if (!step(waitForPage("LanguageSettingsWizardPage.qml"), "the language page") ||
-        !step(waitUntil([&] { return op.count("languagesList") > 1; }, SERVER_WAIT_MS), "the language pack downloaded")) {
+        !step(waitUntil([&] { return op.count("languagesList") > 1; }, SERVER_WAIT_MS),
+              "the language pack downloaded")) {
         return false;
     }
     QString english;
@@ -138,7 +139,8 @@ bool FirstRunWalk::walkWizard()
     op.click("newButton");
 
     if (!step(waitForPage("CurrentProfileAutoConfigWizardPage.qml"), "the automatic configuration page") ||
-        !step(waitUntil([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS), "the server found by discovery")) {
+        !step(waitUntil([&] { return op.item("appRow0") != nullptr; }, SERVER_WAIT_MS),
+              "the server found by discovery")) {
         return false;
     }
     screenshot("wizard-auto-config");
@@ -168,7 +170,8 @@ bool FirstRunWalk::walkWizard()
     op.click("okButton");
 
     if (!step(waitForPage("CurrentProfileSummaryWizardPage.qml"), "the summary page") ||
-        !step(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS), "the server's projects listed")) {
+        !step(waitUntil([&] { return op.item("projectRow0") != nullptr; }, PAGE_WAIT_MS),
+              "the server's projects listed")) {
         return false;
     }
     if (!trustAndConfirm("projectRow0")) {

@@ -120,9 +120,8 @@ bool WindowOperator::type(const QString &field, const QString &text)
     }
     // A labeled text box holds its label first and the edit box second; a plain field is
     // typed into directly.
-    QQuickItem *edit = box->property("cursorPosition").isValid() || box->childItems().size() <= 1
-                           ? box
-                           : box->childItems().at(1);
+    QQuickItem *edit =
+        box->property("cursorPosition").isValid() || box->childItems().size() <= 1 ? box : box->childItems().at(1);
     if (!click(edit)) {
         return false;
     }

@@ -6,12 +6,12 @@
 #include "FirstRunWalk.h"
 
 #include "vezed/app/MessageHandler.h"
+#include "vezed/app/System.h"
+#include "vezed/app/VeZedPlugin.h"
 #include "vezed/download/PublisherKey.h"
 #include "vezed/download/PublisherKeyOffer.h"
 #include "vezed/profiles/ProfileConfig.h"
-#include "vezed/app/System.h"
 #include "vezed/projects/UserProjectDownloader.h"
-#include "vezed/app/VeZedPlugin.h"
 
 #include "common/utils/Curl.h"
 
@@ -134,17 +134,17 @@ int main(int argc, char **argv)
     Options options;
     po::options_description description("vezed-demo options");
     description.add_options()("help", "this text")                                                            //
-        ("host", po::value(&options.host), "simulator host (127.0.0.1)")                                     //
-        ("port", po::value(&options.port), "simulator protocol port (3001)")                                 //
-        ("descriptor", po::value(&options.descriptorUrl), "project descriptor address")                      //
-        ("project", po::value(&options.project), "project name (demo)")                                      //
+        ("host", po::value(&options.host), "simulator host (127.0.0.1)")                                      //
+        ("port", po::value(&options.port), "simulator protocol port (3001)")                                  //
+        ("descriptor", po::value(&options.descriptorUrl), "project descriptor address")                       //
+        ("project", po::value(&options.project), "project name (demo)")                                       //
         ("discovery", po::bool_switch(&options.discovery), "let the profile look the server up by discovery") //
         ("app-name", po::value(&options.appName), "application name discovery looks for (ze-vezude)")         //
-        ("show", po::value(&options.showSeconds), "then run the program for this many seconds")              //
-        ("screenshots", po::value(&options.screenshots), "directory for screenshots (--show, --first-run)")    //
+        ("show", po::value(&options.showSeconds), "then run the program for this many seconds")               //
+        ("screenshots", po::value(&options.screenshots), "directory for screenshots (--show, --first-run)")   //
         ("first-run", po::bool_switch(&options.firstRun), "walk the wizard from an empty working directory")  //
-        ("user", po::value(&options.userName), "user name the first run types (op)")                       //
-        ("password", po::value(&options.password), "password the first run types (secret)")                 //
+        ("user", po::value(&options.userName), "user name the first run types (op)")                          //
+        ("password", po::value(&options.password), "password the first run types (secret)")                   //
         ("publisher-key", po::value(&options.publisherKeyFile), "minisign public key file the profile trusts");
     po::variables_map values;
     try {

@@ -179,7 +179,8 @@ void DiscoveryResponder::serveLoop()
             continue;
         }
         if ((message.msg_flags & MSG_TRUNC) != 0) {
-            common::Log(common::LogLevel::Debug) << "discovery: ignored an oversized datagram from " << addressText(from);
+            common::Log(common::LogLevel::Debug)
+                << "discovery: ignored an oversized datagram from " << addressText(from);
             continue;
         }
         unsigned int arrivalInterface = 0;
@@ -201,14 +202,14 @@ void DiscoveryResponder::handle(const std::uint8_t *data, std::size_t size, cons
         common::logBinaryArray(data, size, "discovery " + addressText(from) + " << ", common::LogLevel::TraceLo);
     }
     if (m_interfaceIndex != 0 && arrivalInterface != m_interfaceIndex) {
-        common::Log(common::LogLevel::Debug) << "discovery: ignored a datagram from " << addressText(from)
-                                             << " that came in on another interface";
+        common::Log(common::LogLevel::Debug)
+            << "discovery: ignored a datagram from " << addressText(from) << " that came in on another interface";
         return;
     }
     const std::optional<vxprotocol::v2::DiscoveryQuery> query = vxprotocol::v2::readQuery(data, size);
     if (!query || query->responsePort == 0) {
-        common::Log(common::LogLevel::Debug) << "discovery: ignored " << size << " bytes from " << addressText(from)
-                                             << ": no query";
+        common::Log(common::LogLevel::Debug)
+            << "discovery: ignored " << size << " bytes from " << addressText(from) << ": no query";
         return;
     }
     vxprotocol::v2::Frame frame;
@@ -245,8 +246,8 @@ bool DiscoveryResponder::sendAnswer(const std::vector<std::uint8_t> &bytes, cons
         std::memcpy(CMSG_DATA(header), &info, sizeof(info));
     }
     if (::sendmsg(m_socket, &message, MSG_NOSIGNAL) < 0) {
-        common::Log(common::LogLevel::Warning) << "discovery: answer to " << addressText(to)
-                                               << " failed: " << lastSystemError();
+        common::Log(common::LogLevel::Warning)
+            << "discovery: answer to " << addressText(to) << " failed: " << lastSystemError();
         return false;
     }
     ++m_answered;

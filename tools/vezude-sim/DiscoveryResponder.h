@@ -20,8 +20,8 @@ namespace vezudesim {
 // The socket is bound to the any-address, since a socket bound to one address does not hear
 // broadcasts; with address and port reuse several simulators share the query port, as servers
 // on different hosts would. The system hands a broadcast to every socket sharing the port
-// (port reuse balances only datagrams sent to one address, and discovery sends none). When the simulator serves on one address only, queries that
-// arrive on another interface are ignored (their senders could not reach the service), and
+// (port reuse balances only datagrams sent to one address, and discovery sends none). When the simulator serves on one
+// address only, queries that arrive on another interface are ignored (their senders could not reach the service), and
 // answers leave from that address, so the client connects to the right one.
 class DiscoveryResponder {
 public:

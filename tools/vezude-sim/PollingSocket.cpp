@@ -56,8 +56,7 @@ bool waitForStop(int wake, int timeoutMs)
     }
 }
 
-int openListener(const std::string &address, std::uint16_t port, int backlog, int socketFlags,
-                 std::uint16_t &boundPort)
+int openListener(const std::string &address, std::uint16_t port, int backlog, int socketFlags, std::uint16_t &boundPort)
 {
     sockaddr_in bindAddress{};
     bindAddress.sin_family = AF_INET;
@@ -67,8 +66,7 @@ int openListener(const std::string &address, std::uint16_t port, int backlog, in
     }
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | socketFlags, 0);
     if (listener < 0) {
-        COMMON_THROW(common::ConnectionException, "socket(): ",
-                     lastSystemError());
+        COMMON_THROW(common::ConnectionException, "socket(): ", lastSystemError());
     }
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));

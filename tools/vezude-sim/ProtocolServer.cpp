@@ -86,8 +86,8 @@ void ProtocolServer::serve(int socket)
         bool complete = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RECEIVE_TIMEOUT_MS);
         while (!complete) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !waitForSocket(socket, POLLIN, static_cast<int>(left.count()), m_wakePipe[0])) {
                 common::Log(common::LogLevel::Notice) << peer << ": no complete request in time";
                 return;
@@ -144,7 +144,8 @@ void ProtocolServer::serve(int socket)
         trickle(socket, bytes);
         return;
     }
-    if (sendAll(socket, reinterpret_cast<const char *>(bytes.data()), bytes.size(), RECEIVE_TIMEOUT_MS, m_wakePipe[0])) {
+    if (sendAll(socket, reinterpret_cast<const char *>(bytes.data()), bytes.size(), RECEIVE_TIMEOUT_MS,
+                m_wakePipe[0])) {
         ++m_exchanges;
     }
     if (m_fault != Fault::NONE) {

@@ -12,7 +12,7 @@ namespace vezudesim {
 class PumpModel {
 public:
     struct State {
-        std::int32_t demand = 600;    // wanted level, in thousandths of the range
+        std::int32_t demand = 600; // wanted level, in thousandths of the range
         std::int32_t enabled = 1;
         std::int32_t hysteresis = 50;
         std::int32_t inertia = 10;    // steps for the pump output to follow the source

@@ -162,10 +162,9 @@ void RequestHandler::runOperation(const vx::Command &command, const CredentialsB
         for (const std::string &variable : names) {
             if (const auto info = m_variables.describe(variable)) {
                 expressions.push_back(vx::parsers::DescribeParser(info->getName(), info->isReadable(),
-                                                                  info->isWritable(), info->getType(),
-                                                                  info->getGroup(), info->getMinValue(),
-                                                                  info->getMaxValue(), info->getDefaultValue(),
-                                                                  info->getFlags())
+                                                                  info->isWritable(), info->getType(), info->getGroup(),
+                                                                  info->getMinValue(), info->getMaxValue(),
+                                                                  info->getDefaultValue(), info->getFlags())
                                           .getExpression());
             }
         }

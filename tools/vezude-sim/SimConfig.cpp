@@ -1,7 +1,7 @@
 #include "SimConfig.h"
 
-#include "vxprotocol/Expression.h"
 #include "vxprotocol/Exceptions.h"
+#include "vxprotocol/Expression.h"
 
 #include "vxbase/Exceptions.h"
 
@@ -187,8 +187,9 @@ SimConfig parseSimConfig(const std::string &text)
                 throw std::runtime_error("each extra service must be an object");
             }
             const json::object &service = entry.get_object();
-            config.extraServices.push_back(SimService{stringAt(service, "protocol", ""), stringAt(service, "version", ""),
-                                                      static_cast<std::uint16_t>(unsignedAt(service, "port", 0, 65535))});
+            config.extraServices.push_back(
+                SimService{stringAt(service, "protocol", ""), stringAt(service, "version", ""),
+                           static_cast<std::uint16_t>(unsignedAt(service, "port", 0, 65535))});
         }
     }
     if (const json::value *discovery = root.if_contains("discovery")) {
@@ -207,7 +208,8 @@ SimConfig parseSimConfig(const std::string &text)
             throw std::runtime_error("\"update\" must be an object");
         }
         config.updateRoot = stringAt(update->get_object(), "root", config.updateRoot);
-        config.updatePort = static_cast<std::uint16_t>(unsignedAt(update->get_object(), "port", config.updatePort, 65535));
+        config.updatePort =
+            static_cast<std::uint16_t>(unsignedAt(update->get_object(), "port", config.updatePort, 65535));
     }
     if (const json::value *variables = root.if_contains("variables")) {
         if (!variables->is_array()) {

@@ -40,8 +40,8 @@ struct SimUser {
 //   "update": {"root": "/srv/update", "port": 8080}
 // }
 // The project and WAN variables are served with the demo variables, or alone when "project"
-// names urls or a WAN host; a "wanPort" of 0 leaves the port variable out. Every key is optional; "credentials" defaults to "required" when users are listed, else
-// "unknown" (a server without the command).
+// names urls or a WAN host; a "wanPort" of 0 leaves the port variable out. Every key is optional; "credentials"
+// defaults to "required" when users are listed, else "unknown" (a server without the command).
 struct SimConfig {
     std::string listen = "127.0.0.1";
     std::uint16_t port = 3001;

@@ -21,8 +21,8 @@ Simulator::Simulator(const SimConfig &config, Fault fault)
         m_discovery = std::make_unique<DiscoveryResponder>(config.listen, config.discoveryPort, std::move(answer));
     }
     if (!config.updateRoot.empty()) {
-        m_update = std::make_unique<UpdateServer>(config.updateRoot, config.listen, config.updatePort,
-                                                  config.updateFaults);
+        m_update =
+            std::make_unique<UpdateServer>(config.updateRoot, config.listen, config.updatePort, config.updateFaults);
     }
 }
 

@@ -13,7 +13,8 @@
 namespace vezudesim {
 
 // One simulated ze-vezude: its variables, users, protocol service and, unless its port is 0,
-// its discovery answers; with an update root also the web server of its project files. Tests run it in process; the vezude-sim program runs it until a signal.
+// its discovery answers; with an update root also the web server of its project files. Tests run it in process; the
+// vezude-sim program runs it until a signal.
 class Simulator {
 public:
     explicit Simulator(const SimConfig &config, Fault fault = Fault::NONE);

@@ -42,7 +42,8 @@ std::optional<UpdateRequest> parseRequestHead(std::string_view head)
         return std::nullopt;
     }
     const std::string_view version = line.substr(secondSpace + 1);
-    if (version.size() != 8 || version.substr(0, 7) != "HTTP/1." || !std::isdigit(static_cast<unsigned char>(version[7]))) {
+    if (version.size() != 8 || version.substr(0, 7) != "HTTP/1." ||
+        !std::isdigit(static_cast<unsigned char>(version[7]))) {
         return std::nullopt;
     }
     UpdateRequest request{std::string(line.substr(0, firstSpace)),

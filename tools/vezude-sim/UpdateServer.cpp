@@ -79,7 +79,7 @@ struct UpdateServer::Response {
     std::uint64_t length = 0;
     bool headOnly = false;
     bool endless = false; // the body is filler that never ends
-    std::string summary; // method and target, for the log
+    std::string summary;  // method and target, for the log
 
     static Response error(int status, std::string summary)
     {
@@ -92,8 +92,7 @@ struct UpdateServer::Response {
     }
 };
 
-UpdateServer::UpdateServer(const std::string &root, const std::string &address, std::uint16_t port,
-                           UpdateFaults faults)
+UpdateServer::UpdateServer(const std::string &root, const std::string &address, std::uint16_t port, UpdateFaults faults)
     : m_address(address), m_faults(std::move(faults))
 {
     boost::system::error_code ec;
@@ -173,7 +172,8 @@ void UpdateServer::acceptLoop()
         std::lock_guard lock(m_connectionsMutex);
         if (m_connections.size() >= MAX_CONNECTIONS) {
             common::Log(common::LogLevel::Warning) << peerOf(socket) << ": too many connections, refused";
-            const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            const std::string busy =
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             [[maybe_unused]] const ssize_t sent = ::send(socket, busy.data(), busy.size(), MSG_NOSIGNAL);
             ::close(socket);
             continue;
@@ -250,8 +250,7 @@ void UpdateServer::serve(int socket)
     }
     responseHead += response.extraHeaders + "Connection: close\r\n\r\n";
     common::Log(common::LogLevel::Debug) << peer << " " << response.summary << " -> " << response.status << " ("
-                                         << response.length << " bytes" << (withLength ? "" : ", no length")
-                                         << ")";
+                                         << response.length << " bytes" << (withLength ? "" : ", no length") << ")";
     if (!sendAll(socket, responseHead.data(), responseHead.size(), IO_TIMEOUT_MS, m_wakePipe[0])) {
         return;
     }

@@ -9,8 +9,8 @@ namespace vezudesim {
 
 namespace {
 
-vxbase::VariableInfo describeInt(const std::string &name, bool writable, const std::string &group,
-                                 std::int32_t min, std::int32_t max)
+vxbase::VariableInfo describeInt(const std::string &name, bool writable, const std::string &group, std::int32_t min,
+                                 std::int32_t max)
 {
     return vxbase::VariableInfo(name, vxbase::T_INT, true, writable, true, writable, vxbase::Variant(min),
                                 vxbase::Variant(max), std::nullopt, group, false, 0);
@@ -76,7 +76,8 @@ void VariableTable::addDemoVariables()
         const char *name;
         int tm::*field;
         std::int32_t max;
-    } clock[] = {{"duvoroduv.dt.second", &tm::tm_sec, 60}, {"duvoroduv.dt.minute", &tm::tm_min, 59},
+    } clock[] = {{"duvoroduv.dt.second", &tm::tm_sec, 60},
+                 {"duvoroduv.dt.minute", &tm::tm_min, 59},
                  {"duvoroduv.dt.hour", &tm::tm_hour, 23}};
     for (const auto &entry : clock) {
         SimVariable variable{describeInt(entry.name, false, "clock", 0, entry.max), vxbase::Variant(std::int32_t{0}),
@@ -106,7 +107,9 @@ void VariableTable::addDemoVariables()
     };
     for (const auto &entry : pump) {
         SimVariable variable{describeInt(entry.name, entry.writable, "Simulation.Pump", entry.min, entry.max),
-                             vxbase::Variant(std::int32_t{0}), {}, entry.field};
+                             vxbase::Variant(std::int32_t{0}),
+                             {},
+                             entry.field};
         m_variables.insert_or_assign(entry.name, std::move(variable));
     }
 }
@@ -118,11 +121,14 @@ void VariableTable::addProjectVariables(const std::string &projectUrls, const st
     const auto text = [](const char *name, const std::string &value) {
         return SimVariable{vxbase::VariableInfo(name, vxbase::T_STRING, true, false, true, false, std::nullopt,
                                                 std::nullopt, std::nullopt, "duvoroduv", false, 0),
-                           vxbase::Variant(value), {}, nullptr};
+                           vxbase::Variant(value),
+                           {},
+                           nullptr};
     };
     m_variables.insert_or_assign(vxbase::vxlogic::SYSVAR_VEZED_PROJECT_URL,
                                  text(vxbase::vxlogic::SYSVAR_VEZED_PROJECT_URL, projectUrls));
-    m_variables.insert_or_assign(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME, text(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME, wanHostName));
+    m_variables.insert_or_assign(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME,
+                                 text(vxbase::vxlogic::SYSVAR_WAN_HOSTNAME, wanHostName));
     if (wanTcpPort == 0) {
         m_variables.erase(vxbase::vxlogic::SYSVAR_WAN_TCPPORT);
         return;
@@ -131,7 +137,9 @@ void VariableTable::addProjectVariables(const std::string &projectUrls, const st
         vxbase::vxlogic::SYSVAR_WAN_TCPPORT,
         SimVariable{vxbase::VariableInfo(vxbase::vxlogic::SYSVAR_WAN_TCPPORT, vxbase::T_UINT, true, false, true, false,
                                          std::nullopt, std::nullopt, std::nullopt, "duvoroduv", false, 0),
-                    vxbase::Variant(wanTcpPort), {}, nullptr});
+                    vxbase::Variant(wanTcpPort),
+                    {},
+                    nullptr});
 }
 
 bool VariableTable::contains(const std::string &name) const

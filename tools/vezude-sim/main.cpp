@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <semaphore.h>
+#include <sstream>
 
 namespace po = boost::program_options;
 
@@ -55,35 +55,49 @@ vezudesim::Fault parseFault(const std::string &text)
 int main(int argc, char **argv)
 {
     po::options_description options("vezude-sim options");
-    options.add_options()                                                                              //
-        ("help", "show this help")                                                                     //
-        ("config", po::value<std::string>(), "JSON file with listen, port, credentials, users, demo, project, extraServices, variables, discovery, update") //
-        ("listen", po::value<std::string>(), "IPv4 address of the protocol service (default 127.0.0.1)") //
+    // clang-format off: the tool lays this list out differently on every run.
+    options.add_options()          //
+        ("help", "show this help") //
+        ("config", po::value<std::string>(),
+         "JSON file with listen, port, credentials, users, demo, project, extraServices, variables, discovery, "
+         "update")                                                                                             //
+        ("listen", po::value<std::string>(), "IPv4 address of the protocol service (default 127.0.0.1)")       //
         ("port", po::value<unsigned>(), "TCP port of the protocol service (default 3001; 0 picks a free one)") //
-        ("credentials", po::value<std::string>(), "required | disabled | unknown")                     //
-        ("user", po::value<std::vector<std::string>>(), "a user as name:password[:rights], rights r, w, rw or - (repeatable)") //
-        ("no-demo", "leave out the clock, pump-and-tank and project variables")                        //
+        ("credentials", po::value<std::string>(), "required | disabled | unknown")                             //
+        ("user", po::value<std::vector<std::string>>(),
+         "a user as name:password[:rights], rights r, w, rw or - (repeatable)")                                  //
+        ("no-demo", "leave out the clock, pump-and-tank and project variables")                                  //
         ("project-urls", po::value<std::string>(), "value of duvoroduv.vezed.project.url (several joined by |)") //
-        ("wan-host", po::value<std::string>(), "value of duvoroduv.wan.hostname")                      //
-        ("wan-port", po::value<unsigned>(), "value of duvoroduv.wan.tcp.port (default 3001; 0 leaves the variable out)") //
-        ("extra-service", po::value<std::vector<std::string>>(), "announce a service of another protocol as protocol:version:port (repeatable)") //
-        ("discovery-port", po::value<unsigned>(), "UDP port of the discovery answers (default 2005; 0 turns them off)") //
-        ("app-name", po::value<std::string>(), "application name in discovery answers (default ze-vezude)") //
-        ("app-type", po::value<std::string>(), "application type in discovery answers (default vezude-sim)") //
-        ("app-version", po::value<std::string>(), "application version in discovery answers (default 5.1.2)") //
+        ("wan-host", po::value<std::string>(), "value of duvoroduv.wan.hostname")                                //
+        ("wan-port", po::value<unsigned>(),
+         "value of duvoroduv.wan.tcp.port (default 3001; 0 leaves the variable out)") //
+        ("extra-service", po::value<std::vector<std::string>>(),
+         "announce a service of another protocol as protocol:version:port (repeatable)") //
+        ("discovery-port", po::value<unsigned>(),
+         "UDP port of the discovery answers (default 2005; 0 turns them off)")                                  //
+        ("app-name", po::value<std::string>(), "application name in discovery answers (default ze-vezude)")     //
+        ("app-type", po::value<std::string>(), "application type in discovery answers (default vezude-sim)")    //
+        ("app-version", po::value<std::string>(), "application version in discovery answers (default 5.1.2)")   //
         ("uid", po::value<std::string>(), "application uid in discovery answers (default <type>.<host>.<pid>)") //
-        ("fault", po::value<std::string>()->default_value("none"), "none | close | garbage | overlong | silent | huge (header claims 1 GiB, then filler) | "
-                                                         "trickle (answer one byte every 200 ms)") //
-        ("update-root", po::value<std::string>(), "serve the files below this directory over HTTP (descriptors, packages, language packs)") //
+        ("fault", po::value<std::string>()->default_value("none"),
+         "none | close | garbage | overlong | silent | huge (header claims 1 GiB, then filler) | "
+         "trickle (answer one byte every 200 ms)") //
+        ("update-root", po::value<std::string>(),
+         "serve the files below this directory over HTTP (descriptors, packages, language packs)")                 //
         ("update-port", po::value<unsigned>(), "TCP port of the update server (default 8080; 0 picks a free one)") //
-        ("update-404-all", "update server: answer 404 to every request")                        //
-        ("update-404", po::value<std::vector<std::string>>(), "update server: answer 404 for this path, e.g. /projects/demo.xml (repeatable)") //
-        ("update-no-length", "update server: send bodies without Content-Length, ended by closing") //
-        ("update-stall-after", po::value<std::uint64_t>(), "update server: send this many body bytes, then stall")  //
-        ("update-stall-ms", po::value<unsigned>(), "update server: length of the stall in ms (default 0: until stopped)") //
-        ("update-endless", po::value<std::vector<std::string>>(), "update server: this path's body never ends (no Content-Length, filler until the client closes or 30 s pass; repeatable)") //
+        ("update-404-all", "update server: answer 404 to every request")                                           //
+        ("update-404", po::value<std::vector<std::string>>(),
+         "update server: answer 404 for this path, e.g. /projects/demo.xml (repeatable)")                          //
+        ("update-no-length", "update server: send bodies without Content-Length, ended by closing")                //
+        ("update-stall-after", po::value<std::uint64_t>(), "update server: send this many body bytes, then stall") //
+        ("update-stall-ms", po::value<unsigned>(),
+         "update server: length of the stall in ms (default 0: until stopped)") //
+        ("update-endless", po::value<std::vector<std::string>>(),
+         "update server: this path's body never ends (no Content-Length, filler until the client closes or 30 s pass; "
+         "repeatable)")                                                                                      //
         ("update-trickle-ms", po::value<unsigned>(), "update server: send bodies one byte per this many ms") //
         ("log-level", po::value<std::string>()->default_value("Info"), "TraceLo ... Critical");
+    // clang-format on
 
     vezudesim::SimConfig config;
     vezudesim::Fault fault = vezudesim::Fault::NONE;

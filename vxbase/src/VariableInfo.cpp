@@ -28,8 +28,8 @@ struct VariableInfo::Data {
     Data(const Data &other)
         : name(other.name), type(other.type), readable(other.readable), writable(other.writable),
           externalReadable(other.externalReadable), externalWritable(other.externalWritable),
-          defaultValue(other.defaultValue), minValue(other.minValue), maxValue(other.maxValue),
-          group(other.group), flag(other.flag), flags(other.flags)
+          defaultValue(other.defaultValue), minValue(other.minValue), maxValue(other.maxValue), group(other.group),
+          flag(other.flag), flags(other.flags)
     {
     }
     Data &operator=(const Data &) = delete;
@@ -37,11 +37,10 @@ struct VariableInfo::Data {
 
     bool sameFields(const Data &other) const noexcept
     {
-        return name == other.name && type == other.type && readable == other.readable &&
-               writable == other.writable && externalReadable == other.externalReadable &&
-               externalWritable == other.externalWritable && defaultValue == other.defaultValue &&
-               minValue == other.minValue && maxValue == other.maxValue && group == other.group &&
-               flag == other.flag && flags == other.flags;
+        return name == other.name && type == other.type && readable == other.readable && writable == other.writable &&
+               externalReadable == other.externalReadable && externalWritable == other.externalWritable &&
+               defaultValue == other.defaultValue && minValue == other.minValue && maxValue == other.maxValue &&
+               group == other.group && flag == other.flag && flags == other.flags;
     }
 };
 
@@ -88,9 +87,7 @@ VariableInfo::VariableInfo(const VariableInfo &other) noexcept : m_data(other.m_
     }
 }
 
-VariableInfo::VariableInfo(VariableInfo &&other) noexcept : m_data(std::exchange(other.m_data, nullptr))
-{
-}
+VariableInfo::VariableInfo(VariableInfo &&other) noexcept : m_data(std::exchange(other.m_data, nullptr)) {}
 
 VariableInfo &VariableInfo::operator=(const VariableInfo &other) noexcept
 {
@@ -150,36 +147,108 @@ VariableInfo::Data &VariableInfo::edit()
     return *m_data;
 }
 
-const std::string &VariableInfo::getName() const noexcept { return data().name; }
-Type VariableInfo::getType() const noexcept { return data().type; }
-bool VariableInfo::isReadable() const noexcept { return data().readable; }
-bool VariableInfo::isWritable() const noexcept { return data().writable; }
-bool VariableInfo::isExternalReadable() const noexcept { return data().externalReadable; }
-bool VariableInfo::isExternalWritable() const noexcept { return data().externalWritable; }
-const OptionalVariantValue &VariableInfo::getDefaultValue() const noexcept { return data().defaultValue; }
-const OptionalVariantValue &VariableInfo::getMinValue() const noexcept { return data().minValue; }
-const OptionalVariantValue &VariableInfo::getMaxValue() const noexcept { return data().maxValue; }
-const std::string &VariableInfo::getGroup() const noexcept { return data().group; }
-bool VariableInfo::getFlag() const noexcept { return data().flag; }
-VariableInfoFlags VariableInfo::getFlags() const noexcept { return data().flags; }
+const std::string &VariableInfo::getName() const noexcept
+{
+    return data().name;
+}
+Type VariableInfo::getType() const noexcept
+{
+    return data().type;
+}
+bool VariableInfo::isReadable() const noexcept
+{
+    return data().readable;
+}
+bool VariableInfo::isWritable() const noexcept
+{
+    return data().writable;
+}
+bool VariableInfo::isExternalReadable() const noexcept
+{
+    return data().externalReadable;
+}
+bool VariableInfo::isExternalWritable() const noexcept
+{
+    return data().externalWritable;
+}
+const OptionalVariantValue &VariableInfo::getDefaultValue() const noexcept
+{
+    return data().defaultValue;
+}
+const OptionalVariantValue &VariableInfo::getMinValue() const noexcept
+{
+    return data().minValue;
+}
+const OptionalVariantValue &VariableInfo::getMaxValue() const noexcept
+{
+    return data().maxValue;
+}
+const std::string &VariableInfo::getGroup() const noexcept
+{
+    return data().group;
+}
+bool VariableInfo::getFlag() const noexcept
+{
+    return data().flag;
+}
+VariableInfoFlags VariableInfo::getFlags() const noexcept
+{
+    return data().flags;
+}
 
 bool VariableInfo::isParameter() const noexcept
 {
     return (data().flags & VARIABLEINFOFLAGS_PARAMETER_MASK) != 0;
 }
 
-void VariableInfo::setName(std::string name) { edit().name = std::move(name); }
-void VariableInfo::setType(Type type) { edit().type = type; }
-void VariableInfo::setReadable(bool readable) { edit().readable = readable; }
-void VariableInfo::setWritable(bool writable) { edit().writable = writable; }
-void VariableInfo::setExternalReadable(bool externalReadable) { edit().externalReadable = externalReadable; }
-void VariableInfo::setExternalWritable(bool externalWritable) { edit().externalWritable = externalWritable; }
-void VariableInfo::setDefaultValue(OptionalVariantValue value) { edit().defaultValue = std::move(value); }
-void VariableInfo::setMinValue(OptionalVariantValue value) { edit().minValue = std::move(value); }
-void VariableInfo::setMaxValue(OptionalVariantValue value) { edit().maxValue = std::move(value); }
-void VariableInfo::setGroup(std::string group) { edit().group = std::move(group); }
-void VariableInfo::setFlag(bool flag) { edit().flag = flag; }
-void VariableInfo::setFlags(VariableInfoFlags flags) { edit().flags = flags; }
+void VariableInfo::setName(std::string name)
+{
+    edit().name = std::move(name);
+}
+void VariableInfo::setType(Type type)
+{
+    edit().type = type;
+}
+void VariableInfo::setReadable(bool readable)
+{
+    edit().readable = readable;
+}
+void VariableInfo::setWritable(bool writable)
+{
+    edit().writable = writable;
+}
+void VariableInfo::setExternalReadable(bool externalReadable)
+{
+    edit().externalReadable = externalReadable;
+}
+void VariableInfo::setExternalWritable(bool externalWritable)
+{
+    edit().externalWritable = externalWritable;
+}
+void VariableInfo::setDefaultValue(OptionalVariantValue value)
+{
+    edit().defaultValue = std::move(value);
+}
+void VariableInfo::setMinValue(OptionalVariantValue value)
+{
+    edit().minValue = std::move(value);
+}
+void VariableInfo::setMaxValue(OptionalVariantValue value)
+{
+    edit().maxValue = std::move(value);
+}
+void VariableInfo::setGroup(std::string group)
+{
+    edit().group = std::move(group);
+}
+void VariableInfo::setFlag(bool flag)
+{
+    edit().flag = flag;
+}
+void VariableInfo::setFlags(VariableInfoFlags flags)
+{
+    edit().flags = flags;
+}
 
 void VariableInfo::checkConsistency() const
 {
@@ -237,8 +306,8 @@ VariableInfo makeVariableInfo(std::string name, std::string_view typeName, bool 
     OptionalVariantValue min = convert(minValue);
     OptionalVariantValue max = convert(maxValue);
     OptionalVariantValue def = convert(defaultValue);
-    return VariableInfo(std::move(name), type, readable, writable, externalReadable, externalWritable,
-                        std::move(min), std::move(max), std::move(def), std::move(group), flag, flags);
+    return VariableInfo(std::move(name), type, readable, writable, externalReadable, externalWritable, std::move(min),
+                        std::move(max), std::move(def), std::move(group), flag, flags);
 }
 
 } // namespace vxbase

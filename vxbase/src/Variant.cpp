@@ -18,8 +18,8 @@ constexpr bool isValidValueType(Type type) noexcept
 
 [[noreturn]] void throwUnknownType(Type type)
 {
-    VXBASE_THROW(TypeNotFoundException, "string to vxbase::Variant conversion problem. unknown type: ",
-                 static_cast<int>(type));
+    VXBASE_THROW(TypeNotFoundException,
+                 "string to vxbase::Variant conversion problem. unknown type: ", static_cast<int>(type));
 }
 
 // Reads `text` for an integer type: "0x"/"0X" at the very start selects "%x"/"%llx" for
@@ -124,8 +124,8 @@ std::size_t getVariantIndex(Type type)
 
 const char *getVariantTypeName(const Variant &value) noexcept
 {
-    static constexpr const char *NAMES[] = {"std::int32_t", "std::uint32_t", "std::int64_t",
-                                            "std::uint64_t", "std::string",  "vxbase::types::Alert"};
+    static constexpr const char *NAMES[] = {"std::int32_t",  "std::uint32_t", "std::int64_t",
+                                            "std::uint64_t", "std::string",   "vxbase::types::Alert"};
     static_assert(std::size(NAMES) == std::variant_size_v<Variant>);
     return value.valueless_by_exception() ? "valueless" : NAMES[value.index()];
 }
@@ -222,12 +222,11 @@ std::string getVariantAsString(const Variant &value)
     try {
         return writeDecimal(value);
     } catch (const std::exception &e) {
-        VXBASE_THROW(BadTypeException,
-                     std::string("vxbase::Variant to string conversion problem. is not a string: ")
-                         .append(getVariantTypeName(value))
-                         .append("(error: ")
-                         .append(e.what())
-                         .append(")"));
+        VXBASE_THROW(BadTypeException, std::string("vxbase::Variant to string conversion problem. is not a string: ")
+                                           .append(getVariantTypeName(value))
+                                           .append("(error: ")
+                                           .append(e.what())
+                                           .append(")"));
     }
 }
 

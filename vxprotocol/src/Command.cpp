@@ -21,11 +21,7 @@ std::size_t countExpressions(std::string_view commandText)
 
 } // namespace
 
-Command::Command(std::string rawContent)
-    : m_name(getCommandName(rawContent)),
-      m_content(std::move(rawContent))
-{
-}
+Command::Command(std::string rawContent) : m_name(getCommandName(rawContent)), m_content(std::move(rawContent)) {}
 
 Command::Command(const std::vector<Expression> &expressions, std::string_view name)
 {

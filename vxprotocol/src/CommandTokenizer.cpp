@@ -7,10 +7,7 @@
 
 namespace vxprotocol {
 
-CommandTokenizer::CommandTokenizer(std::string_view messageText)
-    : m_text(messageText)
-{
-}
+CommandTokenizer::CommandTokenizer(std::string_view messageText) : m_text(messageText) {}
 
 bool CommandTokenizer::next(std::string_view &commandText)
 {

@@ -8,10 +8,7 @@
 
 namespace vxprotocol {
 
-Expression::Expression(std::string rawContent)
-    : m_rawContent(std::move(rawContent))
-{
-}
+Expression::Expression(std::string rawContent) : m_rawContent(std::move(rawContent)) {}
 
 Expression::Expression(std::string_view lvalue, std::optional<std::string_view> rvalue)
 {

@@ -63,8 +63,7 @@ std::size_t countBits(std::uint64_t bits)
 
 } // namespace
 
-ExpressionTokenizer::ExpressionTokenizer(std::string_view commandText)
-    : m_text(commandText)
+ExpressionTokenizer::ExpressionTokenizer(std::string_view commandText) : m_text(commandText)
 {
     // The list starts after the first '('; a bare name has none and no expressions. A '('
     // that ends the text leaves the cursor on it: the first expression is then

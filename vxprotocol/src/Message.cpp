@@ -8,15 +8,9 @@
 
 namespace vxprotocol {
 
-Message::Message(std::string &&rawMessage)
-    : m_rawMessage(std::move(rawMessage))
-{
-}
+Message::Message(std::string &&rawMessage) : m_rawMessage(std::move(rawMessage)) {}
 
-Message::Message(std::string_view rawMessage)
-    : m_rawMessage(rawMessage)
-{
-}
+Message::Message(std::string_view rawMessage) : m_rawMessage(rawMessage) {}
 
 Message::Message(const char *rawMessage)
     : m_rawMessage(rawMessage == nullptr ? std::string_view() : std::string_view(rawMessage))

@@ -28,9 +28,9 @@ enum class LogSink : int {
 };
 
 inline constexpr helpers::NameItem<LogLevel> LOG_LEVELS[] = {
-    {LogLevel::TraceLo, "TraceLo"}, {LogLevel::Trace, "Trace"},     {LogLevel::TraceHi, "TraceHi"},
-    {LogLevel::DebugLo, "DebugLo"}, {LogLevel::Debug, "Debug"},     {LogLevel::DebugHi, "DebugHi"},
-    {LogLevel::Info, "Info"},       {LogLevel::Notice, "Notice"},   {LogLevel::Warning, "Warning"},
+    {LogLevel::TraceLo, "TraceLo"}, {LogLevel::Trace, "Trace"},       {LogLevel::TraceHi, "TraceHi"},
+    {LogLevel::DebugLo, "DebugLo"}, {LogLevel::Debug, "Debug"},       {LogLevel::DebugHi, "DebugHi"},
+    {LogLevel::Info, "Info"},       {LogLevel::Notice, "Notice"},     {LogLevel::Warning, "Warning"},
     {LogLevel::Error, "Error"},     {LogLevel::Critical, "Critical"},
 };
 

@@ -146,8 +146,9 @@ std::vector<Interfaces::AdapterAddress> Interfaces::toAdapterAddresses(const ifa
     const auto rank = [&adapterOrder](const AdapterAddress &address) {
         return std::find(adapterOrder.begin(), adapterOrder.end(), address.adapterName) - adapterOrder.begin();
     };
-    std::stable_sort(addresses.begin(), addresses.end(),
-                     [&rank](const AdapterAddress &left, const AdapterAddress &right) { return rank(left) < rank(right); });
+    std::stable_sort(
+        addresses.begin(), addresses.end(),
+        [&rank](const AdapterAddress &left, const AdapterAddress &right) { return rank(left) < rank(right); });
     return addresses;
 }
 

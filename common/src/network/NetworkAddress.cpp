@@ -21,8 +21,8 @@ std::string getNetworkAddress(const std::string &address, const std::string &mas
                      addressFamily, ", ", mask, ": ", maskFamily);
     }
     if (addressFamily != AF_INET && addressFamily != AF_INET6) {
-        COMMON_THROW(SocketInfoException, "passed addresses belongs to neither IPv4 nor IPv6 families. ", address,
-                     ": ", addressFamily, ", ", mask, ": ", maskFamily);
+        COMMON_THROW(SocketInfoException, "passed addresses belongs to neither IPv4 nor IPv6 families. ", address, ": ",
+                     addressFamily, ", ", mask, ": ", maskFamily);
     }
     // Large enough for either family; inet_pton fills only what the family needs.
     std::array<unsigned char, sizeof(in6_addr)> addressBytes{};

@@ -1,8 +1,8 @@
 #include "common/network/SocketFunctions.h"
 
 #include "common/Exceptions.h"
-#include "common/helpers/SystemError.h"
 #include "common/Log.h"
+#include "common/helpers/SystemError.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -12,8 +12,8 @@
 
 #include <array>
 #include <atomic>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace common::network {

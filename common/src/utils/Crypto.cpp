@@ -36,8 +36,8 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
     }
-    COMMON_THROW(CryptoException, "unsupported hex character: ASCII DEC: ",
-                 static_cast<int>(static_cast<signed char>(c)));
+    COMMON_THROW(CryptoException,
+                 "unsupported hex character: ASCII DEC: ", static_cast<int>(static_cast<signed char>(c)));
 }
 
 // The filter on top of `sink`; the returned chain owns both, whatever happens later.

@@ -99,12 +99,9 @@ TEST(InterfacesInfo, Ipv4EntryCarriesMaskAndBroadcastFromThePrefixLength)
         const char *broadcast;
     };
     const std::vector<Ipv4Case> cases = {
-        {"10.1.2.3", 24, "255.255.255.0", "10.1.2.255"},
-        {"192.168.37.200", 20, "255.255.240.0", "192.168.47.255"},
-        {"172.16.5.4", 9, "255.128.0.0", "172.127.255.255"},
-        {"10.0.0.7", 32, "255.255.255.255", "10.0.0.7"},
-        {"10.0.0.7", 40, "255.255.255.255", "10.0.0.7"},
-        {"10.0.0.7", 0, "0.0.0.0", "255.255.255.255"},
+        {"10.1.2.3", 24, "255.255.255.0", "10.1.2.255"},     {"192.168.37.200", 20, "255.255.240.0", "192.168.47.255"},
+        {"172.16.5.4", 9, "255.128.0.0", "172.127.255.255"}, {"10.0.0.7", 32, "255.255.255.255", "10.0.0.7"},
+        {"10.0.0.7", 40, "255.255.255.255", "10.0.0.7"},     {"10.0.0.7", 0, "0.0.0.0", "255.255.255.255"},
     };
     for (const Ipv4Case &c : cases) {
         SCOPED_TRACE(std::string(c.address) + "/" + std::to_string(c.prefixLength));
@@ -165,12 +162,9 @@ TEST(InterfacesInfo, OnlyUpAdaptersAndOnlyIpAddressesContribute)
     sockaddr_storage unixAddress{};
     unixAddress.ss_family = AF_UNIX;
     const std::vector<Interfaces::AdapterAddress> addresses = {
-        adapterAddress("down0", false, ipv4("10.9.9.9"), 8),
-        adapterAddress("eth0", true, ipv4("192.168.1.10"), 24),
-        adapterAddress("eth0", true, ipv4("192.168.2.10"), 24),
-        adapterAddress("eth0", true, unixAddress, 0),
-        adapterAddress("", true, ipv6("fd00::5"), 64, 7),
-        adapterAddress("down0", false, ipv6("fd00::9"), 64),
+        adapterAddress("down0", false, ipv4("10.9.9.9"), 8),    adapterAddress("eth0", true, ipv4("192.168.1.10"), 24),
+        adapterAddress("eth0", true, ipv4("192.168.2.10"), 24), adapterAddress("eth0", true, unixAddress, 0),
+        adapterAddress("", true, ipv6("fd00::5"), 64, 7),       adapterAddress("down0", false, ipv6("fd00::9"), 64),
     };
     const auto infos = Interfaces::makeInfos(addresses);
     ASSERT_EQ(infos.size(), 3u);

@@ -60,9 +60,16 @@ TEST(SocketFunctions, AddressFamilyOfNumericAddressesOnly)
         int family;
     };
     const std::vector<FamilyCase> cases = {
-        {"127.0.0.1", AF_INET},  {"255.255.255.255", AF_INET}, {"fe80::1", AF_INET6}, {"::", AF_INET6},
-        {"::ffff:10.0.0.1", AF_INET6}, {"localhost", 0},       {"example.com", 0},    {"", 0},
-        {"1.2.3.4.5", 0},        {"fe80::1::2", 0},
+        {"127.0.0.1", AF_INET},
+        {"255.255.255.255", AF_INET},
+        {"fe80::1", AF_INET6},
+        {"::", AF_INET6},
+        {"::ffff:10.0.0.1", AF_INET6},
+        {"localhost", 0},
+        {"example.com", 0},
+        {"", 0},
+        {"1.2.3.4.5", 0},
+        {"fe80::1::2", 0},
     };
     for (const FamilyCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -106,8 +113,7 @@ TEST(SocketFunctions, LocalAndPeerInfoOfASocket)
     EXPECT_EQ(network::getSocketInfo(bound.get()), network::SocketInfo("127.0.0.1", localPortOf(bound.get())));
     EXPECT_EQ(thrownText<network::SocketInfoException>([&] { network::getPeerInfo(bound.get()); }),
               "[107] Transport endpoint is not connected");
-    EXPECT_EQ(thrownText<network::SocketInfoException>([&] { network::getSocketInfo(-1); }),
-              "[9] Bad file descriptor");
+    EXPECT_EQ(thrownText<network::SocketInfoException>([&] { network::getSocketInfo(-1); }), "[9] Bad file descriptor");
 
     const TestFd peer = boundLoopbackSocket(SOCK_DGRAM);
     const sockaddr_in peerAddress = loopbackAddress(localPortOf(peer.get()));
@@ -175,8 +181,8 @@ TEST(SocketFunctions, WaitForSocketReportsReadinessTimeOutAndFailure)
         int timeout;
         int error;
     };
-    for (const FailureCase &c : {FailureCase{receiver.get(), -1, EINVAL}, FailureCase{-1, 0, EBADF},
-                                 FailureCase{1000000, 0, EBADF}}) {
+    for (const FailureCase &c :
+         {FailureCase{receiver.get(), -1, EINVAL}, FailureCase{-1, 0, EBADF}, FailureCase{1000000, 0, EBADF}}) {
         SCOPED_TRACE(c.fd);
         errno = 0;
         EXPECT_EQ(network::waitForSocket(c.fd, network::SOCKETWAIT_READ, c.timeout, inSet), -1);

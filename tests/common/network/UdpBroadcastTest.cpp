@@ -8,7 +8,6 @@
 
 #include "NetworkTestSupport.h"
 
-
 #include "NetnsGuard.h"
 
 #include <gtest/gtest.h>

@@ -272,9 +272,9 @@ TEST(UdpClient, SendFailureNamesTheSystemsError)
     const Peer peer;
     UdpClient client = clientOf(peer);
     const std::string tooLarge(70000, 'x');
-    EXPECT_EQ(thrownText<common::SendException>(
-                  [&] { client.sendData(tooLarge.data(), static_cast<int>(tooLarge.size())); }),
-              client.getDescription() + " UDP socket sendto function failed, error: [90] Message too long");
+    EXPECT_EQ(
+        thrownText<common::SendException>([&] { client.sendData(tooLarge.data(), static_cast<int>(tooLarge.size())); }),
+        client.getDescription() + " UDP socket sendto function failed, error: [90] Message too long");
 }
 
 TEST(UdpClient, FlushDropsQueuedDatagramsAndLogsThemAsPurged)
@@ -306,15 +306,9 @@ TEST(UdpClient, LocalPortIsParsedOnlyWhenTheSocketIsBound)
     };
     // The rejected ones fail before anything is bound.
     const std::vector<PortCase> cases = {
-        {USF_BIND_ANY, "abc", true},
-        {USF_BIND, "abc", true},
-        {USF_MULTICAST, "abc", true},
-        {USF_BIND, "-1", true},
-        {USF_BIND, "+5", true},
-        {USF_BIND, "70000", true},
-        {USF_BIND, "12a", true},
-        {USF_NONE, "abc", false},
-        {USF_REUSE_ADDRESS | USF_BROADCAST, "abc", false},
+        {USF_BIND_ANY, "abc", true}, {USF_BIND, "abc", true},  {USF_MULTICAST, "abc", true},
+        {USF_BIND, "-1", true},      {USF_BIND, "+5", true},   {USF_BIND, "70000", true},
+        {USF_BIND, "12a", true},     {USF_NONE, "abc", false}, {USF_REUSE_ADDRESS | USF_BROADCAST, "abc", false},
     };
     for (const PortCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.flags) + " " + c.localPort);

@@ -68,8 +68,8 @@ TEST_P(ReferenceProjectTranslation, PageTextTranslates)
     publishedPackage(target);
     const Translated &text = GetParam();
     QTranslator translator;
-    ASSERT_TRUE(translator.load(QString::fromLatin1(text.language),
-                                QString::fromStdString((target.path() / "lang").string())));
+    ASSERT_TRUE(
+        translator.load(QString::fromLatin1(text.language), QString::fromStdString((target.path() / "lang").string())));
     EXPECT_EQ(translator.translate(text.context, text.source).toStdString(), text.translation);
 }
 

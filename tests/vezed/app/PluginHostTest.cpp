@@ -89,8 +89,10 @@ private slots:
             const char *property;
             const char *className;
         } expected[] = {
-            {"navigator", "vezed::SettingsNavigator"}, {"undo", "vezed::gui::UndoManager"},
-            {"variable", "vezed::Variable"},           {"status", "vezed::VeZED"},
+            {"navigator", "vezed::SettingsNavigator"},
+            {"undo", "vezed::gui::UndoManager"},
+            {"variable", "vezed::Variable"},
+            {"status", "vezed::VeZED"},
             {"settings", "vezed::Config"},
         };
         for (const auto &e : expected) {

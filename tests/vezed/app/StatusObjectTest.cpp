@@ -3,12 +3,12 @@
 // real application object, started in a temporary working directory.
 #include "vezed/app/VeZED.h"
 
-#include "vezed/settings/Config.h"
-#include "vezed/profiles/ProfileConfig.h"
-#include "vezed/profiles/ProfilesManager.h"
-#include "vezed/settings/SettingsNavigator.h"
 #include "vezed/app/System.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/profiles/ProfileConfig.h"
+#include "vezed/profiles/ProfilesManager.h"
+#include "vezed/settings/Config.h"
+#include "vezed/settings/SettingsNavigator.h"
 
 #include "common/Log.h"
 
@@ -287,12 +287,12 @@ private slots:
         const auto unknown = VeZED::AUTHORIZATIONSTATUS_NOT_KNOWN;
         QTest::newRow("describe granted")
             << int(ConnectionOperation::OPERATION_DESC) << true << VeZED::AUTHORIZATIONSTATUS_GRANTED << unknown;
-        QTest::newRow("get denied")
-            << int(ConnectionOperation::OPERATION_GET) << false << VeZED::AUTHORIZATIONSTATUS_DENIED << unknown;
-        QTest::newRow("set granted")
-            << int(ConnectionOperation::OPERATION_SET) << true << unknown << VeZED::AUTHORIZATIONSTATUS_GRANTED;
-        QTest::newRow("set denied")
-            << int(ConnectionOperation::OPERATION_SET) << false << unknown << VeZED::AUTHORIZATIONSTATUS_DENIED;
+        QTest::newRow("get denied") << int(ConnectionOperation::OPERATION_GET) << false
+                                    << VeZED::AUTHORIZATIONSTATUS_DENIED << unknown;
+        QTest::newRow("set granted") << int(ConnectionOperation::OPERATION_SET) << true << unknown
+                                     << VeZED::AUTHORIZATIONSTATUS_GRANTED;
+        QTest::newRow("set denied") << int(ConnectionOperation::OPERATION_SET) << false << unknown
+                                    << VeZED::AUTHORIZATIONSTATUS_DENIED;
         QTest::newRow("count is no operation") << int(ConnectionOperation::OPERATION_NUM) << true << unknown << unknown;
         QTest::newRow("out of range") << 17 << true << unknown << unknown;
     }
@@ -357,8 +357,7 @@ private slots:
         QTest::newRow("same line twice") << QStringList{"a", "a"} << QStringList{"a"};
         QTest::newRow("alternating") << QStringList{"a", "b", "a"} << QStringList{"a", "b", "a"};
         QTest::newRow("empty line is the initial one") << QStringList{""} << QStringList{};
-        QTest::newRow("null pointers are ignored")
-            << QStringList{QString(), "a", QString(), "a"} << QStringList{"a"};
+        QTest::newRow("null pointers are ignored") << QStringList{QString(), "a", QString(), "a"} << QStringList{"a"};
         QTest::newRow("utf-8") << QStringList{QString::fromUtf8("Ćma ✓"), QString::fromUtf8("Ćma ✓")}
                                << QStringList{QString::fromUtf8("Ćma ✓")};
     }
@@ -599,7 +598,8 @@ private slots:
         QTest::newRow("unknown level") << "verbose" << QString();
         QTest::newRow("empty level") << " " << QString();
         QTest::newRow("unknown sink") << QString() << "printer";
-        QTest::newRow("both unknown") << "loud" << "printer";
+        QTest::newRow("both unknown") << "loud"
+                                      << "printer";
     }
 
     void logSettingsAPageChangeCannotApplyKeepThePreviousOnes()

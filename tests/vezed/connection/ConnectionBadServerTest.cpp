@@ -83,8 +83,8 @@ TEST_P(ConnectionBadServerTest, WorkerKeepsItsMemoryReportsFailuresAndRecoversWh
     server.stop();
     const std::size_t reportsBefore = recorder.read([](const ConnectionRecorder &r) { return r.status().size(); });
     server.restart();
-    ASSERT_TRUE(recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); },
-                                 15s));
+    ASSERT_TRUE(
+        recorder.waitFor([](const ConnectionRecorder &r) { return r.received("Tank.Level", QVariant(20)); }, 15s));
     connection->stop();
     recorder.read([&](const ConnectionRecorder &r) {
         std::size_t failuresAfterHeal = 0;

@@ -68,7 +68,8 @@ TEST(LoginLog, NoSecretInAnyRecordAtTheLowestLevel)
             ASSERT_EQ(record.line.find(secret), std::string::npos) << record.line;
             ASSERT_EQ(record.line.find(hexDumpOf(secret)), std::string::npos) << record.line;
         }
-        sawTextExchange = sawTextExchange || record.line.find("credentials(username=op;password=*") != std::string::npos;
+        sawTextExchange =
+            sawTextExchange || record.line.find("credentials(username=op;password=*") != std::string::npos;
         sawHexExchange = sawHexExchange || record.line.find(hexDumpOf("password=") + "** ") != std::string::npos;
     }
     // The records were there, with the rest of the exchange readable.

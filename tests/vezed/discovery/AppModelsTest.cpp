@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
+using vezed::UserProjectInfo;
+using vezed::UserProjectListModel;
 using vezed::discovery::AppInfo;
 using vezed::discovery::AppInfosPtr;
 using vezed::discovery::AppListModel;
 using vezed::discovery::ServiceInfo;
 using vezed::discovery::ServicesListModel;
-using vezed::UserProjectInfo;
-using vezed::UserProjectListModel;
 using namespace std::chrono_literals;
 
 namespace {

@@ -1,7 +1,7 @@
 // The download manager's face to the pages without any transfer: the status rule, the
 // property setters and the module registration.
-#include "vezed/download/DownloadManager.h"
 #include "vezed/app/VeZedPlugin.h"
+#include "vezed/download/DownloadManager.h"
 
 #include <QMetaType>
 #include <QQmlComponent>

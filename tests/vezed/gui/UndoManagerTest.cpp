@@ -1,5 +1,5 @@
-#include "vezed/settings/SettingsNavigator.h"
 #include "vezed/gui/UndoManager.h"
+#include "vezed/settings/SettingsNavigator.h"
 
 #include "LogCapture.h"
 
@@ -136,8 +136,10 @@ private slots:
         QCOMPARE(changed.count(), 1);
         const auto records = capture.records();
         QCOMPARE(records.size(), std::size_t{2});
-        QCOMPARE(QString::fromStdString(vezedtest::LogCapture::textOf(records[0].line)), QString("Autostart download: 0"));
-        QCOMPARE(QString::fromStdString(vezedtest::LogCapture::textOf(records[1].line)), QString("Autostart download: 1"));
+        QCOMPARE(QString::fromStdString(vezedtest::LogCapture::textOf(records[0].line)),
+                 QString("Autostart download: 0"));
+        QCOMPARE(QString::fromStdString(vezedtest::LogCapture::textOf(records[1].line)),
+                 QString("Autostart download: 1"));
     }
 };
 

@@ -6,12 +6,12 @@
 #include "vezed/discovery/AppListModel.h"
 #include "vezed/discovery/ServiceInfo.h"
 #include "vezed/discovery/ServicesListModel.h"
-#include "vezed/projects/UserProjectInfo.h"
-#include "vezed/projects/UserProjectListModel.h"
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileListModel.h"
+#include "vezed/projects/UserProjectInfo.h"
+#include "vezed/projects/UserProjectListModel.h"
 
 #include "vezed/app/VeZedPlugin.h"
 
@@ -20,13 +20,13 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
+using vezed::UserProjectInfo;
+using vezed::UserProjectListModel;
 using vezed::discovery::AppInfo;
 using vezed::discovery::AppInfosPtr;
 using vezed::discovery::AppListModel;
 using vezed::discovery::ServiceInfo;
 using vezed::discovery::ServicesListModel;
-using vezed::UserProjectInfo;
-using vezed::UserProjectListModel;
 using vezed::i18n::LangInfo;
 using vezed::i18n::LangInfosPtr;
 using vezed::i18n::LangListModel;

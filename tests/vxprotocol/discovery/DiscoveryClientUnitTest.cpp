@@ -16,10 +16,10 @@
 
 namespace vezedtest {
 
-using vxprotocol::v2::DiscoveryClient;
-using vxprotocol::v2::DiscoveryDeadline;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
+using vxprotocol::v2::DiscoveryClient;
+using vxprotocol::v2::DiscoveryDeadline;
 
 namespace {
 
@@ -60,14 +60,8 @@ TEST(DiscoveryDeadlineRules, WaitsAndLateDatagrams)
          1000,
          true,
          {{microseconds(500900), ACCEPTED, true, 500}, {microseconds(999999), DROPPED, true, 1}}},
-        {"shrinking: nothing left ends after this datagram",
-         1000,
-         true,
-         {{ms(1000), DROPPED, true, 0}}},
-        {"shrinking: a datagram later than the time-out is not looked at",
-         1000,
-         true,
-         {{ms(1001), DROPPED, false, 0}}},
+        {"shrinking: nothing left ends after this datagram", 1000, true, {{ms(1000), DROPPED, true, 0}}},
+        {"shrinking: a datagram later than the time-out is not looked at", 1000, true, {{ms(1001), DROPPED, false, 0}}},
         {"without shrinking every wait is the whole time-out",
          500,
          false,
@@ -148,8 +142,7 @@ TEST(DiscoveryClientNetworks, ReadOnlyWhenAskedFor)
     EXPECT_TRUE(limited.getInterfaces().empty()) << "queries go to 255.255.255.255";
 
     const DiscoveryClient perNetwork("2005", "2006", 100, vxprotocol::v2::DCF_PER_INTERFACE);
-    EXPECT_EQ(perNetwork.getInterfaces(),
-              DiscoveryClient::toInterfaceInfos(common::network::Interfaces().getInfos()));
+    EXPECT_EQ(perNetwork.getInterfaces(), DiscoveryClient::toInterfaceInfos(common::network::Interfaces().getInfos()));
 }
 
 TEST(DiscoveryIds, QueryIdAndApplicationId)

@@ -90,8 +90,8 @@ vezudesim::SimConfig simulatorConfig(std::uint16_t queryPort, const std::string 
 
 DiscoveryInfo expectedInfo(const vezudesim::Simulator &simulator, const std::string &uid, const std::string &name)
 {
-    return {name, "vezude-sim", "7." + uid, uid, "127.0.0.1",
-            {{std::to_string(simulator.port()), "vxprotocol", "1.0", false}}};
+    return {name, "vezude-sim", "7." + uid,
+            uid,  "127.0.0.1",  {{std::to_string(simulator.port()), "vxprotocol", "1.0", false}}};
 }
 
 // A server of the test's own: takes the first query on the query port, then sends whatever the
@@ -136,7 +136,8 @@ private:
     {
         std::array<std::uint8_t, 2048> buffer{};
         common::network::SocketInfo sender;
-        const int count = m_listener.receiveOrPeek(buffer.data(), static_cast<int>(buffer.size()), 3000, false, &sender);
+        const int count =
+            m_listener.receiveOrPeek(buffer.data(), static_cast<int>(buffer.size()), 3000, false, &sender);
         const Clock::time_point arrival = Clock::now();
         const auto query = vxprotocol::v2::readQuery(buffer.data(), static_cast<std::size_t>(count));
         if (!query) {
@@ -421,7 +422,7 @@ private:
 
 TEST_F(DiscoveryInNamespace, TwoSimulatorProgramsAreBothFound)
 {
-    const std::vector<std::string> common = {"--port", "0", "--no-demo", "--discovery-port", "2145",
+    const std::vector<std::string> common = {"--port",     "0",         "--no-demo",   "--discovery-port", "2145",
                                              "--app-type", "plant-sim", "--log-level", "Warning"};
     auto withOptions = [&common](std::vector<std::string> own) {
         own.insert(own.begin(), common.begin(), common.end());

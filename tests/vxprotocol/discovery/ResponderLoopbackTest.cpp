@@ -52,8 +52,8 @@ public:
     Bytes receive(int timeoutMs = TIMEOUT_MS)
     {
         std::array<std::uint8_t, 2048> buffer{};
-        const int count = m_socket.receiveOrPeek(buffer.data(), static_cast<int>(buffer.size()), timeoutMs, false,
-                                                 &m_lastSender);
+        const int count =
+            m_socket.receiveOrPeek(buffer.data(), static_cast<int>(buffer.size()), timeoutMs, false, &m_lastSender);
         return Bytes(buffer.begin(), buffer.begin() + count);
     }
 
@@ -178,8 +178,8 @@ TEST(DiscoverySimulatorSettings, DiscoveryKeysOfTheConfiguration)
     EXPECT_EQ(set.appVersion, "9");
     EXPECT_EQ(set.uid, "u-1");
 
-    for (const char *bad : {R"({"discovery": 5})", R"({"discovery": {"port": 65536}})",
-                            R"({"discovery": {"name": 1}})"}) {
+    for (const char *bad :
+         {R"({"discovery": 5})", R"({"discovery": {"port": 65536}})", R"({"discovery": {"name": 1}})"}) {
         EXPECT_THROW(vezudesim::parseSimConfig(bad), std::runtime_error) << bad;
     }
 }

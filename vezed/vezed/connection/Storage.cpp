@@ -12,8 +12,8 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace vezed {
 

@@ -212,21 +212,21 @@ std::size_t VariableRegistry::applyDescribeAnswer(const Commands &response, Unkn
             continue;
         }
         answered = true;
-        vxprotocol::walkThroughExpressions(
-            command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
-            [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                vxbase::VariableInfo description = vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
-                const std::string &name = description.getName();
-                std::lock_guard lock(m_mutex);
-                if (VarInfo *info = findVariable(name)) {
-                    info->description = std::move(description);
-                    if (info->quality == Variable::QUALITY_UNKNOWN) {
-                        info->quality = Variable::QUALITY_NOT_RECEIVED;
-                    }
-                    ++received;
-                }
-                return true;
-            });
+        vxprotocol::walkThroughExpressions(command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
+                                           [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                                               vxbase::VariableInfo description =
+                                                   vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue);
+                                               const std::string &name = description.getName();
+                                               std::lock_guard lock(m_mutex);
+                                               if (VarInfo *info = findVariable(name)) {
+                                                   info->description = std::move(description);
+                                                   if (info->quality == Variable::QUALITY_UNKNOWN) {
+                                                       info->quality = Variable::QUALITY_NOT_RECEIVED;
+                                                   }
+                                                   ++received;
+                                               }
+                                               return true;
+                                           });
     }
     // An answer without "describe_resp" (access denied, say) tells nothing about the names.
     if (answered) {
@@ -271,8 +271,7 @@ VariableRegistry::AnswerCursor VariableRegistry::collectReadable(NameListCommand
 }
 
 std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCursor &cursor,
-                                             const std::function<void(const ValueRun &)> &handOn,
-                                             UnknownNames &unknown)
+                                             const std::function<void(const ValueRun &)> &handOn, UnknownNames &unknown)
 {
     std::size_t updated = 0;
     bool answered = false;
@@ -297,27 +296,27 @@ std::size_t VariableRegistry::applyGetAnswer(const Commands &response, AnswerCur
         lock.lock();
         try {
             std::size_t walked = 0;
-            vxprotocol::walkThroughExpressions(
-                command.content(), vxprotocol::CMD_NAME_GET_RESP,
-                [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                    VarInfo *info = findAnsweredVariable(lvalue, cursor);
-                    QVariant value = getValueFromString(rvalue, typeOfReceivedValue(info));
-                    // Valid only for a registered name.
-                    if (value.isValid()) {
-                        info->quality = Variable::QUALITY_GOOD;
-                        info->lastAnswer = now;
-                        m_received.emplace_back(info->name, std::move(value));
-                    }
-                    if (info != nullptr) {
-                        info->answeredIn = round;
-                    }
-                    if (++walked % VALUES_PER_LOCK == 0) {
-                        lock.unlock();
-                        handOver();
-                        lock.lock();
-                    }
-                    return true;
-                });
+            vxprotocol::walkThroughExpressions(command.content(), vxprotocol::CMD_NAME_GET_RESP,
+                                               [&](std::string_view, std::string_view lvalue, std::string_view rvalue) {
+                                                   VarInfo *info = findAnsweredVariable(lvalue, cursor);
+                                                   QVariant value =
+                                                       getValueFromString(rvalue, typeOfReceivedValue(info));
+                                                   // Valid only for a registered name.
+                                                   if (value.isValid()) {
+                                                       info->quality = Variable::QUALITY_GOOD;
+                                                       info->lastAnswer = now;
+                                                       m_received.emplace_back(info->name, std::move(value));
+                                                   }
+                                                   if (info != nullptr) {
+                                                       info->answeredIn = round;
+                                                   }
+                                                   if (++walked % VALUES_PER_LOCK == 0) {
+                                                       lock.unlock();
+                                                       handOver();
+                                                       lock.lock();
+                                                   }
+                                                   return true;
+                                               });
         } catch (...) {
             // What came before a defect in the answer still counts.
             if (lock.owns_lock()) {

@@ -18,8 +18,8 @@ namespace vezed::i18n {
 // files found (English always first). A new cycle begins 3 seconds after one that brought a
 // new pack or failed on the way; after a pack that came back unchanged (not unpacked again),
 // or one refused for its address, its size or its signature (the settings' publisher key),
-// the next look is a minute away, since asking sooner would only bring the same answer. The page selects an entry and stores its tag as
-// the current language itself.
+// the next look is a minute away, since asking sooner would only bring the same answer. The page selects an entry and
+// stores its tag as the current language itself.
 class LangManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(vezed::i18n::LangListModel *languages READ getLanguages NOTIFY languagesChanged)

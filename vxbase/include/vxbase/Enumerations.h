@@ -77,11 +77,8 @@ enum TextPresentation : int {
 };
 
 inline constexpr common::helpers::NameItem<TextPresentation> TEXT_PRESENTATIONS[] = {
-    {TP_DECIMAL, "Decimal"},
-    {TP_STRING, "String"},
-    {TP_TEMPERATURE, "Temperature"},
-    {TP_RAW, "Raw"},
-    {TP_UNKNOWN, "Unknown"},
+    {TP_DECIMAL, "Decimal"}, {TP_STRING, "String"},   {TP_TEMPERATURE, "Temperature"},
+    {TP_RAW, "Raw"},         {TP_UNKNOWN, "Unknown"},
 };
 
 enum Week : int {
@@ -99,17 +96,9 @@ enum Week : int {
 };
 
 inline constexpr common::helpers::NameItem<Week> WEEK[] = {
-    {WEEK_MONDAY, "Monday"},
-    {WEEK_TUESDAY, "Tuesday"},
-    {WEEK_WEDNESDAY, "Wednesday"},
-    {WEEK_THURSDAY, "Thursday"},
-    {WEEK_FRIDAY, "Friday"},
-    {WEEK_SATURDAY, "Saturday"},
-    {WEEK_SUNDAY, "Sunday"},
-    {WEEK_WEEKDAYS, "Weekdays"},
-    {WEEK_WEEKEND, "Weekend"},
-    {WEEK_WEEK, "Week"},
-    {WEEK_UNKNOWN, "Unknown"},
+    {WEEK_MONDAY, "Monday"},   {WEEK_TUESDAY, "Tuesday"},   {WEEK_WEDNESDAY, "Wednesday"}, {WEEK_THURSDAY, "Thursday"},
+    {WEEK_FRIDAY, "Friday"},   {WEEK_SATURDAY, "Saturday"}, {WEEK_SUNDAY, "Sunday"},       {WEEK_WEEKDAYS, "Weekdays"},
+    {WEEK_WEEKEND, "Weekend"}, {WEEK_WEEK, "Week"},         {WEEK_UNKNOWN, "Unknown"},
 };
 
 const char *getTextPresentationName(TextPresentation presentation);

@@ -52,9 +52,9 @@ namespace detail {
 
 // Throw sites of the library's lookups and casts, out of line so that the message names
 // vxbase/src/LexicalCastHelpers.
-[[noreturn]] void throwUnknownItem(long long value);               // ArgumentException "Unknown item: N"
-[[noreturn]] void throwUnknownString(std::string_view name);       // ArgumentException "Unknown string: X"
-[[noreturn]] void throwCastingProblem(std::string_view text);      // ValueLexicalCastException
+[[noreturn]] void throwUnknownItem(long long value);          // ArgumentException "Unknown item: N"
+[[noreturn]] void throwUnknownString(std::string_view name);  // ArgumentException "Unknown string: X"
+[[noreturn]] void throwCastingProblem(std::string_view text); // ValueLexicalCastException
 
 template <typename Enum, std::size_t N>
 const char *getTableName(const common::helpers::NameItem<Enum> (&table)[N], Enum value)

@@ -133,8 +133,8 @@ std::string Alert::toString() const
 
 bool operator==(const Alert &a, const Alert &b) noexcept
 {
-    return a.m_method == b.m_method && a.m_uuid == b.m_uuid && a.m_text == b.m_text &&
-           a.m_recipient == b.m_recipient && a.m_priority == b.m_priority;
+    return a.m_method == b.m_method && a.m_uuid == b.m_uuid && a.m_text == b.m_text && a.m_recipient == b.m_recipient &&
+           a.m_priority == b.m_priority;
 }
 
 std::ostream &operator<<(std::ostream &out, const Alert &alert)

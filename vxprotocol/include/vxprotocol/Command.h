@@ -41,10 +41,10 @@ public:
     // bool with the r-value still escaped; returning false stops the walk. Views into
     // commandText.
     template <typename Callback>
-        requires std::is_invocable_r_v<bool, Callback &, std::string_view>
+    requires std::is_invocable_r_v<bool, Callback &, std::string_view>
     static void getExpressionViews(std::string_view commandText, Callback &&callback);
     template <typename Callback>
-        requires std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view>
+    requires std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view>
     static void getExpressionViews(std::string_view commandText, Callback &&callback);
 
 private:
@@ -55,7 +55,7 @@ private:
 };
 
 template <typename Callback>
-    requires std::is_invocable_r_v<bool, Callback &, std::string_view>
+requires std::is_invocable_r_v<bool, Callback &, std::string_view>
 void Command::getExpressionViews(std::string_view commandText, Callback &&callback)
 {
     ExpressionTokenizer(commandText).forEach([&callback](const ExpressionTokenizer::Split &expression) {
@@ -64,7 +64,7 @@ void Command::getExpressionViews(std::string_view commandText, Callback &&callba
 }
 
 template <typename Callback>
-    requires std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view>
+requires std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view>
 void Command::getExpressionViews(std::string_view commandText, Callback &&callback)
 {
     ExpressionTokenizer(commandText).forEach([&callback](const ExpressionTokenizer::Split &expression) {

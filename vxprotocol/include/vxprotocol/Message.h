@@ -28,7 +28,7 @@ public:
 
     // callback(commandText) -> bool for each command, in order; false stops the walk.
     template <typename Callback>
-        requires std::is_invocable_r_v<bool, Callback &, std::string_view>
+    requires std::is_invocable_r_v<bool, Callback &, std::string_view>
     static void getCommandViews(std::string_view messageText, Callback &&callback);
     // One Command per command of the text, in order; the vector is cleared first.
     void getCommands(std::vector<Command> &commands) const;
@@ -38,7 +38,7 @@ private:
 };
 
 template <typename Callback>
-    requires std::is_invocable_r_v<bool, Callback &, std::string_view>
+requires std::is_invocable_r_v<bool, Callback &, std::string_view>
 void Message::getCommandViews(std::string_view messageText, Callback &&callback)
 {
     CommandTokenizer tokenizer(messageText);

@@ -25,7 +25,8 @@ template <typename Callback>
 concept TextWalkCallback = std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view>;
 // (name, lvalue, unescaped rvalue)
 template <typename Callback>
-concept PartsWalkCallback = std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view, std::string_view>;
+concept PartsWalkCallback =
+    std::is_invocable_r_v<bool, Callback &, std::string_view, std::string_view, std::string_view>;
 
 namespace walkdetail {
 
@@ -138,7 +139,7 @@ void walkThroughCommands(const Frame &frame, Callback &&callback)
 }
 
 template <typename Callback>
-    requires TextWalkCallback<Callback> || PartsWalkCallback<Callback>
+requires TextWalkCallback<Callback> || PartsWalkCallback<Callback>
 void walkThroughExpressions(const Frame &frame, std::string_view commandName, Callback &&callback)
 {
     walkThroughExpressions(frame.getMessageView(), commandName, callback);

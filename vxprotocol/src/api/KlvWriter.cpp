@@ -16,9 +16,7 @@ constexpr std::size_t MAX_RECORD_LENGTH = std::numeric_limits<std::uint32_t>::ma
 
 } // namespace
 
-KlvWriter::KlvWriter(std::vector<std::uint8_t> &buffer) : m_buffer(buffer)
-{
-}
+KlvWriter::KlvWriter(std::vector<std::uint8_t> &buffer) : m_buffer(buffer) {}
 
 void KlvWriter::addHeader(std::uint16_t key, std::size_t valueSize)
 {

@@ -50,8 +50,8 @@ std::uint16_t crc16(const std::uint8_t *data, std::size_t size)
     for (; i + 8 <= size; i += 8) {
         const std::uint8_t *d = data + i;
         const auto mixed = static_cast<std::uint16_t>(crc ^ (d[0] | (d[1] << 8)));
-        crc = static_cast<std::uint16_t>(t[7][mixed & 0xFFu] ^ t[6][mixed >> 8] ^ t[5][d[2]] ^ t[4][d[3]] ^
-                                         t[3][d[4]] ^ t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
+        crc = static_cast<std::uint16_t>(t[7][mixed & 0xFFu] ^ t[6][mixed >> 8] ^ t[5][d[2]] ^ t[4][d[3]] ^ t[3][d[4]] ^
+                                         t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
     }
     for (; i < size; ++i) {
         crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ data[i]) & 0xFFu]);

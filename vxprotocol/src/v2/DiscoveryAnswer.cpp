@@ -32,15 +32,13 @@ bool buildAnswer(Frame &frame, const DiscoveryAnswer &answer, const std::string 
     return frame.rebuildDescriptor();
 }
 
-std::optional<api::klvs::InfoResponse> checkAnswer(const std::uint8_t *data, std::size_t size,
-                                                   std::string_view queryId)
+std::optional<api::klvs::InfoResponse> checkAnswer(const std::uint8_t *data, std::size_t size, std::string_view queryId)
 {
     api::FrameBase frame;
     frame.init(data, size);
     // Queries, the client's own coming back through the broadcast among them, start with the
     // query marker; an empty frame cannot hold an answer.
-    if (!frame.valid || frame.length <= api::FrameBase::MIN_SIZE ||
-        frame.startMarker == api::FrameBase::QUERY_START) {
+    if (!frame.valid || frame.length <= api::FrameBase::MIN_SIZE || frame.startMarker == api::FrameBase::QUERY_START) {
         return std::nullopt;
     }
     api::klvs::InfoResponse response(frame.payload(), frame.payloadSize());

@@ -48,8 +48,7 @@ std::uint16_t toPortNumber(const std::string &text)
 // Drops the receiving socket and closes every socket when a discovery ends, however it ends.
 class SocketsOfOneDiscovery {
 public:
-    SocketsOfOneDiscovery(std::vector<std::shared_ptr<UdpClient>> &sockets,
-                          std::shared_ptr<UdpClient> &receiver)
+    SocketsOfOneDiscovery(std::vector<std::shared_ptr<UdpClient>> &sockets, std::shared_ptr<UdpClient> &receiver)
         : m_sockets(sockets), m_receiver(receiver)
     {
     }

@@ -9,11 +9,8 @@ namespace {
 
 // Time points count nanoseconds in 64 bits; a longer time-out would overflow them. About 292
 // years is as good as forever.
-constexpr unsigned long long MAX_TIMEOUT_MS =
-    static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        DiscoveryDeadline::Clock::duration::max())
-                                        .count() /
-                                    2);
+constexpr unsigned long long MAX_TIMEOUT_MS = static_cast<unsigned long long>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(DiscoveryDeadline::Clock::duration::max()).count() / 2);
 
 int clampWait(long long milliseconds)
 {

@@ -45,8 +45,8 @@ const char *getNameItem(const NameItem<Enum> *begin, const NameItem<Enum> *end, 
     if (const NameItem<Enum> *item = findNameItem(begin, end, value)) {
         return item->name;
     }
-    COMMON_THROW(OutOfRangeException, "Unknown item: ",
-                 static_cast<long long>(static_cast<std::underlying_type_t<Enum>>(value)));
+    COMMON_THROW(OutOfRangeException,
+                 "Unknown item: ", static_cast<long long>(static_cast<std::underlying_type_t<Enum>>(value)));
 }
 
 // Value named exactly `name` in [begin, end); throws OutOfRangeException "Unknown string: <name>".

@@ -94,9 +94,9 @@ public:
         if (m_used >= m_points.size()) {
             COMMON_THROW(OutOfRangeException, "Too many time points");
         }
-        const long long stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now().time_since_epoch())
-                                    .count();
+        const long long stamp =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         m_points[m_used++] = TPWatchPoint{id, stamp};
         return stamp;
     }

@@ -18,8 +18,7 @@ public:
 
     // NM_UNKNOWN, empty strings, priority 4294967295.
     Alert() = default;
-    Alert(NotificationMethod method, std::string recipient, std::string text, std::string uuid,
-          std::uint32_t priority);
+    Alert(NotificationMethod method, std::string recipient, std::string text, std::string uuid, std::uint32_t priority);
 
     // Parses the text form. Throws TypeMarshallingException "unable to find mandatory item:
     // <key> in string describing Alert variable: <text>" for the first missing key of "nm",

@@ -21,10 +21,10 @@ struct FrameBase {
     bool valid = false; // complete, and every check passed
     bool corrupted = false;
     std::uint8_t startMarker = 0;
-    std::uint8_t control = 0;       // byte 1: 0 in a query, ignored on receipt
-    std::uint32_t length = 0;       // the whole frame
-    std::uint16_t version = 0;      // bytes 2 and 3: 1 in a query, ignored on receipt
-    std::uint32_t checksum = 0;     // as read from the frame
+    std::uint8_t control = 0;   // byte 1: 0 in a query, ignored on receipt
+    std::uint32_t length = 0;   // the whole frame
+    std::uint16_t version = 0;  // bytes 2 and 3: 1 in a query, ignored on receipt
+    std::uint32_t checksum = 0; // as read from the frame
     const std::uint8_t *data = nullptr;
 
     // Checks `size` bytes as exactly one frame. Never reads outside them.

@@ -13,12 +13,12 @@ namespace api::klvs {
 // query id and the service records, in any order; other keys are skipped. The service records
 // are only counted and checked here; they are read again when the answer is taken.
 struct InfoResponse {
-    Klv klv;                              // klv.valid: the record and every child checked out
+    Klv klv; // klv.valid: the record and every child checked out
     std::uint32_t serviceCount = 0;
-    KlvText id;                           // KEY_ID: the query id being answered
+    KlvText id; // KEY_ID: the query id being answered
     AppInfo appInfo;
     const std::uint8_t *firstService = nullptr;
-    std::size_t servicesSize = 0;         // from the first service record to the end of the value
+    std::size_t servicesSize = 0; // from the first service record to the end of the value
 
     InfoResponse() = default;
     // Parses the record at the start of `size` bytes; bytes after it are ignored. A record
