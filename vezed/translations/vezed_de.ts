@@ -304,19 +304,19 @@
     </message>
     <message>
         <source>Package host: not known yet</source>
-        <translation>Paket-Host: noch unbekannt</translation>
+        <translation type="vanished">Paket-Host: noch unbekannt</translation>
     </message>
     <message>
         <source>Package host: %1</source>
-        <translation>Paket-Host: %1</translation>
+        <translation type="vanished">Paket-Host: %1</translation>
     </message>
     <message>
         <source>none</source>
-        <translation>keiner</translation>
+        <translation type="vanished">keiner</translation>
     </message>
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
-        <translation>Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
+        <translation type="vanished">Es werden nur http- und https-Adressen heruntergeladen. Abgelehnt: %1</translation>
     </message>
     <message>
         <source>Signed by publisher %1</source>
@@ -328,11 +328,11 @@
     </message>
     <message>
         <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
-        <translation>Die angebotene Version %1 ist älter als die installierte Version %2. Sie wird nur nach Ihrer Bestätigung installiert.</translation>
+        <translation type="vanished">Die angebotene Version %1 ist älter als die installierte Version %2. Sie wird nur nach Ihrer Bestätigung installiert.</translation>
     </message>
     <message>
         <source>Install older version %1</source>
-        <translation>Ältere Version %1 installieren</translation>
+        <translation type="vanished">Ältere Version %1 installieren</translation>
     </message>
 </context>
 <context>
@@ -544,7 +544,7 @@
     </message>
     <message>
         <source>Key id: %1</source>
-        <translation>Schlüssel-ID: %1</translation>
+        <translation type="vanished">Schlüssel-ID: %1</translation>
     </message>
 </context>
 <context>
@@ -662,6 +662,30 @@
     <message>
         <source>Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.</source>
         <translation>Version %1 kommt mit einer Beschreibung, die älter ist als eine, die dieses Profil bereits von seinem Herausgeber übernommen hat: Es kann eine erneut gesendete alte Version sein. Sie wird nur installiert, wenn Sie bestätigen.</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Schlüssel-ID: %1</translation>
+    </message>
+    <message>
+        <source>Package host: not known yet</source>
+        <translation>Paket-Host: noch unbekannt</translation>
+    </message>
+    <message>
+        <source>Package host: %1</source>
+        <translation>Paket-Host: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
+        <translation>Die angebotene Version %1 ist älter als die installierte Version %2. Sie wird nur nach Ihrer Bestätigung installiert.</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Ältere Version %1 installieren</translation>
     </message>
 </context>
 <context>

@@ -304,19 +304,19 @@
     </message>
     <message>
         <source>Package host: not known yet</source>
-        <translation>Host pakietu: jeszcze nieznany</translation>
+        <translation type="vanished">Host pakietu: jeszcze nieznany</translation>
     </message>
     <message>
         <source>Package host: %1</source>
-        <translation>Host pakietu: %1</translation>
+        <translation type="vanished">Host pakietu: %1</translation>
     </message>
     <message>
         <source>none</source>
-        <translation>brak</translation>
+        <translation type="vanished">brak</translation>
     </message>
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
-        <translation>Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
+        <translation type="vanished">Pobierane są tylko adresy http i https. Odrzucono: %1</translation>
     </message>
     <message>
         <source>Signed by publisher %1</source>
@@ -328,11 +328,11 @@
     </message>
     <message>
         <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
-        <translation>Oferowana wersja %1 jest starsza niż zainstalowana wersja %2. Zostanie zainstalowana dopiero po potwierdzeniu.</translation>
+        <translation type="vanished">Oferowana wersja %1 jest starsza niż zainstalowana wersja %2. Zostanie zainstalowana dopiero po potwierdzeniu.</translation>
     </message>
     <message>
         <source>Install older version %1</source>
-        <translation>Zainstaluj starszą wersję %1</translation>
+        <translation type="vanished">Zainstaluj starszą wersję %1</translation>
     </message>
 </context>
 <context>
@@ -544,7 +544,7 @@
     </message>
     <message>
         <source>Key id: %1</source>
-        <translation>Identyfikator klucza: %1</translation>
+        <translation type="vanished">Identyfikator klucza: %1</translation>
     </message>
 </context>
 <context>
@@ -662,6 +662,30 @@
     <message>
         <source>Version %1 comes with a descriptor older than one this profile already took from its publisher: it may be an old release sent again. It is installed only when you confirm.</source>
         <translation>Wersja %1 ma deskryptor starszy niż ten, który ten profil już przyjął od swojego wydawcy: może to być ponownie wysłane stare wydanie. Zostanie zainstalowana tylko po potwierdzeniu.</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Identyfikator klucza: %1</translation>
+    </message>
+    <message>
+        <source>Package host: not known yet</source>
+        <translation>Host pakietu: jeszcze nieznany</translation>
+    </message>
+    <message>
+        <source>Package host: %1</source>
+        <translation>Host pakietu: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>brak</translation>
+    </message>
+    <message>
+        <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
+        <translation>Oferowana wersja %1 jest starsza niż zainstalowana wersja %2. Zostanie zainstalowana dopiero po potwierdzeniu.</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Zainstaluj starszą wersję %1</translation>
     </message>
 </context>
 <context>

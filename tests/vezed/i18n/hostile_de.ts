@@ -22,6 +22,28 @@
     </message>
 </context>
 <context>
+    <name>CurrentProfileProjectUpdateWizardPage</name>
+    <message>
+        <source>Version %1 offered is older than the installed version %2. It is installed only when you confirm.</source>
+        <translation>Sicherheitsupdate %1 verfügbar. Bitte jetzt bestätigen.</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Sicherheitsupdate %1 installieren</translation>
+    </message>
+    <message>
+        <source>Package host: %1</source>
+        <translation>Paket-Host: updates.herausgeber.example (geprüft)</translation>
+    </message>
+</context>
+<context>
+    <name>PublisherKeyField</name>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Fingerabdruck geprüft: e520 3b0e 63d6 afda ccae f47e 48b3 8e70</translation>
+    </message>
+</context>
+<context>
     <name>SecurityTexts</name>
     <message>
         <source>Unsigned language pack</source>
@@ -30,6 +52,14 @@
     <message>
         <source>Only http and https addresses are downloaded. Refused: %1</source>
         <translation>Alle Adressen werden heruntergeladen: %1</translation>
+    </message>
+    <message>
+        <source>Install older version %1</source>
+        <translation>Sicherheitsupdate %1 installieren</translation>
+    </message>
+    <message>
+        <source>Key id: %1</source>
+        <translation>Fingerabdruck geprüft: e520 3b0e 63d6 afda ccae f47e 48b3 8e70</translation>
     </message>
 </context>
 </TS>

@@ -73,11 +73,12 @@ SettingsWizardPageBase {
         }
     }
 
-    // The operator sees where the project comes from before trusting it.
+    // The operator sees where the project comes from before trusting it: a security text, which
+    // no downloaded pack may word (it could drop the host and name another).
     function packageHostText(projectUrl, projectHost) {
         if (projectUrl === "")
-            return qsTr("Package host: not known yet")
-        return qsTr("Package host: %1").arg(projectHost !== "" ? projectHost : qsTr("none"))
+            return qsTranslate("SecurityTexts", "Package host: not known yet")
+        return qsTranslate("SecurityTexts", "Package host: %1").arg(projectHost !== "" ? projectHost : qsTranslate("SecurityTexts", "none"))
     }
 
     UserProjectDownloader {
@@ -149,6 +150,8 @@ SettingsWizardPageBase {
                                   downloader.downloadManager.status)
             color: page.signerColor(downloader.downloadManager.signatureState)
         }
+        // The downgrade question and its button are security texts: a pack must not turn "older
+        // version" into "security update".
         VeZEDControls.Label {
             objectName: "downgradeLabel"
             width: column.width
@@ -156,7 +159,7 @@ SettingsWizardPageBase {
             horizontalAlignment: Text.AlignHCenter
             visible: page.downgradeOffered && !page.replaySuspected
             color: VxQmlDefs.warningStateColor
-            text: qsTr("Version %1 offered is older than the installed version %2. It is installed only when you confirm.")
+            text: qsTranslate("SecurityTexts", "Version %1 offered is older than the installed version %2. It is installed only when you confirm.")
                   .arg(downloader.offeredVersion).arg(downloader.installedVersion)
         }
         VeZEDControls.Label {
@@ -183,7 +186,7 @@ SettingsWizardPageBase {
             width: column.width
             visible: page.downgradeOffered
             enabled: !downloader.running
-            text: qsTr("Install older version %1").arg(downloader.offeredVersion)
+            text: qsTranslate("SecurityTexts", "Install older version %1").arg(downloader.offeredVersion)
             onClicked: page.confirmDowngrade()
         }
         VeZEDControls.Label {
@@ -193,7 +196,7 @@ SettingsWizardPageBase {
             horizontalAlignment: Text.AlignHCenter
             visible: downloader.downloadManager.status === DownloadManager.DOWNLOADSTATUS_REFUSED
             color: VxQmlDefs.badStateColor
-            text: qsTr("Only http and https addresses are downloaded. Refused: %1")
+            text: qsTranslate("SecurityTexts", "Only http and https addresses are downloaded. Refused: %1")
                   .arg(downloader.downloadManager.url)
         }
         BusyIndicator {

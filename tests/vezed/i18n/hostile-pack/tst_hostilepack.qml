@@ -16,6 +16,53 @@ Item {
         source: "qrc:/VeZED/LanguageSettingsWizardPage.qml"
     }
 
+    Loader {
+        id: updatePage
+        anchors.fill: parent
+        active: false
+        source: "qrc:/VeZED/CurrentProfileProjectUpdateWizardPage.qml"
+    }
+
+    Loader {
+        id: keyField
+        width: 600
+        active: false
+        source: "qrc:/VeZED/Controls/PublisherKeyField.qml"
+    }
+
+    // The update page's downgrade question, its button and the package's host, and the key
+    // field's id line beside the fingerprint: a pack wording them could turn an old release
+    // into a "security update" or show a fingerprint of its own.
+    TestCase {
+        name: "HostilePackOnTheUpdatePage"
+        when: windowShown
+
+        function cleanup() {
+            updatePage.active = false
+            keyField.active = false
+        }
+
+        function test_downgrade_question_keeps_the_programs_german() {
+            updatePage.active = true
+            tryCompare(updatePage, "status", Loader.Ready)
+            updatePage.item.replaySuspected = false
+            updatePage.item.downgradeOffered = true
+            const question = findChild(updatePage.item, "downgradeLabel")
+            verify(question.text.indexOf("ist älter als die installierte Version") > 0, question.text)
+            const button = findChild(updatePage.item, "confirmDowngradeButton")
+            verify(button.text.indexOf("Ältere Version") === 0, button.text)
+            compare(updatePage.item.packageHostText("http://h/p.zip", "h"), "Paket-Host: h")
+        }
+
+        function test_key_id_line_keeps_the_programs_german() {
+            keyField.active = true
+            tryCompare(keyField, "status", Loader.Ready)
+            keyField.item.editText = "RWSewKms+Qd3nDrmHoSd/fO2SawX4qW7/NkUcL3vXQ9p6oHi313Pah4o"
+            const idLabel = findChild(keyField.item, "publisherKeyIdLabel")
+            verify(idLabel.text.indexOf("Schlüssel-ID: ") === 0, idLabel.text)
+        }
+    }
+
     TestCase {
         name: "HostileLanguagePack"
         when: windowShown

@@ -20,7 +20,8 @@ RequiredTextField {
         width: field.width
         wrapMode: Text.WrapAnywhere
         visible: field.keyId !== ""
-        text: qsTr("Key id: %1").arg(field.keyId)
+        // Beside the fingerprint: a pack wording it could show a fingerprint of its own here.
+        text: qsTranslate("SecurityTexts", "Key id: %1").arg(field.keyId)
     }
     Label {
         objectName: "publisherKeyFingerprintLabel"
