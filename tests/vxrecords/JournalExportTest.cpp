@@ -1,0 +1,63 @@
+#include "JournalTestSupport.h"
+
+#include "TempDir.h"
+
+#include "vxrecords/JournalExport.h"
+#include "vxrecords/JournalWriter.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace vxrecords;
+using vezedtest::DAY_MS;
+using vezedtest::JOURNAL_T0;
+
+TEST(JournalExport, CsvRowsAreQuotedAndAFormulaStaysText)
+{
+    vezedtest::TempDir dir;
+    const std::filesystem::path folder = std::filesystem::path(dir.path().string()) / "journal";
+    JournalWriter writer(folder, {});
+    writer.open(JOURNAL_T0);
+    writer.append("write", "=cmd|' /C calc'!A0", {{"variable", "a\"b"}, {"value", "-5"}}, JOURNAL_T0);
+    writer.append("write", "-bad", {{"value", "@x"}}, JOURNAL_T0 + 1000);
+    std::ostringstream out;
+    EXPECT_EQ(exportJournal(folder, {}, JournalExportFormat::Csv, out), 2u);
+    EXPECT_EQ(out.str(),
+              "seq,time,kind,operator,data\r\n"
+              "1,2026-12-01T08:00:00.000Z,\"write\",\"'=cmd|' /C calc'!A0\",\"variable=a\"\"b; value=-5\"\r\n"
+              "2,2026-12-01T08:00:01.000Z,\"write\",\"'-bad\",\"value=@x\"\r\n");
+}
+
+TEST(JournalExport, JsonHoldsTheRecordsInTheRangeOnly)
+{
+    vezedtest::TempDir dir;
+    const std::filesystem::path folder = std::filesystem::path(dir.path().string()) / "journal";
+    vezedtest::writeDays(folder, 3, 4);
+    struct Case {
+        JournalExportRange range;
+        std::uint64_t count;
+        std::uint64_t firstSeq;
+    };
+    const Case cases[] = {
+        {{}, 12, 1},
+        {{JOURNAL_T0 + DAY_MS, std::nullopt}, 8, 5},
+        {{JOURNAL_T0 + DAY_MS + 1500, JOURNAL_T0 + DAY_MS + 3000}, 2, 7},
+        {{std::nullopt, JOURNAL_T0 - 1}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::ostringstream out;
+        EXPECT_EQ(exportJournal(folder, c.range, JournalExportFormat::Json, out), c.count);
+        const boost::json::array records = boost::json::parse(out.str()).as_array();
+        ASSERT_EQ(records.size(), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(records.front().at("seq").to_number<std::uint64_t>(), c.firstSeq);
+            EXPECT_EQ(records.front().at("data").at("outcome").as_string(), "sent");
+        }
+    }
+}
+
+} // namespace

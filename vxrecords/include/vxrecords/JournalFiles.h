@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxrecords {
+
+// The journal keeps one file a day (UTC), named "YYYY-MM-DD.log", so the names sort by day.
+std::string journalFileNameForDay(std::int64_t timeMs);
+
+bool isJournalFileName(std::string_view name);
+
+// The day a journal file name stands for, as days since 1970-01-01; -1 for another name.
+std::int64_t journalFileDay(std::string_view name);
+
+// The day `timeMs` falls on, as days since 1970-01-01 (UTC).
+std::int64_t journalDayOf(std::int64_t timeMs);
+
+// The journal's day files, oldest first. Anything else in the folder (other names, links,
+// folders) is not part of the journal and is passed over.
+std::vector<std::filesystem::path> listJournalFiles(const std::filesystem::path &folder);
+
+} // namespace vxrecords

@@ -1,0 +1,164 @@
+#include "vxrecords/JournalRecord.h"
+
+#include "vxrecords/JournalException.h"
+
+#include "common/utils/Crypto.h"
+
+#include <boost/json.hpp>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace vxrecords {
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr std::string_view CUT_MARK = "[cut]";
+
+std::string cutValue(const std::string &value)
+{
+    if (value.size() <= JOURNAL_MAX_VALUE) {
+        return value;
+    }
+    // Never in the middle of a UTF-8 sequence: the body must stay valid JSON text.
+    std::size_t end = JOURNAL_MAX_VALUE - CUT_MARK.size();
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return value.substr(0, end) + std::string(CUT_MARK);
+}
+
+bool isLowerHex(std::string_view text)
+{
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const json::string *stringAt(const json::object &object, std::string_view key)
+{
+    const json::value *value = object.if_contains(key);
+    return value ? value->if_string() : nullptr;
+}
+
+} // namespace
+
+std::string journalSha256Hex(std::string_view bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
+        throw JournalException("SHA-256 of a journal record failed");
+    }
+    return common::utils::cryptoBase16Encode(digest.data(), size);
+}
+
+std::string formatJournalTime(std::int64_t timeMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(timeMs >= 0 ? timeMs / 1000 : (timeMs - 999) / 1000);
+    const int millis = static_cast<int>(timeMs - static_cast<std::int64_t>(seconds) * 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    std::array<char, 40> text{};
+    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
+    return text.data();
+}
+
+std::string journalRecordBody(const JournalRecord &record)
+{
+    json::object data;
+    for (const JournalField &field : record.fields) {
+        data[field.name] = cutValue(field.value);
+    }
+    json::object body;
+    body["seq"] = record.seq;
+    body["time"] = formatJournalTime(record.timeMs);
+    body["ms"] = record.timeMs;
+    body["kind"] = record.kind;
+    body["operator"] = cutValue(record.operatorName);
+    body["data"] = std::move(data);
+    body["prev"] = record.previousHash;
+    return json::serialize(body);
+}
+
+std::string journalRecordLine(const JournalRecord &record, std::string &hash)
+{
+    std::string line = journalRecordBody(record);
+    hash = journalSha256Hex(line);
+    line += '\t';
+    line += hash;
+    line += '\n';
+    return line;
+}
+
+std::variant<ParsedJournalLine, std::string> parseJournalLine(std::string_view line)
+{
+    if (line.size() > JOURNAL_MAX_LINE) {
+        return std::string("longer than a record can be");
+    }
+    const std::string_view::size_type tab = line.rfind('\t');
+    if (tab == std::string_view::npos) {
+        return std::string("not a whole record (no hash)");
+    }
+    const std::string_view body = line.substr(0, tab);
+    const std::string_view hash = line.substr(tab + 1);
+    if (hash.size() != 64 || !isLowerHex(hash)) {
+        return std::string("not a whole record (malformed hash)");
+    }
+    if (journalSha256Hex(body) != hash) {
+        return std::string("its hash does not match its content");
+    }
+    boost::system::error_code error;
+    const json::value parsed = json::parse(body, error);
+    const json::object *object = error ? nullptr : parsed.if_object();
+    if (!object) {
+        return std::string("its content is not a record");
+    }
+    ParsedJournalLine result;
+    result.hash = std::string(hash);
+    JournalRecord &record = result.record;
+    const json::value *seq = object->if_contains("seq");
+    const json::value *ms = object->if_contains("ms");
+    const json::string *kind = stringAt(*object, "kind");
+    const json::string *operatorName = stringAt(*object, "operator");
+    const json::string *previous = stringAt(*object, "prev");
+    const json::value *data = object->if_contains("data");
+    // The parser keeps a number that fits as a signed one.
+    const bool seqIsCount = seq && (seq->is_uint64() || (seq->is_int64() && seq->as_int64() >= 0));
+    if (!seqIsCount || !ms || !ms->is_int64() || !kind || !operatorName || !previous || !data || !data->is_object()) {
+        return std::string("its content lacks a part of a record");
+    }
+    record.seq = seq->is_uint64() ? seq->as_uint64() : static_cast<std::uint64_t>(seq->as_int64());
+    record.timeMs = ms->as_int64();
+    record.kind = std::string(*kind);
+    record.operatorName = std::string(*operatorName);
+    record.previousHash = std::string(*previous);
+    for (const auto &entry : data->as_object()) {
+        const json::string *value = entry.value().if_string();
+        if (!value) {
+            return std::string("its content lacks a part of a record");
+        }
+        record.fields.push_back({std::string(entry.key()), std::string(*value)});
+    }
+    return result;
+}
+
+std::string journalFieldValue(const JournalRecord &record, std::string_view name)
+{
+    for (const JournalField &field : record.fields) {
+        if (field.name == name) {
+            return field.value;
+        }
+    }
+    return {};
+}
+
+} // namespace vxrecords

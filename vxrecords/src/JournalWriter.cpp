@@ -1,0 +1,233 @@
+#include "vxrecords/JournalWriter.h"
+
+#include "JournalFileReader.h"
+
+#include "vxrecords/JournalException.h"
+#include "vxrecords/JournalFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace vxrecords {
+
+namespace {
+
+std::string errorText(const std::string &what, const std::filesystem::path &path, int error)
+{
+    return what + " " + path.string() + ": " + std::strerror(error);
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+JournalWriter::JournalWriter(std::filesystem::path folder, JournalLimits limits)
+    : m_folder(std::move(folder)), m_limits(limits)
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    closeFile();
+}
+
+JournalOpening JournalWriter::open(std::int64_t nowMs)
+{
+    closeFile();
+    if (::mkdir(m_folder.c_str(), 0770) != 0 && errno != EEXIST) {
+        throw JournalException(errorText("cannot make the journal folder", m_folder, errno));
+    }
+    JournalOpening opening;
+    const std::vector<std::filesystem::path> files = listJournalFiles(m_folder);
+    if (files.empty()) {
+        openDayFile(journalDayOf(nowMs));
+        return opening;
+    }
+
+    // The newest file tells where the chain ends; an older one is read only when the newest
+    // holds no whole record.
+    JournalChain newest;
+    const JournalFileEnd end = readJournalFile(files.back(), newest);
+    std::optional<ParsedJournalLine> last = newest.last();
+    for (auto file = files.rbegin() + 1; !last && file != files.rend(); ++file) {
+        JournalChain older;
+        readJournalFile(*file, older);
+        last = older.last();
+    }
+    if (last) {
+        m_lastHash = last->hash;
+        m_lastSeq = last->record.seq;
+    }
+
+    // A torn record is ended where it stands, in its own file, whatever the day is now.
+    const std::string name = files.back().filename().string();
+    m_day = journalFileDay(name);
+    m_fd = ::open(files.back().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0) {
+        throw JournalException(errorText("cannot write", files.back(), errno));
+    }
+    for (const JournalProblem &problem : newest.problems()) {
+        if (end.tornBytes > 0 && problem.line == end.lines) {
+            opening.tornTail = problem;
+            opening.tornTail->what = "a record cut short (" + std::to_string(end.tornBytes) + " bytes)";
+        } else if (!opening.broken && !newest.acknowledged(problem)) {
+            opening.broken = problem;
+        }
+    }
+    if (opening.tornTail) {
+        if (!writeAll(m_fd, "\n")) {
+            throw JournalException(errorText("cannot end the torn record in", files.back(), errno));
+        }
+        JournalRecord record;
+        record.timeMs = nowMs;
+        record.kind = std::string(JOURNAL_KIND_TORN_TAIL);
+        record.fields = {{"file", name},
+                         {"line", std::to_string(opening.tornTail->line)},
+                         {"bytes", std::to_string(end.tornBytes)},
+                         {"sha256", newest.tornDigest()}};
+        writeRecord(std::move(record));
+    }
+    if (opening.broken) {
+        JournalRecord record;
+        record.timeMs = nowMs;
+        record.kind = std::string(JOURNAL_KIND_RESUMED);
+        record.fields = {{"file", opening.broken->file},
+                         {"line", std::to_string(opening.broken->line)},
+                         {"problem", opening.broken->what}};
+        writeRecord(std::move(record));
+    }
+    applyRetention();
+    return opening;
+}
+
+std::uint64_t JournalWriter::append(std::string_view kind, std::string_view operatorName,
+                                    std::vector<JournalField> fields, std::int64_t nowMs)
+{
+    if (m_fd < 0) {
+        throw JournalException("the journal at " + m_folder.string() + " is not open");
+    }
+    // A clock set back keeps writing today's file: the files stay in the order they were written.
+    const std::int64_t day = journalDayOf(nowMs);
+    if (day > m_day) {
+        openDayFile(day);
+        applyRetention();
+    }
+    JournalRecord record;
+    record.timeMs = nowMs;
+    record.kind = std::string(kind);
+    record.operatorName = std::string(operatorName);
+    record.fields = std::move(fields);
+    return writeRecord(std::move(record));
+}
+
+std::uint64_t JournalWriter::writeRecord(JournalRecord record)
+{
+    record.seq = m_lastSeq + 1;
+    record.previousHash = m_lastHash;
+    std::string hash;
+    const std::string line = journalRecordLine(record, hash);
+    if (line.size() > JOURNAL_MAX_LINE) {
+        throw JournalException("a journal record of " + std::to_string(line.size()) + " bytes is too long");
+    }
+    const off_t before = ::lseek(m_fd, 0, SEEK_END);
+    if (before < 0 || !writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
+        const int error = errno;
+        // Nothing half written stays behind to break the chain; if even that fails, the next
+        // start finds a torn record and says so.
+        if (before >= 0 && ::ftruncate(m_fd, before) == 0) {
+            ::fdatasync(m_fd);
+        }
+        throw JournalException(errorText("cannot write a record to the journal in", m_folder, error));
+    }
+    m_lastHash = std::move(hash);
+    m_lastSeq = record.seq;
+    m_totalBytes += line.size();
+    if (m_totalBytes > m_limits.maxBytes && !m_onlyTodayLeft) {
+        applyRetention();
+    }
+    return record.seq;
+}
+
+void JournalWriter::openDayFile(std::int64_t day)
+{
+    closeFile();
+    const std::filesystem::path path = m_folder / journalFileNameForDay(day * 86'400'000);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
+    if (m_fd < 0) {
+        throw JournalException(errorText("cannot write", path, errno));
+    }
+    m_day = day;
+    m_onlyTodayLeft = false;
+    // The new name must outlive a crash as the records in it do.
+    syncFolder();
+}
+
+void JournalWriter::closeFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void JournalWriter::applyRetention()
+{
+    std::vector<std::filesystem::path> files = listJournalFiles(m_folder);
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    for (const std::filesystem::path &file : files) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        sizes.push_back(error ? 0 : size);
+        total += sizes.back();
+    }
+    bool removed = false;
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        const std::int64_t day = journalFileDay(files[i].filename().string());
+        const bool tooOld = m_limits.retentionDays > 0 && day <= m_day - m_limits.retentionDays;
+        const bool tooLarge = total > m_limits.maxBytes;
+        if (day >= m_day || (!tooOld && !tooLarge)) {
+            break;
+        }
+        std::error_code error;
+        if (std::filesystem::remove(files[i], error)) {
+            total -= sizes[i];
+            removed = true;
+        }
+    }
+    m_totalBytes = total;
+    // Today's file is never removed: until the next day there is nothing more to look for.
+    m_onlyTodayLeft = listJournalFiles(m_folder).size() <= 1;
+    if (removed) {
+        syncFolder();
+    }
+}
+
+void JournalWriter::syncFolder()
+{
+    const int fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace vxrecords
