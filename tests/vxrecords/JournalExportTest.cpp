@@ -61,3 +61,30 @@ TEST(JournalExport, JsonHoldsTheRecordsInTheRangeOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JournalTime, Rfc3339TimesAndDatesAndNothingElse)
+{
+    using vxrecords::parseJournalTime;
+    const std::pair<const char *, std::optional<std::int64_t>> cases[] = {
+        {"2026-12-01", JOURNAL_T0 - 8 * 3'600'000},
+        {"2026-12-01T08:00Z", JOURNAL_T0},
+        {"2026-12-01T08:00", std::nullopt},
+        {"2026-12-01 08:00:00Z", JOURNAL_T0},
+        {"2026-12-01T08:00:00.5Z", JOURNAL_T0 + 500},
+        {"2026-12-01T09:30:00+01:30", JOURNAL_T0},
+        {"2026-12-01T06:00:00.000-02:00", JOURNAL_T0},
+        {"2026-02-30", std::nullopt},
+        {"2026-12-01T24:00", std::nullopt},
+        {"2026-12-01T08:00:00+1", std::nullopt},
+        {"2026-12-01T08:00:00Zjunk", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(parseJournalTime(text), expected) << text;
+    }
+}
+
+} // namespace

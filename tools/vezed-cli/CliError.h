@@ -18,6 +18,8 @@ enum class ExitCode : int {
     SIGNATURE_REFUSED = 4,
     // The server answered, but left out some of the names asked for.
     INCOMPLETE = 5,
+    // The journal has a broken link.
+    JOURNAL_BROKEN = 6,
 };
 
 // A failure that ends the program with one line of text and its exit code.

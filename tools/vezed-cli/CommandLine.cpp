@@ -64,7 +64,8 @@ const char *const EXIT_STATUS = "Exit status:\n"
                                 "     without '=', a value the protocol cannot carry, a non-http address\n"
                                 "  3  the server refused the login or the user's access to the operation\n"
                                 "  4  the signature check refused the file\n"
-                                "  5  the server answered, but left out some of the names asked for\n";
+                                "  5  the server answered, but left out some of the names asked for\n"
+                                "  6  the journal has a broken link\n";
 
 const char *const PASSWORD_HELP =
     "Login (describe, get, set, watch): with --user NAME the password comes from the environment variable "

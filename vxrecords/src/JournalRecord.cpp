@@ -1,6 +1,7 @@
 #include "vxrecords/JournalRecord.h"
 
 #include "vxrecords/JournalException.h"
+#include "vxrecords/JournalFiles.h"
 
 #include "common/utils/Crypto.h"
 
@@ -70,6 +71,103 @@ std::string formatJournalTime(std::int64_t timeMs)
     std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
     return text.data();
+}
+
+std::optional<std::int64_t> parseJournalTime(std::string_view text)
+{
+    std::size_t at = 0;
+    // `count` digits at the cursor, or nothing.
+    const auto digits = [&](std::size_t count) -> std::optional<int> {
+        if (at + count > text.size()) {
+            return std::nullopt;
+        }
+        int value = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = text[at + i];
+            if (c < '0' || c > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (c - '0');
+        }
+        at += count;
+        return value;
+    };
+    const auto literal = [&](char c) {
+        if (at < text.size() && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    const std::optional<int> year = digits(4);
+    if (!year || !literal('-')) {
+        return std::nullopt;
+    }
+    const std::optional<int> month = digits(2);
+    if (!month || !literal('-')) {
+        return std::nullopt;
+    }
+    const std::optional<int> day = digits(2);
+    if (!day) {
+        return std::nullopt;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", *year, *month, *day);
+    const std::int64_t dayNumber = journalFileDay(name);
+    if (dayNumber < 0) {
+        return std::nullopt;
+    }
+    std::int64_t ms = dayNumber * 86'400'000;
+    if (at == text.size()) {
+        return ms;
+    }
+    if (!literal('T') && !literal('t') && !literal(' ')) {
+        return std::nullopt;
+    }
+    const std::optional<int> hour = digits(2);
+    const std::optional<int> minute = hour && literal(':') ? digits(2) : std::nullopt;
+    if (!minute || *hour > 23 || *minute > 59) {
+        return std::nullopt;
+    }
+    int second = 0;
+    int millis = 0;
+    if (literal(':')) {
+        const std::optional<int> s = digits(2);
+        if (!s || *s > 60) {
+            return std::nullopt;
+        }
+        second = *s;
+        if (literal('.')) {
+            // Milliseconds count; further digits are read and dropped.
+            std::size_t fraction = 0;
+            for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++fraction) {
+                if (fraction < 3) {
+                    millis = millis * 10 + (text[at] - '0');
+                }
+            }
+            if (fraction == 0) {
+                return std::nullopt;
+            }
+            for (; fraction < 3; ++fraction) {
+                millis *= 10;
+            }
+        }
+    }
+    ms += ((*hour * 60 + *minute) * 60 + second) * 1000LL + millis;
+    if (literal('Z') || literal('z')) {
+        return at == text.size() ? std::optional<std::int64_t>(ms) : std::nullopt;
+    }
+    const bool ahead = literal('+');
+    if (!ahead && !literal('-')) {
+        return std::nullopt;
+    }
+    const std::optional<int> offsetHours = digits(2);
+    const std::optional<int> offsetMinutes = offsetHours && literal(':') ? digits(2) : std::nullopt;
+    if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59 || at != text.size()) {
+        return std::nullopt;
+    }
+    const std::int64_t offsetMs = (*offsetHours * 60 + *offsetMinutes) * 60'000LL;
+    return ahead ? ms - offsetMs : ms + offsetMs;
 }
 
 std::string journalRecordBody(const JournalRecord &record)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,6 +41,11 @@ std::string journalSha256Hex(std::string_view bytes);
 
 // "2026-12-14T13:50:12.345Z" (UTC).
 std::string formatJournalTime(std::int64_t timeMs);
+
+// "2026-12-14" (its midnight UTC), or a time with its offset: "2026-12-14T13:50Z",
+// "2026-12-14T13:50:12.345Z", "2026-12-14 14:50+01:00" (RFC 3339, seconds optional), as
+// milliseconds since 1970. A time without an offset is refused rather than guessed.
+std::optional<std::int64_t> parseJournalTime(std::string_view text);
 
 // The record's body, keys in a fixed order; values over JOURNAL_MAX_VALUE are cut.
 std::string journalRecordBody(const JournalRecord &record);
