@@ -127,6 +127,11 @@ int removeUnfinishedSaves(const QString &path)
 
 bool writeQmlSettingsFile(const QString &path, const QString &document)
 {
+    return writeDocumentFile(path, document.toUtf8(), SETTINGS_FILE_MODE);
+}
+
+bool writeDocumentFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + UNFINISHED_SAVE_INFIX + "XXXXXX";
     // mkstemp makes the file for the owner alone; the wanted mode is set before any byte of
@@ -140,12 +145,12 @@ bool writeQmlSettingsFile(const QString &path, const QString &document)
         ::close(fd);
         ::unlink(temporary.constData());
     };
-    if (::fchmod(fd, SETTINGS_FILE_MODE) != 0) {
+    if (::fchmod(fd, mode) != 0) {
         common::Log(common::LogLevel::Warning) << "set file " << path.toStdString() << " permissions failed";
         discard();
         return false;
     }
-    if (!writeAll(fd, document.toUtf8()) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         common::Log(common::LogLevel::Warning) << "can not write config file: " << path.toStdString();
         discard();
         return false;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,10 @@ QString toQmlStringLiteral(const QString &value);
 // the Warning records "set file <path> permissions failed" or "can not write config file:
 // <path>" and false, with no temporary file left behind.
 bool writeQmlSettingsFile(const QString &path, const QString &document);
+
+// The same for any document's bytes, with the mode its file gets (0600 for one only the
+// panel's user may read).
+bool writeDocumentFile(const QString &path, const QByteArray &bytes, mode_t mode);
 
 // What the temporary file of a save carries between the document's name and mkstemp's six
 // characters.
