@@ -3,6 +3,7 @@
 #include "DescribeCommand.h"
 #include "DiscoverCommand.h"
 #include "GetCommand.h"
+#include "HistoryCommand.h"
 #include "JournalCommand.h"
 #include "KeyFingerprintCommand.h"
 #include "ProfileLoginReader.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     commands.push_back(std::make_unique<vezedcli::VerifyCommand>());
     commands.push_back(std::make_unique<vezedcli::KeyFingerprintCommand>());
     commands.push_back(std::make_unique<vezedcli::JournalCommand>());
+    commands.push_back(std::make_unique<vezedcli::HistoryCommand>());
     vezedcli::ProfileLoginReader profiles;
     const vezedcli::CommandLine commandLine(
         std::move(commands), [&profiles](const std::string &directory) { return profiles.read(directory); });
