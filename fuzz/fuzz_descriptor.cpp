@@ -1,9 +1,9 @@
 // Project descriptors come from whatever web server a profile or a discovered service names.
 // Whatever the bytes, reading one either yields projects or fails with the descriptor's own
 // exceptions, and the version order stays irreflexive and asymmetric for any pair of texts.
-#include "vezed/projects/ProjectDescriptor.h"
-#include "vezed/projects/ProjectVersionOrder.h"
-#include "vezed/support/Exceptions.h"
+#include "vxproject/DescriptorException.h"
+#include "vxproject/ProjectDescriptor.h"
+#include "vxproject/ProjectVersionOrder.h"
 
 #include <boost/property_tree/exceptions.hpp>
 
@@ -24,9 +24,9 @@ void require(bool condition)
 void checkVersionOrder(const std::vector<std::string> &versions)
 {
     for (const auto &a : versions) {
-        require(!vezed::isVersionBefore(a, a));
+        require(!vxproject::isVersionBefore(a, a));
         for (const auto &b : versions) {
-            require(!(vezed::isVersionBefore(a, b) && vezed::isVersionBefore(b, a)));
+            require(!(vxproject::isVersionBefore(a, b) && vxproject::isVersionBefore(b, a)));
         }
     }
 }
@@ -35,7 +35,7 @@ void checkVersionOrder(const std::vector<std::string> &versions)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    namespace descriptor = vezed::projectdescriptor;
+    namespace descriptor = vxproject::descriptor;
     const std::string xml(reinterpret_cast<const char *>(data), size);
     const std::string source = "fuzz";
     try {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
         }
         checkVersionOrder(versions);
-    } catch (const vezed::UserProjectConfigLoaderException &e) {
+    } catch (const vxproject::DescriptorException &e) {
         require(std::string(e.what()).find("]: fuzz - ") != std::string::npos);
     }
     return 0;

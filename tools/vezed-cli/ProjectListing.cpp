@@ -3,7 +3,7 @@
 #include "CliError.h"
 #include "TerminalText.h"
 
-#include "vezed/projects/ProjectVersionOrder.h"
+#include "vxproject/ProjectVersionOrder.h"
 
 #include <exception>
 #include <map>
@@ -12,12 +12,12 @@ namespace vezedcli {
 
 ProjectListing::ProjectListing(const std::string &xml, const std::string &source, const std::string &language)
 {
-    std::vector<vezed::ProjectDescriptorEntry> read;
+    std::vector<vxproject::ProjectDescriptorEntry> read;
     try {
-        const boost::property_tree::ptree document = vezed::projectdescriptor::parseText(xml, source);
-        for (const auto &child : vezed::projectdescriptor::getProjects(document, source)) {
-            if (vezed::projectdescriptor::isProjectElement(child)) {
-                read.push_back(vezed::projectdescriptor::readProject(child.second, language));
+        const boost::property_tree::ptree document = vxproject::descriptor::parseText(xml, source);
+        for (const auto &child : vxproject::descriptor::getProjects(document, source)) {
+            if (vxproject::descriptor::isProjectElement(child)) {
+                read.push_back(vxproject::descriptor::readProject(child.second, language));
             }
         }
     } catch (const std::exception &e) {
@@ -40,7 +40,7 @@ ProjectListing::ProjectListing(const std::string &xml, const std::string &source
         // One pass keeping the last maximum, as the panel chooses.
         std::size_t newest = versions.front();
         for (const std::size_t i : versions) {
-            if (!vezed::isVersionBefore(read[i].version, read[newest].version)) {
+            if (!vxproject::isVersionBefore(read[i].version, read[newest].version)) {
                 newest = i;
             }
         }

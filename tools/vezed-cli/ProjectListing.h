@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vezed/projects/ProjectDescriptor.h"
+#include "vxproject/ProjectDescriptor.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ namespace vezedcli {
 class ProjectListing {
 public:
     struct Entry {
-        vezed::ProjectDescriptorEntry project;
+        vxproject::ProjectDescriptorEntry project;
         // The version the panel installs for this name.
         bool newest = false;
     };

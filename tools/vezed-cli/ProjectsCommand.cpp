@@ -75,7 +75,7 @@ ExitCode ProjectsCommand::run(const po::variables_map &options, const std::vecto
     if (context.json) {
         boost::json::array projects;
         for (const ProjectListing::Entry &entry : listing.entries()) {
-            const vezed::ProjectDescriptorEntry &p = entry.project;
+            const vxproject::ProjectDescriptorEntry &p = entry.project;
             projects.push_back(boost::json::object{{"name", jsonText(p.name)},
                                                    {"version", jsonText(p.version)},
                                                    {"newest", entry.newest},
@@ -93,7 +93,7 @@ ExitCode ProjectsCommand::run(const po::variables_map &options, const std::vecto
     } else {
         TextTable table({"NAME", "VERSION", "NEWEST", "AUTHOR", "CREATED", "PACKAGE", "COMMENT"});
         for (const ProjectListing::Entry &entry : listing.entries()) {
-            const vezed::ProjectDescriptorEntry &p = entry.project;
+            const vxproject::ProjectDescriptorEntry &p = entry.project;
             table.addRow({p.name, p.version, entry.newest ? "yes" : "", p.author, p.creationDT, p.packageUrl,
                           oneLine(p.comment)});
         }

@@ -195,6 +195,7 @@ Variant getVariantFromString(Type type, const OptionalStringValue &text)
 std::string getVariantAsString(Type type, const Variant &value)
 {
     if (!isValidValueType(type)) {
+        // Kept as written: docs/kept-texts.md.
         VXBASE_THROW(TypeNotSupportedException,
                      "vxbase::Variant to string conversion problem. not supported type type: ", static_cast<int>(type));
     }
@@ -253,6 +254,7 @@ std::int64_t getVariantAsDigit(const Variant &value)
     default:
         break;
     }
+    // Kept as written: docs/kept-texts.md.
     VXBASE_THROW(TypeNotSupportedException,
                  std::string("vxbase::Variant to digit conversion problem. not supported type type: ")
                      .append(getVariantTypeName(value)));

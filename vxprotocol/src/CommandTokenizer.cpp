@@ -49,6 +49,7 @@ bool CommandTokenizer::nextHead(std::string_view &name, std::size_t &listBegin)
         return true;
     }
     if (c != EXPRESSION_LIST_BEGIN) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(VxMessageCorruptedException, "not found '(' follow command name");
     }
     name = m_text.substr(start, at - start);

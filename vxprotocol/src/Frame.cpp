@@ -172,6 +172,7 @@ Frame::Receiver::Receiver(Frame &frame) : m_frame(frame)
 std::uint8_t *Frame::Receiver::allocateChunk(std::size_t n)
 {
     if (m_outstanding) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(VxFrameReceiverException, "not commited chunk");
     }
     std::vector<std::uint8_t> &bytes = m_frame.m_bytes;

@@ -17,6 +17,7 @@ std::string getNetworkAddress(const std::string &address, const std::string &mas
     const int addressFamily = getAddressFamily(address);
     const int maskFamily = getAddressFamily(mask);
     if (addressFamily != maskFamily) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(SocketInfoException, "passed addresses belongs to different families. ", address, ": ",
                      addressFamily, ", ", mask, ": ", maskFamily);
     }

@@ -60,6 +60,7 @@ TcpClient::TcpClient(const std::string &host, const std::string &port, int timeo
 
     m_socket = ::socket(chosen->ai_family, chosen->ai_socktype | SOCK_CLOEXEC, chosen->ai_protocol);
     if (m_socket == -1) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(ConnectionException, "socekt open error");
     }
     if (!initSocket()) {

@@ -107,6 +107,7 @@ void FileDownloader::download()
     const CurlLibrary &library = CurlLibrary::use();
     const std::shared_ptr<CURL> curl(library.easyInit(), library.easyCleanup);
     if (!curl) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(FileDownloadException, "can initialize curl context");
     }
     CURL *const handle = curl.get();

@@ -388,6 +388,7 @@ int ZipUnpacker::extractCurrentFile(const fs::path &target, bool overwrite)
                      "unable to get file info from compressed archive. returned error: ", infoResult);
     }
     if (info.size_filename >= NAME_BUFFER_SIZE) {
+        // Kept as written: docs/kept-texts.md.
         COMMON_THROW(ZipUnpackerException, "too long path of commpressed file in archive");
     }
     const std::string rawName(nameBuffer, strnlen(nameBuffer, sizeof(nameBuffer)));

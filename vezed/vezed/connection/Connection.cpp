@@ -341,6 +341,7 @@ bool Connection::serverUnheard() const
     const Clock::time_point since =
         std::max({m_exchange.lastAnswer().value_or(m_started), m_started, m_lastMove.value_or(m_started)});
     const long long sinceSuccess = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+    // Kept as written: docs/kept-texts.md.
     Log(LogLevel::Trace) << "milliseconds since last communiacation success: " << sinceSuccess << ", expected "
                          << static_cast<long long>(m_noSuccessLimit.count());
     return sinceSuccess >= m_noSuccessLimit.count();

@@ -186,6 +186,7 @@ void ServerLocator::runDiscovery(const std::function<bool(DiscoveryInfo &&)> &ca
     common::helpers::TPWatch<1> watch("doDiscovery", LogLevel::DebugHi, 0);
     vxprotocol::v2::DiscoveryClient client(m_discoveryQueryPort, m_discoveryResponsePort,
                                            static_cast<unsigned long long>(m_discoveryTimeout), DISCOVERY_FLAGS);
+    // Kept as written: docs/kept-texts.md.
     Log(LogLevel::Debug) << "Connection::doDiscovery() start disocvery";
     client.doDiscovery([&callback](DiscoveryInfo &&info) {
         if (Log::getThreshold() <= LogLevel::Debug) {
@@ -195,6 +196,7 @@ void ServerLocator::runDiscovery(const std::function<bool(DiscoveryInfo &&)> &ca
         }
         return callback(std::move(info));
     });
+    // Kept as written: docs/kept-texts.md.
     Log(LogLevel::Debug) << "Connection::doDiscovery() disocvery finished";
 }
 

@@ -98,6 +98,7 @@ AppInfosPtr AppScanner::discover(const ScanSettings::Values &values, Dropped &dr
     vxprotocol::v2::DiscoveryClient discovery(
         values.profile.discoveryQueryPort.toStdString(), values.profile.discoveryResponsePort.toStdString(),
         static_cast<unsigned long long>(std::max(values.profile.discoveryTimeoutMs, 0)), DISCOVERY_FLAGS);
+    // Kept as written: docs/kept-texts.md.
     Log(LogLevel::DebugLo) << "AppManager::thread() start disocvery";
     discovery.doDiscovery([&](vxprotocol::v2::DiscoveryInfo &&info) {
         Log(LogLevel::DebugLo) << "AppManager::thread() discovered: " << info.ip << " " << info.name << " " << info.type
@@ -113,6 +114,7 @@ AppInfosPtr AppScanner::discover(const ScanSettings::Values &values, Dropped &dr
         appInfos->append(QSharedPointer<AppInfo>::create(info));
         return !m_run->stopped();
     });
+    // Kept as written: docs/kept-texts.md.
     Log(LogLevel::DebugLo) << "AppManager::thread() disocvery finished";
     return appInfos;
 }

@@ -28,7 +28,8 @@ const ConnectionSettings &connectionDefaults();
 // properties, the file, reset(), copies, the list's roles, the connection's and the scan's
 // settings and the manual settings page all come from these rows (see VEZED_SETTING_PROPERTY
 // for the columns; the last one here is the ConnectionSettings member the setting fills, or
-// nullptr). The name is no row: it is the profile's directory.
+// nullptr). The name is no row: it is the profile's directory. The names are kept:
+// docs/kept-texts.md.
 #define VEZED_PROFILE_FIELDS(X) \
     X(QString, vxServerHostName, VxServerHostName, vxServerHostNameChanged, connectionDefaults().hostName, SettingKind::Text, Saving::Always, ResetToDefault | Copied | Listed, QT_TRANSLATE_NOOP("CurrentProfileManualConfigWizardPage", "Host Name"), VEZED_PROFILE_COMMUNICATION_GROUP, 4, "hostNameField", &ConnectionSettings::hostName) \
     X(QString, vxServerPortNumber, VxServerPortNumber, vxServerPortNumberChanged, connectionDefaults().portNumber, SettingKind::Port, Saving::Always, ResetToDefault | Copied | Listed, QT_TRANSLATE_NOOP("CurrentProfileManualConfigWizardPage", "TCP Port"), VEZED_PROFILE_COMMUNICATION_GROUP, 5, "tcpPortField", &ConnectionSettings::portNumber) \

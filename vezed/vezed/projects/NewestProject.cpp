@@ -1,8 +1,7 @@
 #include "vezed/projects/NewestProject.h"
 
-#include "vezed/projects/ProjectVersionOrder.h"
-
 #include "common/Log.h"
+#include "vxproject/ProjectVersionOrder.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -22,7 +21,7 @@ QSharedPointer<UserProjectInfo> selectTheNewestProject(UserProjectConfigLoader &
             continue;
         }
         std::string version = info->getVersion().toStdString();
-        if (newest.isNull() || !isVersionBefore(version, newestVersion)) {
+        if (newest.isNull() || !vxproject::isVersionBefore(version, newestVersion)) {
             newest = info;
             newestVersion = std::move(version);
         }
@@ -44,6 +43,7 @@ QSharedPointer<UserProjectInfo> selectTheNewestProject(const std::string &langua
     try {
         UserProjectConfigLoader loader(language);
         if (common::Log::getThreshold() <= common::LogLevel::Trace) {
+            // Kept as written: docs/kept-texts.md.
             common::Log(common::LogLevel::Trace) << "!!!" << content.toStdString();
         }
         // Invalid UTF-8 from the server becomes replacement characters before parsing.

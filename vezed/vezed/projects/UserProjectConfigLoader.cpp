@@ -1,6 +1,6 @@
 #include "vezed/projects/UserProjectConfigLoader.h"
 
-#include "vezed/projects/ProjectDescriptor.h"
+#include "vxproject/ProjectDescriptor.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -10,7 +10,7 @@ namespace vezed {
 
 namespace {
 
-QSharedPointer<UserProjectInfo> makeRecord(ProjectDescriptorEntry &&entry, const QString &descFileUrl)
+QSharedPointer<UserProjectInfo> makeRecord(vxproject::ProjectDescriptorEntry &&entry, const QString &descFileUrl)
 {
     auto record = QSharedPointer<UserProjectInfo>::create(
         QString::fromStdString(entry.name), QString::fromStdString(entry.packageUrl),
@@ -26,26 +26,26 @@ UserProjectConfigLoader::UserProjectConfigLoader(std::string language) : m_langu
 
 void UserProjectConfigLoader::push(const boost::property_tree::ptree &document, const std::string &source)
 {
-    const boost::property_tree::ptree &projects = projectdescriptor::getProjects(document, source);
+    const boost::property_tree::ptree &projects = vxproject::descriptor::getProjects(document, source);
     const QString descFileUrl = QString::fromStdString(source);
 
     std::lock_guard lock(m_mutex);
     m_infos.reserve(m_infos.size() + static_cast<qsizetype>(projects.size()));
     for (const auto &child : projects) {
-        if (projectdescriptor::isProjectElement(child)) {
-            m_infos.append(makeRecord(projectdescriptor::readProject(child.second, m_language), descFileUrl));
+        if (vxproject::descriptor::isProjectElement(child)) {
+            m_infos.append(makeRecord(vxproject::descriptor::readProject(child.second, m_language), descFileUrl));
         }
     }
 }
 
 void UserProjectConfigLoader::push(const std::string &xml, const std::string &source)
 {
-    push(projectdescriptor::parseText(xml, source), source);
+    push(vxproject::descriptor::parseText(xml, source), source);
 }
 
 void UserProjectConfigLoader::push(const boost::filesystem::path &file, const std::string &source)
 {
-    push(projectdescriptor::parseFile(file.string(), source), source);
+    push(vxproject::descriptor::parseFile(file.string(), source), source);
 }
 
 UserProjectConfigLoader::Infos UserProjectConfigLoader::takeInfos()

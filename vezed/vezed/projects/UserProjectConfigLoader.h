@@ -28,7 +28,7 @@ public:
     UserProjectConfigLoader(const UserProjectConfigLoader &) = delete;
     UserProjectConfigLoader &operator=(const UserProjectConfigLoader &) = delete;
 
-    // Throw UserProjectConfigLoaderException for an unreadable or invalid descriptor (nothing
+    // Throw vxproject::DescriptorException for an unreadable or invalid descriptor (nothing
     // is added), and boost::property_tree::ptree_bad_path for a project element that lacks an
     // attribute (the records of the elements before it stay).
     void push(const boost::property_tree::ptree &document, const std::string &source);

@@ -3,13 +3,13 @@
 #include "vezed/download/PackageExtractor.h"
 #include "vezed/download/PublisherKey.h"
 #include "vezed/projects/NewestProject.h"
-#include "vezed/projects/ProjectDescriptor.h"
-#include "vezed/projects/ProjectVersionOrder.h"
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
+#include "vxproject/ProjectDescriptor.h"
+#include "vxproject/ProjectVersionOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +214,8 @@ bool UserProjectDownloader::isReplay(const UserProjectInfo &newest)
     }
     const bool signedBefore = signedAt && *signedAt < record.signatureTime;
     const bool versionBefore =
-        !record.version.isEmpty() && isVersionBefore(newest.getVersion().toStdString(), record.version.toStdString());
+        !record.version.isEmpty() &&
+        vxproject::isVersionBefore(newest.getVersion().toStdString(), record.version.toStdString());
     if (signedBefore || versionBefore) {
         common::Log(common::LogLevel::Warning)
             << "UserProjectDownloader: descriptor " << m_descriptorUrl.toStdString() << " offers "
@@ -243,7 +244,7 @@ void UserProjectDownloader::updateSignedRecord(bool installed)
         record.signatureTime = m_descriptorSignatureTime;
     }
     if (installed && (m_signedRunConfirmed || record.version.isEmpty() ||
-                      isVersionBefore(record.version.toStdString(), m_offeredVersion.toStdString()))) {
+                      vxproject::isVersionBefore(record.version.toStdString(), m_offeredVersion.toStdString()))) {
         record.version = m_offeredVersion;
     }
     if (!(record == before)) {
@@ -257,7 +258,7 @@ bool UserProjectDownloader::startPackageStageFor(const UserProjectInfo &newest)
         common::Log(common::LogLevel::Error)
             << "UserProjectDownloader: refused " << m_projectName.toStdString() << " "
             << newest.getVersion().toStdString() << ": its descriptor entry names no "
-            << projectdescriptor::SHA256_ATTRIBUTE
+            << vxproject::descriptor::SHA256_ATTRIBUTE
             << " digest, so the package could not be bound to what the publisher signed";
         setPackageRefusal(PACKAGEREFUSAL_NO_DIGEST);
         m_downloadManager.trySetStatus(DownloadManager::DOWNLOADSTATUS_INPROGRESS);
@@ -282,8 +283,9 @@ void UserProjectDownloader::onFinished()
             const QSharedPointer<UserProjectInfo> newest = newestIn(fresh ? staged : m_descriptorLocalPath);
             setProjectUrl(newest ? newest->getUrl() : QString());
             setOfferedVersion(newest ? newest->getVersion() : QString());
-            const bool older = newest && !m_installedVersion.isEmpty() &&
-                               isVersionBefore(m_offeredVersion.toStdString(), m_installedVersion.toStdString());
+            const bool older =
+                newest && !m_installedVersion.isEmpty() &&
+                vxproject::isVersionBefore(m_offeredVersion.toStdString(), m_installedVersion.toStdString());
             m_signedRun = fresh && newest && !m_publisherKey.trimmed().isEmpty() &&
                           m_downloadManager.getSignatureState() == DownloadManager::SIGNATURESTATE_VERIFIED;
             const bool replay = m_signedRun && isReplay(*newest);

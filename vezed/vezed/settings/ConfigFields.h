@@ -20,7 +20,7 @@ inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
 
 // Every application setting, once, in the order of the settings file (columns: see
 // VEZED_SETTING_PROPERTY). The properties, the file, reset() and the checks of the
-// application settings page come from these rows.
+// application settings page come from these rows. The names are kept: docs/kept-texts.md.
 #define VEZED_CONFIG_FIELDS(X) \
     X(QString, logLevel, LogLevel, logLevelChanged, Config::level2Str(common::LogLevel::Info), SettingKind::LogLevelName, Saving::Always, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Level"), VEZED_CONFIG_LOG_GROUP, 4, "logLevelCombo") \
     X(QString, logSink, LogSink, logSinkChanged, Config::sink2Str(common::LogSink::None), SettingKind::LogSinkName, Saving::Always, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Sink"), VEZED_CONFIG_LOG_GROUP, 5, "logSinkCombo") \

@@ -9,11 +9,6 @@ public:
     using common::Exception::Exception;
 };
 
-class UserProjectConfigLoaderException : public VeZedException {
-public:
-    using VeZedException::VeZedException;
-};
-
 class ConfigException : public common::Exception {
 public:
     using common::Exception::Exception;

@@ -21,6 +21,7 @@ QString getBaseDirectoryPath()
 
 QString getConfigFileName()
 {
+    // Kept as written: docs/kept-texts.md.
     return QStringLiteral("config.qml");
 }
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // Words of the server protocol: command names, delimiters and the well-known l-values
-// the client sends or expects back.
+// the client sends or expects back, kept as servers know them (docs/kept-texts.md).
 namespace vxprotocol {
 
 inline constexpr std::string_view CMD_NAME_GET = "get";

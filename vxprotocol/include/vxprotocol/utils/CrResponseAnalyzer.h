@@ -8,7 +8,7 @@
 
 namespace vxprotocol {
 
-// The l-value of the salt in a "credentials_resp" answer.
+// The l-value of the salt in a "credentials_resp" answer (docs/kept-texts.md).
 inline constexpr std::string_view LVALUE_CREDENTIALS_SALT = "salt";
 
 } // namespace vxprotocol

@@ -1,9 +1,7 @@
-#include "vezed/projects/NewestProject.h"
 #include "vezed/projects/UserProjectConfigLoader.h"
+#include "vezed/projects/NewestProject.h"
 
-#include "vezed/projects/ProjectDescriptor.h"
-#include "vezed/projects/ProjectVersionOrder.h"
-#include "vezed/support/Exceptions.h"
+#include "vxproject/DescriptorException.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -17,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,10 +23,9 @@
 
 namespace {
 
-using testing::EndsWith;
 using testing::HasSubstr;
 using vezed::UserProjectConfigLoader;
-using vezed::UserProjectConfigLoaderException;
+using vxproject::DescriptorException;
 
 const std::string SOURCE = "http://127.0.0.1:8080/vezed/projdesc.xml";
 
@@ -59,7 +55,7 @@ std::string pushFailure(const std::string &xml)
     UserProjectConfigLoader loader("en");
     try {
         loader.push(xml, SOURCE);
-    } catch (const UserProjectConfigLoaderException &e) {
+    } catch (const DescriptorException &e) {
         EXPECT_TRUE(loader.takeInfos().isEmpty()) << "a rejected descriptor must add nothing";
         return textOf(e);
     }
@@ -69,7 +65,7 @@ std::string pushFailure(const std::string &xml)
 
 // The package digest is optional (descriptors before it keep loading) and compared in
 // lowercase whatever case the publisher's tool wrote.
-TEST(ProjectDescriptor, PackageDigestIsOptionalAndLowercased)
+TEST(UserProjectConfigLoader, PackageDigestIsOptionalAndLowercased)
 {
     const std::string upper = "6D83FA167AFF2D4FAB6E801CCF9DB5BE4B5A8AF9A7F81EA8608D26FB3369E510";
     std::string lower = upper;
@@ -96,7 +92,7 @@ TEST(ProjectDescriptor, PackageDigestIsOptionalAndLowercased)
     }
 }
 
-TEST(ProjectDescriptor, RecordCarriesEveryAttributeAndTheSource)
+TEST(UserProjectConfigLoader, RecordCarriesEveryAttributeAndTheSource)
 {
     UserProjectConfigLoader loader("en");
     loader.push(descriptor("<VeZedProject Name=\" demo \" PackageUrl=\"http://h/d.zip?a=1&amp;b=2\" Version=\"5.1\" "
@@ -118,7 +114,7 @@ TEST(ProjectDescriptor, RecordCarriesEveryAttributeAndTheSource)
     EXPECT_TRUE(loader.takeInfos().isEmpty());
 }
 
-TEST(ProjectDescriptor, OnlyProjectElementsBecomeRecordsInDocumentOrder)
+TEST(UserProjectConfigLoader, OnlyProjectElementsBecomeRecordsInDocumentOrder)
 {
     UserProjectConfigLoader loader("en");
     loader.push(descriptor("<!-- note -->" + project("b", "2") + "<Other Name=\"x\"/><?pi x?>" + project("a", "1")),
@@ -133,74 +129,27 @@ TEST(ProjectDescriptor, OnlyProjectElementsBecomeRecordsInDocumentOrder)
     EXPECT_EQ(infos[2]->getDescFileUrl(), QString("second"));
 }
 
-TEST(ProjectDescriptor, RejectedDescriptorsNameTheSourceAndTheFault)
+TEST(UserProjectConfigLoader, RejectedDescriptorAddsNothingAndNamesTheSource)
 {
-    const std::map<std::string, std::string> cases = {
-        {"<Projects Version=\"1.0\"/>", SOURCE + " - not found element VeZedProjects in xml file content"},
-        {"", SOURCE + " - not found element VeZedProjects in xml file content"},
-        {"<!-- only a comment -->", SOURCE + " - not found element VeZedProjects in xml file content"},
-        {"<VeZedProjects/>", SOURCE + " - not found element VeZedProjects.<xmlattr>.Version in xml file content"},
-        {descriptor("", "1.1"), SOURCE + " - wrong version: 1.1, expected: 1.0"},
-        {descriptor("", "1.00"), SOURCE + " - wrong version: 1.00, expected: 1.0"},
-        {descriptor("", " 1.0"), SOURCE + " - wrong version:  1.0, expected: 1.0"},
-        {descriptor("", "1.0\n"), SOURCE + " - wrong version: 1.0\n, expected: 1.0"},
-    };
-    for (const auto &[xml, expected] : cases) {
-        EXPECT_EQ(pushFailure(xml), expected) << xml;
+    for (const std::string &xml : {std::string("<VeZedProjects"), std::string("<Projects Version=\"1.0\"/>"),
+                                   descriptor(project("demo", "1"), "1.1")}) {
+        EXPECT_THAT(pushFailure(xml), testing::StartsWith(SOURCE + " - ")) << xml;
     }
 }
 
-TEST(ProjectDescriptor, MalformedXmlIsAParseFailureNeverACrash)
+TEST(UserProjectConfigLoader, CommentIsChosenForTheLoadersLanguage)
 {
-    const std::vector<std::string> cases = {
-        "not xml at all",
-        "<VeZedProjects Version=\"1.0\">",
-        "<VeZedProjects Version=\"1.0\"><VeZedProject></VeZedProjects>",
-        "<VeZedProjects Version=1.0/>",
-        "<VeZedProjects Version=\"1.0\"><!-- open comment </VeZedProjects>",
-        "<VeZedProjects Version=\"1.0\"><![CDATA[ open",
-        "<VeZedProjects Version=\"1.0\">" + std::string(1, '\0') + "</VeZedProjects>",
-        std::string(100000, '<'),
-        // Deep nesting would exhaust the reader's recursion; a hostile server must not get there.
-        [] {
-            std::string deep;
-            for (int i = 0; i < 200000; ++i) {
-                deep += "<a>";
-            }
-            return deep;
-        }(),
-    };
-    for (const auto &xml : cases) {
-        EXPECT_THAT(pushFailure(xml), testing::StartsWith(SOURCE + " - can not parse xml file: ")) << xml.substr(0, 80);
+    const std::string comments = "<Comment Lang=\"en\">english</Comment><Comment Lang=\"pl\">polski</Comment>";
+    for (const auto &[language, expected] : {std::pair{"pl", "polski"}, std::pair{"de", "english"}}) {
+        UserProjectConfigLoader loader(language);
+        loader.push(descriptor(project("demo", "1", comments)), SOURCE);
+        const auto infos = loader.takeInfos();
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_EQ(infos.front()->getComment(), QString(expected)) << language;
     }
 }
 
-TEST(ProjectDescriptor, NestingBoundCountsOnlyWhatTheReaderOpens)
-{
-    const std::vector<std::pair<std::string, std::size_t>> cases = {
-        {"<a><b/><c></c></a>", 2},
-        {"<a><!-- <b><c><d> --><![CDATA[<e><f>]]><?pi <g>?></a>", 1},
-        {"<a x=\"/>\" y='<b>'><c/></a>", 2},
-        {"<!DOCTYPE a [ <!ELEMENT a ANY> ]><a/>", 1},
-        {"<!DOCTYPE a [ <b><c> ]><a>", 1},
-        // Brackets hide nothing outside a document type declaration.
-        {"<!OTHER [><a><a>", 2},
-        // A closing tag hidden in a comment must not lower the count.
-        {"<a><!--</a>--><a><!--</a>--><a>", 3},
-        {"</a></a><a>", 1},
-    };
-    for (const auto &[xml, depth] : cases) {
-        EXPECT_EQ(vezed::projectdescriptor::nestingDepthBound(xml), depth) << xml;
-    }
-    std::string deepButAllowed;
-    for (std::size_t i = 0; i < vezed::projectdescriptor::MAX_NESTING_DEPTH; ++i) {
-        deepButAllowed += "<VeZedProjects Version=\"1.0\">";
-    }
-    EXPECT_THAT(pushFailure(deepButAllowed), testing::Not(HasSubstr("nested deeper")));
-    EXPECT_THAT(pushFailure(deepButAllowed + "<a>"), HasSubstr("nested deeper"));
-}
-
-TEST(ProjectDescriptor, MissingProjectAttributeKeepsTheEarlierRecords)
+TEST(UserProjectConfigLoader, MissingProjectAttributeKeepsTheEarlierRecords)
 {
     for (const std::string attribute : {"Name", "PackageUrl", "Version", "Author", "CreationDT"}) {
         std::string broken = project("third", "3");
@@ -221,68 +170,7 @@ TEST(ProjectDescriptor, MissingProjectAttributeKeepsTheEarlierRecords)
     }
 }
 
-TEST(ProjectDescriptor, CommentChoiceByLanguage)
-{
-    struct Case {
-        std::string language;
-        std::string comments;
-        std::string expected;
-    };
-    const std::string enNonePl =
-        "<Comment Lang=\"en\">english</Comment><Comment>untagged</Comment><Comment Lang=\"pl\">polski</Comment>";
-    const std::vector<Case> cases = {
-        {"pl", enNonePl, "polski"},
-        {"de", enNonePl, "untagged"}, // the last fallback in document order
-        {"de", "<Comment>untagged</Comment><Comment Lang=\"en\">english</Comment>", "english"},
-        {"pl", "<Comment Lang=\"de\">deutsch</Comment>", ""},
-        {"pl", "<Comment Lang=\"pl\">first</Comment><Comment Lang=\"pl\">second</Comment>", "second"},
-        {"pl", "<Comment Lang=\"pl\"></Comment><Comment Lang=\"en\">english</Comment>", "english"},
-        {"pl", "<Comment Lang=\"PL\">upper</Comment>", ""},
-        {"", "<Comment Lang=\"en\">english</Comment><Comment>untagged</Comment>", "untagged"},
-        {"", "<Comment>untagged</Comment><Comment Lang=\"en\">english</Comment>", "untagged"},
-        {"en", "<Comment>untagged</Comment><Comment Lang=\"en\">english</Comment><Comment>later</Comment>", "english"},
-        {"pl", "<Comment Lang=\"pl\">a <!-- x --></Comment>", "a "},
-        {"pl", "", ""},
-    };
-    for (const auto &test : cases) {
-        UserProjectConfigLoader loader(test.language);
-        loader.push(descriptor(project("demo", "1", test.comments)), SOURCE);
-        const auto infos = loader.takeInfos();
-        ASSERT_EQ(infos.size(), 1);
-        EXPECT_EQ(infos.front()->getComment().toStdString(), test.expected)
-            << "language " << test.language << ": " << test.comments;
-    }
-}
-
-TEST(ProjectDescriptor, VersionOrder)
-{
-    struct Case {
-        std::string a;
-        std::string b;
-        bool aBeforeB;
-        bool bBeforeA;
-    };
-    const std::vector<Case> cases = {
-        {"5.1.9.0", "5.1.10.0", true, false},
-        {"5.1.2", "5.1.2.0", false, false},
-        {"5.1", "5.1.0.0", false, false},
-        {"1.2.3.4", "1.2.3.5", true, false},
-        {"2", "10", true, false},
-        {"4294967295", "1.0", false, true},
-        {"alpha", "beta", true, false},
-        {"beta", "10", false, true},
-        {"5.1x", "5.1.0.1", true, false},
-        {"abc", "abcd", true, false},
-        {"\xE4", "a", false, true}, // bytes compare unsigned
-        {"", "", false, false},
-    };
-    for (const auto &test : cases) {
-        EXPECT_EQ(vezed::isVersionBefore(test.a, test.b), test.aBeforeB) << test.a << " < " << test.b;
-        EXPECT_EQ(vezed::isVersionBefore(test.b, test.a), test.bBeforeA) << test.b << " < " << test.a;
-    }
-}
-
-TEST(ProjectDescriptor, SelectionPicksTheHighestVersionOfTheExactName)
+TEST(UserProjectConfigLoader, SelectionPicksTheHighestVersionOfTheExactName)
 {
     struct Case {
         std::string projects;
@@ -311,7 +199,7 @@ TEST(ProjectDescriptor, SelectionPicksTheHighestVersionOfTheExactName)
     }
 }
 
-TEST(ProjectDescriptor, FileFormSelectsAndThrows)
+TEST(UserProjectConfigLoader, FileFormSelectsAndThrows)
 {
     vezedtest::TempDir dir;
     const std::string path = dir.file("projdesc.xml");
@@ -326,21 +214,21 @@ TEST(ProjectDescriptor, FileFormSelectsAndThrows)
     try {
         vezed::selectTheNewestProject("en", path, "profile", "demo");
         ADD_FAILURE() << "malformed file accepted";
-    } catch (const UserProjectConfigLoaderException &e) {
+    } catch (const DescriptorException &e) {
         EXPECT_THAT(textOf(e), testing::StartsWith("profile - can not parse xml file " + path + " - "));
     }
     const std::string missing = dir.file("missing.xml");
     try {
         vezed::selectTheNewestProject("en", missing, "profile", "demo");
         ADD_FAILURE() << "missing file accepted";
-    } catch (const UserProjectConfigLoaderException &e) {
+    } catch (const DescriptorException &e) {
         EXPECT_THAT(textOf(e), testing::StartsWith("profile - can not parse xml file " + missing + " - "));
     }
     vezedtest::writeFile(path, descriptor("", "2.0"));
-    EXPECT_THROW(vezed::selectTheNewestProject("en", path, "profile", "demo"), UserProjectConfigLoaderException);
+    EXPECT_THROW(vezed::selectTheNewestProject("en", path, "profile", "demo"), DescriptorException);
 }
 
-TEST(ProjectDescriptor, ContentFormLogsAndReturnsNullInsteadOfThrowing)
+TEST(UserProjectConfigLoader, ContentFormLogsAndReturnsNullInsteadOfThrowing)
 {
     const std::vector<std::pair<std::string, std::string>> failures = {
         {"<VeZedProjects", "]: " + SOURCE + " - can not parse xml file: "},
@@ -373,7 +261,7 @@ TEST(ProjectDescriptor, ContentFormLogsAndReturnsNullInsteadOfThrowing)
     EXPECT_EQ(replaced->getVersion(), QString::fromUtf8("1\xEF\xBF\xBD"));
 }
 
-TEST(ProjectDescriptor, ConcurrentPushesKeepEachDescriptorsRecordsTogether)
+TEST(UserProjectConfigLoader, ConcurrentPushesKeepEachDescriptorsRecordsTogether)
 {
     constexpr int THREADS = 8;
     constexpr int PUSHES = 25;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vezed {
+namespace vxproject {
 
 // Whether the project version `a` comes before `b`: numerically as dotted versions of up to
 // four numbers when both texts begin with a number, otherwise byte-wise (unsigned bytes, a
@@ -13,4 +13,4 @@ namespace vezed {
 // sorting algorithm; isVersionBefore only ever compares two texts.
 bool isVersionBefore(const std::string &a, const std::string &b);
 
-} // namespace vezed
+} // namespace vxproject

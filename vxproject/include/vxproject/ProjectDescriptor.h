@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vezed {
+namespace vxproject {
 
 // One `VeZedProject` element of a project descriptor, with the comment already chosen for
 // a language. Texts are UTF-8 exactly as the XML reader decoded them (not trimmed).
@@ -22,12 +22,12 @@ struct ProjectDescriptorEntry {
     std::string sha256;
 };
 
-// Reading of the XML project descriptor. It holds no Qt types, so the part that faces
-// documents from a web server can be fuzzed on its own. Every failure is a
-// UserProjectConfigLoaderException naming `source`, except a project element lacking a
-// required attribute, which is the property tree's own bad-path error.
-namespace projectdescriptor {
+// Reading of the XML project descriptor, a document from a web server, so it can be fuzzed on
+// its own. Every failure is a DescriptorException naming `source`, except a project element
+// lacking a required attribute, which is the property tree's own bad-path error.
+namespace descriptor {
 
+// Element, attribute and version names of the descriptor format (docs/kept-texts.md).
 inline constexpr const char *ROOT_ELEMENT = "VeZedProjects";
 inline constexpr const char *PROJECT_ELEMENT = "VeZedProject";
 inline constexpr const char *COMMENT_ELEMENT = "Comment";
@@ -56,6 +56,6 @@ ProjectDescriptorEntry readProject(const boost::property_tree::ptree &project, c
 
 std::string chooseComment(const boost::property_tree::ptree &project, const std::string &language);
 
-} // namespace projectdescriptor
+} // namespace descriptor
 
-} // namespace vezed
+} // namespace vxproject

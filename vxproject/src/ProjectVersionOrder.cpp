@@ -1,11 +1,11 @@
-#include "vezed/projects/ProjectVersionOrder.h"
+#include "vxproject/ProjectVersionOrder.h"
 
 #include "common/Exceptions.h"
 #include "common/Version.h"
 
 #include <optional>
 
-namespace vezed {
+namespace vxproject {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool isVersionBefore(const std::string &a, const std::string &b)
     return a < b;
 }
 
-} // namespace vezed
+} // namespace vxproject
