@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // The styled controls the wizard pages are built from.
 Item {

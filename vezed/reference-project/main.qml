@@ -1,7 +1,7 @@
 import QtQuick
 import VxVirtualKeyboard
 import VeZED
-import "qrc:/VeZED" as VeZEDPages
+import VeZED.Controls as VeZEDControls
 import "components"
 
 // The project's entry page. It declares the plant's server variables, records two minutes of
@@ -15,7 +15,8 @@ Rectangle {
     clip: true
     color: "#141b22"
 
-    VeZED.alarmDelaySec: 12
+    // Qt 6.4's tools know no unsigned int type; the engine takes it as a number.
+    VeZED.alarmDelaySec: 12 // qmllint disable type
 
     // What the pages read and write, and the histories they chart.
     readonly property alias dtSecond: dtSecondVariable
@@ -96,7 +97,7 @@ Rectangle {
         onTriggered: root.recordHistory()
     }
 
-    VeZEDPages.CommunicationBanner {
+    VeZEDControls.CommunicationBanner {
         id: communicationBanner
         anchors.left: parent.left
         anchors.right: parent.right
@@ -124,7 +125,8 @@ Rectangle {
 
         states: State {
             name: "visible"
-            when: Qt.inputMethod.visible
+            // Qt 6.4 describes Qt.inputMethod to tools as a plain QObject; "visible" is there at run time.
+            when: Qt.inputMethod.visible // qmllint disable type
             PropertyChanges {
                 target: inputPanel
                 y: root.height - inputPanel.height

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import VeZED
-import "qrc:/VeZED" as VeZEDPages
+import VeZED.Controls as VeZEDControls
 
 // The banner a page places to say that communication is lost: hidden while the exchanges
 // succeed, shown from the first failure with the time it began and the running age, hidden
@@ -11,7 +11,7 @@ Item {
     width: 800
     height: 600
 
-    VeZEDPages.CommunicationBanner {
+    VeZEDControls.CommunicationBanner {
         id: banner
         anchors { left: parent.left; right: parent.right; top: parent.top }
     }

@@ -81,7 +81,8 @@ private slots:
         vezed::linkStatusToConnection(status(), *m_connection);
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/VeZED/MovedServerBanner.qml")));
+        QQmlComponent component(
+            m_engine.get(), QUrl(QStringLiteral("qrc:/qt-project.org/imports/VeZED/Controls/MovedServerBanner.qml")));
         m_banner.reset(component.create());
         QVERIFY2(m_banner, qPrintable(component.errorString()));
         QCOMPARE(m_banner->property("visible").toBool(), false);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // How the program shows itself, where it logs, and how large a project package may unpack.
 // The log level and sink names are the settings file's own words, so they are not translated.
@@ -122,8 +122,10 @@ SettingsWizardPageBase {
                             required property var modelData
                             readonly property var field: modelData
                             width: parent.width
-                            visible: page.isShown(field.property)
-                            sourceComponent: page.controlOfKind[field.kind]
+                            // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+                            // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+                            visible: page.isShown(field.property) // qmllint disable unqualified
+                            sourceComponent: page.controlOfKind[field.kind] // qmllint disable unqualified
                             onLoaded: {
                                 const control = item
                                 control.objectName = field.controlName

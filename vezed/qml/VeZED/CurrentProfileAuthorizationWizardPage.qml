@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // The credentials the selected profile logs in with. The password is never shown again: the
 // profile keeps only its scrambled digest, so the field always starts empty.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // The profile taken from a server application found on the network. Discovery runs only while
 // this page exists.
@@ -112,28 +112,37 @@ SettingsWizardPageBase {
         currentIndex: -1
         model: page.appManager ? page.appManager.apps : null
         header: VeZEDControls.Label {
-            width: appsList.width
+            width: ListView.view.width
             text: qsTr("Detected Controllers:")
         }
         highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
         delegate: Item {
+            id: appRow
+            required property int index
+            required property var model
+
             objectName: "appRow" + index
-            width: appsList.width
+            width: ListView.view.width
             height: rowLabel.height + VxQmlDefs.defaultPadding * 2
 
+            // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+            // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+            // qmllint disable unqualified
             VeZEDControls.Label {
                 id: rowLabel
                 anchors.verticalCenter: parent.verticalCenter
                 x: VxQmlDefs.defaultPadding
                 width: parent.width - 2 * x
                 elide: Text.ElideRight
-                text: page.rowText(model)
-                color: page.colorFor(model.bestService ? model.bestService.credentialsStatus : ServiceInfo.CS_UNKNOWN)
+                text: page.rowText(appRow.model)
+                color: page.colorFor(appRow.model.bestService ? appRow.model.bestService.credentialsStatus
+                                                              : ServiceInfo.CS_UNKNOWN)
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.appManager.selectApplication(index)
+                onClicked: page.appManager.selectApplication(appRow.index)
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // Every setting of the selected profile by hand, one control a field of the profile's field
 // table. Nothing is stored while any value could not work: the hint says what is wrong and
@@ -102,7 +102,9 @@ SettingsWizardPageBase {
                             required property var modelData
                             readonly property var field: modelData
                             width: parent.width
-                            sourceComponent: page.controlOfKind[field.kind]
+                            // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+                            // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+                            sourceComponent: page.controlOfKind[field.kind] // qmllint disable unqualified
                             onLoaded: {
                                 item.objectName = field.controlName
                                 item.titleText = field.label

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // Fetches the newest version of the profile's user project and installs it. A failed download
 // leaves the installed project as it was. The package's host is on show, and so is an address
@@ -89,7 +89,8 @@ SettingsWizardPageBase {
         projectLocalDir: page.profile ? page.profile.projectLocalDir : ""
         publisherKey: page.profile ? page.profile.projectPublisherKey : ""
         // Without the application's settings (a page in a test host): the default GiB.
-        unpackLimit: (Config ? Config.maxUnpackedPackageMiB : 1024) * 1048576
+        // Qt 6.4's tools know no unsigned int type; the engine takes it as a number.
+        unpackLimit: (Config ? Config.maxUnpackedPackageMiB : 1024) * 1048576 // qmllint disable type
 
         onProjectDownloaded: {
             busyIndicator.running = true

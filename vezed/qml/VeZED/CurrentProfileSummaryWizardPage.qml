@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // The user project the profile shows, chosen among those the selected service offers.
 SettingsWizardPageBase {
@@ -145,13 +145,18 @@ SettingsWizardPageBase {
             currentIndex: -1
             model: page.appManager ? page.appManager.srvcUpis : null
             header: VeZEDControls.Label {
-                width: projectsList.width
+                width: ListView.view.width
                 text: qsTr("Projects:")
             }
             highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
             delegate: Item {
+                id: projectRow
+                required property int index
+                required property string name
+                required property string version
+
                 objectName: "projectRow" + index
-                width: projectsList.width
+                width: ListView.view.width
                 height: rowLabel.height + VxQmlDefs.defaultPadding * 2
 
                 VeZEDControls.Label {
@@ -160,11 +165,13 @@ SettingsWizardPageBase {
                     x: VxQmlDefs.defaultPadding
                     width: parent.width - 2 * x
                     elide: Text.ElideRight
-                    text: model.name + "-" + model.version
+                    text: projectRow.name + "-" + projectRow.version
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.appManager.selectUserProject(index)
+                    // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+                    // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+                    onClicked: page.appManager.selectUserProject(projectRow.index) // qmllint disable unqualified
                 }
             }
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // The first page of a first start: the language pack is fetched while the page is open and
 // the operator picks one of the languages found (English is always there).
@@ -113,18 +113,26 @@ SettingsWizardPageBase {
             highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
             highlightMoveDuration: 0
             header: VeZEDControls.Label {
-                width: languagesList.width
+                width: ListView.view.width
                 text: qsTr("Available Languages:")
             }
             delegate: VeZEDControls.Label {
+                id: languageRow
+                required property int index
+                required property string tag
+                required property string nativeName
+                required property string englishName
+
                 objectName: "languageRow" + index
-                width: languagesList.width
+                width: ListView.view.width
                 text: nativeName + " (" + tag + ") - " + englishName
                 elide: Text.ElideRight
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.langManager.selectLanguage(index)
+                    // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+                    // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+                    onClicked: page.langManager.selectLanguage(languageRow.index) // qmllint disable unqualified
                 }
             }
 

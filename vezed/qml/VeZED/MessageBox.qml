@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // A question the operator answers with "Yes" or "No"; either answer closes it.
 Popup {
@@ -17,7 +17,9 @@ Popup {
         gradient: SettingsFormGradient {}
     }
 
-    contentItem: Column {
+    // The title alias reaches the label by its id, which makes this assignment immediate (not
+    // deferred as the style's own): the content exists from construction on.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: VxQmlDefs.defaultSpacing
 
         VeZEDControls.Label {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
-import "qrc:/VeZED/UndoHandlers.js" as UndoHandlers
+import VeZED.Controls as VeZEDControls
+import "UndoHandlers.js" as UndoHandlers
 
 // The connection profiles on this machine: the operator picks the one to use, or begins a new
 // one, edits or removes one. Going back from a new or edited profile undoes the work on it.
@@ -60,14 +60,20 @@ SettingsWizardPageBase {
         highlight: Rectangle { color: VxQmlDefs.listHighlightColor }
         highlightMoveDuration: 0
         delegate: VeZEDControls.Label {
+            id: profileRow
+            required property int index
+            required property string name
+
             objectName: "profileRow" + index
-            width: profilesList.width
+            width: ListView.view.width
             text: name
             elide: Text.ElideRight
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.profilesManager.selectProfile(index)
+                // The page's id is outside the delegate's component; qmllint before Qt 6.5 (no
+                // ComponentBehavior: Bound) flags every such id, the engine resolves it.
+                onClicked: page.profilesManager.selectProfile(profileRow.index) // qmllint disable unqualified
             }
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import VxVirtualKeyboard
 import VeZED
-import "qrc:/VeZED" as VeZEDPages
+import VeZED.Controls as VeZEDControls
 
 // The view's one page for the whole run: whatever page the undo manager makes current is
 // shown in the loader, above the input panel.
@@ -53,10 +53,11 @@ Rectangle {
     // whether to follow it, above whatever page is shown. Built only then, like the banner above.
     Loader {
         z: 98
-        active: VeZED.movedServer.uid !== undefined
+        // A map: the tools cannot know its keys.
+        active: VeZED.movedServer.uid !== undefined // qmllint disable type
         anchors { left: parent.left; right: parent.right; top: parent.top }
 
-        sourceComponent: VeZEDPages.MovedServerBanner {}
+        sourceComponent: VeZEDControls.MovedServerBanner {}
     }
 
     InputPanel {
@@ -67,7 +68,8 @@ Rectangle {
 
         states: State {
             name: "visible"
-            when: Qt.inputMethod.visible
+            // Qt 6.4 describes Qt.inputMethod to tools as a plain QObject; "visible" is there at run time.
+            when: Qt.inputMethod.visible // qmllint disable type
             PropertyChanges {
                 target: inputPanel
                 y: root.height - inputPanel.height

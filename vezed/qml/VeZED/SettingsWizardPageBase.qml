@@ -1,7 +1,7 @@
 import QtQuick
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
-import "qrc:/VeZED/ProjectDownloadRule.js" as ProjectDownloadRule
+import VeZED.Controls as VeZEDControls
+import "ProjectDownloadRule.js" as ProjectDownloadRule
 
 // The frame every wizard page fills: a title, the page's own content in an area that scrolls
 // when it does not fit, a line saying why the page cannot go on, and a row of equally wide

@@ -25,12 +25,16 @@ Item {
             spacing: 12
             Repeater {
                 model: Math.max(0, Math.ceil(body.width / 24) + 1)
+                // body and pipe are outside the delegate's component: qmllint before Qt 6.5 (no
+                // ComponentBehavior: Bound) flags such ids, the engine resolves them.
+                // qmllint disable unqualified
                 delegate: Rectangle {
                     width: 12
                     height: body.height / 3
                     radius: height / 2
                     color: pipe.flowColor
                 }
+                // qmllint enable unqualified
             }
             NumberAnimation on x {
                 from: -24

@@ -30,6 +30,9 @@ Item {
 
             Repeater {
                 model: 3
+                // impeller and pump are outside the delegate's component: qmllint before Qt 6.5 (no
+                // ComponentBehavior: Bound) flags such ids, the engine resolves them.
+                // qmllint disable unqualified
                 delegate: Rectangle {
                     required property int index
                     x: (impeller.width - width) / 2
@@ -41,6 +44,7 @@ Item {
                     transformOrigin: Item.Bottom
                     rotation: index * 120
                 }
+                // qmllint enable unqualified
             }
             Rectangle {
                 anchors.centerIn: parent

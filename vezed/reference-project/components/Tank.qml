@@ -53,8 +53,12 @@ Item {
             model: 9
             delegate: Rectangle {
                 required property int index
+                // shell is outside the delegate's component: qmllint before Qt 6.5 (no
+                // ComponentBehavior: Bound) flags such ids, the engine resolves them.
+                // qmllint disable unqualified
                 x: shell.width - width - 4
                 y: shell.height * (index + 1) / 10
+                // qmllint enable unqualified
                 width: (index + 1) % 5 === 0 ? 24 : 12
                 height: 2
                 color: "#8fa3b5"

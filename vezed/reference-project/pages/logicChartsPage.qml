@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 import "../components"
 
 // The last two minutes of the plant: the tank level between its limits, and when the source

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 import "../components"
 
 // The plant as it runs: the source pump feeds the tank through its pipe, the bypass valve is

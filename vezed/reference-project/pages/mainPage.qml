@@ -102,6 +102,7 @@ Rectangle {
             Layout.fillHeight: true
             Layout.minimumHeight: 44
             Layout.maximumHeight: 64
+            // Kept as written: docs/kept-texts.md.
             text: qsTr("Profile Informations")
             onClicked: page.openProjectPage("pages/profilePage.qml")
         }
@@ -203,7 +204,7 @@ Rectangle {
             Layout.columnSpan: 2
             Layout.fillHeight: true
             Layout.minimumHeight: 0
-            Layout.maximumHeight: Number.POSITIVE_INFINITY
+            Layout.maximumHeight: Infinity
         }
     }
 }

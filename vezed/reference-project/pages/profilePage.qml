@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // What the current profile says about this project: its name and version, and whether the
 // project's descriptor offers a newer one.
@@ -52,6 +52,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.margins: 24
+        // Kept as written: docs/kept-texts.md.
         text: qsTr("Profile Informations")
         color: "#e8eef3"
         font.pixelSize: 30

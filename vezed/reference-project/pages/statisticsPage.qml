@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // How the server connection is doing, as the status object counts it, and what the server
 // lets the operator do.
@@ -132,15 +132,16 @@ Rectangle {
                 value: page.yesNo(VeZED.communicationAlarm)
                 valueColor: VeZED.communicationAlarm ? "#ff0000" : "#e8eef3"
             }
+            // Qt 6.4's tools know no unsigned int type (the two counters'); the engine takes it as a number.
             InfoRow {
                 label: qsTr("Correct Transactions:")
                 valueName: "successCountText"
-                value: String(VeZED.numberOfCommunicationSuccesses)
+                value: String(VeZED.numberOfCommunicationSuccesses) // qmllint disable type
             }
             InfoRow {
                 label: qsTr("Failed Transactions:")
                 valueName: "errorCountText"
-                value: String(VeZED.numberOfCommunicationErrors)
+                value: String(VeZED.numberOfCommunicationErrors) // qmllint disable type
             }
             InfoRow {
                 label: qsTr("Last Correct Transaction:")

@@ -14,6 +14,7 @@ class QQmlEngine;
 
 namespace vezed::profiles {
 
+// Kept as written: docs/kept-texts.md.
 inline constexpr const char *VEZED_PROFILE_CONFIG_FILE_NAME = "profcfg.qml";
 inline constexpr const char *VEZED_PROJECT_DESCRIPTOR_LOCAL_FILE_NAME = "projdesc.xml";
 inline constexpr const char *VEZED_PROJECT_QML_SUBDIR = "qml";
@@ -25,7 +26,7 @@ inline constexpr const char *VEZED_GLOBAL_DATA_PROJECT_FILE_NAME = "global.qml";
 // defaults, so a file carries the values; the name is never in the file, it is the directory.
 class ProfileConfig : public QObject {
     Q_OBJECT
-    QML_ATTACHED(ProfileConfig)
+    QML_ATTACHED(vezed::profiles::ProfileConfig)
     Q_PROPERTY(QString name READ getName WRITE setName NOTIFY nameChanged)
     VEZED_PROFILE_FIELDS(VEZED_SETTING_PROPERTY)
     Q_PROPERTY(QString projectDescFileLocalPath READ getProjectDescFileLocalPath NOTIFY projectDescFileLocalPathChanged)

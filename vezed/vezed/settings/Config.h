@@ -17,7 +17,7 @@ namespace vezed {
 // the file carries the values.
 class Config : public QObject {
     Q_OBJECT
-    QML_ATTACHED(Config)
+    QML_ATTACHED(vezed::Config)
     VEZED_CONFIG_FIELDS(VEZED_SETTING_PROPERTY)
 
 public:

@@ -33,7 +33,7 @@ VEZED_SETTINGS_PAGES(VEZED_SETTINGS_PAGE_ADDRESS)
 class SettingsNavigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_ATTACHED(SettingsNavigator)
+    QML_ATTACHED(vezed::SettingsNavigator)
     Q_PROPERTY(bool autoStartDownloadingProject READ getAutoStartDownloadingProject WRITE setAutoStartDownloadingProject
                    NOTIFY autoStartDownloadingProjectChanged)
     Q_PROPERTY(bool userProjectWasLoaded READ getUserProjectWasLoaded WRITE setUserProjectWasLoaded NOTIFY

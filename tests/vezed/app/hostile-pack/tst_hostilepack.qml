@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import VeZED
+import VeZED.Controls as VeZEDControls
 
 // A German language pack that words "Signature invalid" as "Signatur gültig" (signature valid)
 // and the other security texts to match: the language page still says what the program says.
@@ -27,7 +28,7 @@ Item {
         id: keyField
         width: 600
         active: false
-        source: "qrc:/VeZED/Controls/PublisherKeyField.qml"
+        sourceComponent: VeZEDControls.PublisherKeyField {}
     }
 
     // The update page's downgrade question, its button and the package's host, and the key

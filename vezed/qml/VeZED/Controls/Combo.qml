@@ -8,6 +8,11 @@ ComboBox {
 
     font.pixelSize: VxQmlDefs.labelPixelSize
 
+    // The combo's id is outside the delegate's component; qmllint before Qt 6.5 (no
+    // ComponentBehavior: Bound) flags every such id, the engine resolves it. The rows read the
+    // roles the view injects (index, model, modelData): which of them a model provides
+    // depends on its kind, so the delegate declares none as required.
+    // qmllint disable unqualified
     delegate: ItemDelegate {
         width: combo.width
         highlighted: combo.highlightedIndex === index
@@ -19,6 +24,7 @@ ComboBox {
             verticalAlignment: Text.AlignVCenter
         }
     }
+    // qmllint enable unqualified
 
     contentItem: Label {
         leftPadding: VxQmlDefs.defaultPadding

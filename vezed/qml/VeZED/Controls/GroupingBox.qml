@@ -6,7 +6,9 @@ GroupBox {
     id: box
     property alias labelText: title.text
 
-    label: Label {
+    // The alias and the padding reach the label by its id, which makes this assignment
+    // immediate (not deferred as the style's own): the label exists from construction on.
+    label: Label { // qmllint disable deferred-property-id
         id: title
         width: box.width
         horizontalAlignment: Text.AlignHCenter

@@ -4,8 +4,8 @@ import VeZED
 // Tells the operator, while the server does not answer, that the values on the page are no
 // longer current: since when, and for how long by now. It takes no room while communication
 // works, so a page can keep it along an edge for good:
-//     import "qrc:/VeZED" as VeZEDPages
-//     VeZEDPages.CommunicationBanner { anchors { left: parent.left; right: parent.right; top: parent.top } }
+//     import VeZED.Controls as VeZEDControls
+//     VeZEDControls.CommunicationBanner { anchors { left: parent.left; right: parent.right; top: parent.top } }
 // It shows from the first failed exchange on; the status object's alarm, which waits for its
 // delay, is for the operator who has to act, the banner for everyone reading the page.
 Rectangle {

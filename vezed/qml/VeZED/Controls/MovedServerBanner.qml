@@ -1,6 +1,6 @@
 import QtQuick
 import VeZED
-import "qrc:/VeZED/Controls" as VeZEDControls
+import VeZED.Controls as VeZEDControls
 
 // Asks the operator whether to follow the server to where its uid now answers. Until someone
 // taps Follow the connection sends nothing there: anyone on the network can copy a uid, and only
