@@ -2,6 +2,9 @@
 
 #include "CliError.h"
 
+#include "common/Exceptions.h"
+#include "common/network/HostLookup.h"
+
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -55,19 +58,25 @@ ServerAddress ServerAddress::parse(const std::string &text)
     return address;
 }
 
-void ServerAddress::requireKnownHost() const
+void ServerAddress::requireKnownHost(int timeoutMs) const
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo *list = nullptr;
-    const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-    if (resolved == 0) {
-        ::freeaddrinfo(list);
+    common::network::HostLookupResult result;
+    try {
+        // A name server that never answers costs the time-out, not the resolver's retries.
+        result = common::network::lookUpHost(host, port, hints, timeoutMs);
+    } catch (const common::ConnectionException &) {
+        throw CliError(ExitCode::COMMUNICATION,
+                       "cannot look up host \"" + host + "\": no answer within " + std::to_string(timeoutMs) + " ms");
+    }
+    if (result.code == 0) {
         return;
     }
-    const std::string reason = ::gai_strerror(resolved);
-    if (resolved == EAI_NONAME || resolved == EAI_FAIL || resolved == EAI_NODATA || resolved == EAI_FAMILY) {
+    const std::string reason = ::gai_strerror(result.code);
+    if (result.code == EAI_NONAME || result.code == EAI_FAIL || result.code == EAI_NODATA ||
+        result.code == EAI_FAMILY) {
         throw CliError(ExitCode::USAGE, "unknown host \"" + host + "\": " + reason);
     }
     throw CliError(ExitCode::COMMUNICATION, "cannot look up host \"" + host + "\": " + reason);

@@ -17,8 +17,8 @@ struct ServerAddress {
     static ServerAddress parse(const std::string &text);
 
     // Throws CliError (usage) for a host name that does not resolve, (communication) when the
-    // name service cannot tell.
-    void requireKnownHost() const;
+    // name service cannot tell or gives no answer within `timeoutMs`.
+    void requireKnownHost(int timeoutMs) const;
 
     std::string text() const;
 };

@@ -33,7 +33,7 @@ ServerSession ServerOptions::open(const po::variables_map &options, const std::s
 {
     ServerAddress server = ServerAddress::parse(address);
     const int timeout = timeoutMs(options);
-    server.requireKnownHost();
+    server.requireKnownHost(timeout);
     std::optional<std::string> user;
     std::optional<std::string> profile;
     if (options.count("user") != 0) {
