@@ -63,7 +63,8 @@ std::string journalFileNameForDay(std::int64_t timeMs)
     const unsigned day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const unsigned month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-    std::array<char, 32> text{};
+    // Room for any year the types can hold, so no text is ever cut.
+    std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%04lld-%02u-%02u.log", static_cast<long long>(year), month, day);
     return text.data();
 }

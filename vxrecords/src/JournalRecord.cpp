@@ -67,7 +67,7 @@ std::string formatJournalTime(std::int64_t timeMs)
     const int millis = static_cast<int>(timeMs - static_cast<std::int64_t>(seconds) * 1000);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
-    std::array<char, 40> text{};
+    std::array<char, 96> text{};
     std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
     return text.data();
@@ -111,7 +111,7 @@ std::optional<std::int64_t> parseJournalTime(std::string_view text)
     if (!day) {
         return std::nullopt;
     }
-    char name[16];
+    char name[64];
     std::snprintf(name, sizeof name, "%04d-%02d-%02d.log", *year, *month, *day);
     const std::int64_t dayNumber = journalFileDay(name);
     if (dayNumber < 0) {
