@@ -12,7 +12,6 @@
 #include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/ApplicationContext.h"
-#include "vezed/support/PostingLock.h"
 
 #include "LogCapture.h"
 #include "StatusWithManualAlarmTimer.h"
@@ -25,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -48,24 +48,29 @@ constexpr int TIMEOUT_MS = 300;
 // events, not by time, wherever it can be.
 constexpr int WAIT_MS = 20000;
 
-// Runs a worker thread's calls on the GUI thread in the order of the events posted there, as a
-// queued connection does (see PostingLock).
+// Runs a worker thread's calls on the GUI thread in the order of the events posted there, one
+// event per call as a queued connection does (a hand-over would join a call to a batch posted
+// before the values). Posted under a lock taken before each event is looked at, so that
+// ThreadSanitizer sees the order too.
 class GuiThreadProbe : public QObject {
 public:
     void post(std::function<void()> call)
     {
-        m_posting.post([this, &call] { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); });
+        std::lock_guard lock(m_posting);
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     }
 
 protected:
     bool event(QEvent *event) override
     {
-        m_posting.arrived();
+        {
+            std::lock_guard lock(m_posting);
+        }
         return QObject::event(event);
     }
 
 private:
-    vezed::PostingLock m_posting;
+    std::mutex m_posting;
 };
 
 // One plant and one panel: two elements on the server's variables, one on a name it lacks.

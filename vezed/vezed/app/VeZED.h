@@ -30,7 +30,7 @@ namespace vezed {
 class VeZED : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_ATTACHED(VeZED)
+    QML_ATTACHED(vezed::VeZED)
     Q_PROPERTY(QString lastLogMsg READ getLastLogMsg NOTIFY lastLogMsgChanged)
     Q_PROPERTY(QString version READ getVersion NOTIFY versionChanged)
     Q_PROPERTY(bool fullScreenLocked READ getFullScreenLocked CONSTANT)
@@ -211,7 +211,7 @@ signals:
     void authorizedChanged(vezed::VeZED::AuthorizationStatus authorized);
     void canReadChanged(vezed::VeZED::AuthorizationStatus canRead);
     void canWriteChanged(vezed::VeZED::AuthorizationStatus canWrite);
-    // Spelled as pages already name them.
+    // Spelled as pages already name them (docs/kept-texts.md).
     void appMangerChanged(::vezed::discovery::AppManager *appManager);
     void langMangerChanged(::vezed::i18n::LangManager *langManager);
     void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
@@ -261,7 +261,7 @@ private:
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
 
     // What other threads hand to this object's thread, in the order handed (see HandedOver).
-    // One hand-over for both kinds: only a hand-over's own lock orders the look at its event.
+    // One hand-over for both kinds, so a log line and a report keep their order between them.
     // Last: goes first, before the members the items change.
     ThreadHandOver<HandedOver> m_handedOver;
 };

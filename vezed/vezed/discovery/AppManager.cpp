@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vezed::discovery {
 
@@ -39,15 +40,24 @@ std::string utf8(const QString &text)
 
 } // namespace
 
-AppManager::AppManager(QObject *parent) : QObject(parent), m_settings(std::make_shared<ScanSettings>())
+AppManager::AppManager(QObject *parent)
+    : QObject(parent), m_settings(std::make_shared<ScanSettings>()),
+      m_handedOver(this, [this](std::vector<AppInfosPtr> &lists) {
+          for (const AppInfosPtr &list : lists) {
+              onUpdatedModel(list);
+          }
+      })
 {
     Log(LogLevel::Debug) << "AppManager::AppManager()";
     qRegisterMetaType<AppInfosPtr>();
     QQmlEngine::setObjectOwnership(&m_apps, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&m_appSrvcs, QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(&m_srvcUpis, QQmlEngine::CppOwnership);
-    connect(this, &AppManager::updatedModel, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
-    connect(this, &AppManager::updatedApplications, this, &AppManager::onUpdatedModel, Qt::QueuedConnection);
+    // Direct on whichever thread emits (the worker's, or this one in tests): the hand-over
+    // brings the list here.
+    const auto handOver = [this](const AppInfosPtr &list) { m_handedOver.add(list); };
+    connect(this, &AppManager::updatedModel, this, handOver, Qt::DirectConnection);
+    connect(this, &AppManager::updatedApplications, this, handOver, Qt::DirectConnection);
     OrphanedRuns::waitAtTheEnd();
     if (ApplicationContext *context = ApplicationContext::current()) {
         if (const profiles::ProfileConfig *profile = context->getCurrentProfileConfig().data()) {
@@ -100,18 +110,19 @@ void AppManager::setCycleLimits(const CycleLimits &limits)
 
 void AppManager::publishCycle(const AppInfosPtr &appInfos)
 {
-    m_posting.post([this, &appInfos] { emit updatedModel(appInfos); });
+    emit updatedModel(appInfos);
 }
 
 void AppManager::publishProbed(const AppInfosPtr &appInfos)
 {
-    m_posting.post([this, &appInfos] { emit updatedApplications(appInfos); });
+    emit updatedApplications(appInfos);
 }
 
-bool AppManager::event(QEvent *event)
+void AppManager::customEvent(QEvent *event)
 {
-    m_posting.arrived();
-    return QObject::event(event);
+    if (!m_handedOver.handle(event)) {
+        QObject::customEvent(event);
+    }
 }
 
 void AppManager::start()
@@ -195,7 +206,7 @@ void AppManager::clearApplications()
     m_apps.updateModel(AppInfosPtr(), true);
 }
 
-void AppManager::onUpdatedModel(AppInfosPtr appInfo)
+void AppManager::onUpdatedModel(const AppInfosPtr &appInfo)
 {
     m_apps.updateModel(appInfo, false);
     // A list that arrives after stopping changes the list but not the choice: the pages that

@@ -5,7 +5,7 @@
 #include "vezed/discovery/CycleLimits.h"
 #include "vezed/discovery/ServicesListModel.h"
 #include "vezed/projects/UserProjectListModel.h"
-#include "vezed/support/PostingLock.h"
+#include "vezed/support/ThreadHandOver.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -99,23 +99,20 @@ signals:
     void clearModel();
 
 protected:
-    bool event(QEvent *event) override;
-
-private slots:
-    void onUpdatedModel(vezed::discovery::AppInfosPtr appInfo);
+    void customEvent(QEvent *event) override;
 
 private:
     // How long the program's end waits for a stopped worker, beyond the longest single wait it
     // can be in (an exchange or a discovery): a download notices the stop within a second.
     static constexpr std::chrono::milliseconds DESTRUCTION_MARGIN{2000};
 
+    // A list from either signal, on this object's thread, in the order the lists were published.
+    void onUpdatedModel(const vezed::discovery::AppInfosPtr &appInfo);
     void announceSelectedApplication();
     // The merge replaces the record of an application whose probe outcome changed; the
     // selection moves to the new record of the same application.
     void followSelectedApplication();
 
-    // A worker's list is posted under it: the list's hand-over is ordered for ThreadSanitizer too.
-    PostingLock m_posting;
     // Shared with the workers, which may outlive this object.
     std::shared_ptr<ScanSettings> m_settings;
     AppListModel m_apps;
@@ -126,6 +123,8 @@ private:
     QSharedPointer<AppInfo> m_app;
     QSharedPointer<ServiceInfo> m_svc;
     QSharedPointer<UserProjectInfo> m_upi;
+    // The lists both signals carry, on their way to this object's thread. Last: goes first.
+    ThreadHandOver<AppInfosPtr> m_handedOver;
 };
 
 // Of the applications that answered under one uid through the loopback network as well as

@@ -14,8 +14,8 @@ void ScanRun::stop()
 void ScanRun::publish(const AppInfosPtr &appInfos)
 {
     // Held while emitting: the manager cannot forget this run (and so cannot be destroyed)
-    // half-way through; the queued connection only posts an event, which Qt discards should
-    // the manager go before it is delivered.
+    // half-way through; its hand-over only queues the list, which goes with the manager
+    // should the manager go before it is taken.
     std::lock_guard lock(m_mutex);
     if (m_owner != nullptr && !m_stop.load()) {
         m_owner->publishCycle(appInfos);

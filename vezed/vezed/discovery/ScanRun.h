@@ -27,7 +27,8 @@ public:
     bool stopped() const { return m_stop.load(); }
     const std::atomic<bool> &stopFlag() const { return m_stop; }
 
-    // Hands one cycle's list to the manager (through its queued signal) unless stopped.
+    // Hands one cycle's list to the manager (its signal, whose hand-over brings the list to the
+    // manager's thread) unless stopped.
     void publish(const AppInfosPtr &appInfos);
     // The same for the applications whose probe has just ended, while the cycle goes on. Any
     // thread of the worker's.

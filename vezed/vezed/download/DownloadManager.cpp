@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <mutex>
+#include <utility>
 
 namespace vezed {
 
@@ -62,16 +62,6 @@ DownloadManager::DownloadStatus refusalStatus(common::utils::SignatureVerdict ve
 
 } // namespace
 
-// Shared by the manager and the pool thread that checks. The result is handed over under the
-// lock, and the manager lets go under it too (cancel, destruction), so a result is posted only
-// to a manager that is still there; one posted to a manager that is deleted before it arrives
-// goes with the manager's posted events.
-struct DownloadManager::SignatureCheckRun {
-    std::mutex lock;
-    DownloadManager *manager = nullptr;
-    common::utils::SignatureCheck result;
-};
-
 bool DownloadManager::isFetchableUrl(const QUrl &url)
 {
     // The scheme rule is the transfer library's; Qt adds what only a parsed address shows.
@@ -88,7 +78,8 @@ QUrl DownloadManager::signatureUrl(const QUrl &url)
 }
 
 DownloadManager::DownloadManager(QObject *parent)
-    : QObject(parent), m_networkAccessManager(new QNetworkAccessManager, &QObject::deleteLater)
+    : QObject(parent), m_networkAccessManager(new QNetworkAccessManager, &QObject::deleteLater),
+      m_handedOver(this, runCallsInOrder(this))
 {
     common::Log(common::LogLevel::Debug) << "DownloadManager::DownloadManager()";
     m_inactivityTimer.setSingleShot(true);
@@ -268,7 +259,7 @@ void DownloadManager::cancel()
             m_signatureReply->abort();
         }
         setProgress(0);
-        if (m_signatureCheck) {
+        if (m_signatureCheck != 0) {
             // The body is complete and only its check runs: the run ends now, and the check's
             // late result is dropped.
             dropSignatureCheck();
@@ -636,9 +627,8 @@ void DownloadManager::judgeSignature(const std::optional<std::string> &signature
         return;
     }
     common::Log(common::LogLevel::Debug) << "DownloadManager, checking the signature of " << loggedUrl(m_url);
-    auto run = std::make_shared<SignatureCheckRun>();
-    run->manager = this;
-    m_signatureCheck = run;
+    const std::uint64_t number = ++m_signatureChecksStarted;
+    m_signatureCheck = number;
     // Everything the check needs goes with it by value: the manager may be gone before it ends.
     // The memory body is shared, not copied; the run's own copy is never written to.
     const bool memory = isMemoryMode();
@@ -648,53 +638,38 @@ void DownloadManager::judgeSignature(const std::optional<std::string> &signature
     const std::optional<common::utils::MinisignKey> key = m_runKey;
     // The checks are the global pool's only tasks, so each is taken by a thread the pool starts
     // or wakes from its wait: both order the task's start for ThreadSanitizer too.
-    QThreadPool::globalInstance()->start([run, memory, data, path, fileName, key, signatureText] {
-        common::utils::SignatureCheck check;
-        try {
-            check = memory ? common::utils::checkMinisignData(std::string_view(data.constData(), data.size()),
-                                                              signatureText, key, fileName)
-                           : common::utils::checkMinisignFile(path, signatureText, key, fileName);
-        } catch (const std::exception &e) {
-            // Only the crypto library failing throws; nothing is then known to be signed.
-            check = common::utils::SignatureCheck();
-            check.verdict = common::utils::SignatureVerdict::INVALID;
-            check.reason = std::string("signature check failed: ") + e.what();
-        }
-        const std::lock_guard<std::mutex> guard(run->lock);
-        if (run->manager == nullptr) {
-            return;
-        }
-        run->result = std::move(check);
-        DownloadManager *manager = run->manager;
-        QMetaObject::invokeMethod(
-            manager, [manager, run] { manager->signatureChecked(run); }, Qt::QueuedConnection);
-    });
+    // The result comes back through the hand-over, which drops it once this manager is gone.
+    QThreadPool::globalInstance()->start(
+        [this, sender = m_handedOver.sender(), number, memory, data, path, fileName, key, signatureText] {
+            common::utils::SignatureCheck check;
+            try {
+                check = memory ? common::utils::checkMinisignData(std::string_view(data.constData(), data.size()),
+                                                                  signatureText, key, fileName)
+                               : common::utils::checkMinisignFile(path, signatureText, key, fileName);
+            } catch (const std::exception &e) {
+                // Only the crypto library failing throws; nothing is then known to be signed.
+                check = common::utils::SignatureCheck();
+                check.verdict = common::utils::SignatureVerdict::INVALID;
+                check.reason = std::string("signature check failed: ") + e.what();
+            }
+            sender.add([this, number, check = std::move(check)] { signatureChecked(number, check); });
+        });
 }
 
-bool DownloadManager::event(QEvent *event)
+void DownloadManager::customEvent(QEvent *event)
 {
-    // A check's result is posted under its run's lock. Taken here before Qt looks at the call,
-    // which was made on the checking thread, the lock orders that hand-over for ThreadSanitizer
-    // too, which cannot see Qt's own locks. A run dropped since had its lock taken when it was
-    // dropped, after its result was posted.
-    if (m_signatureCheck && event->type() == QEvent::MetaCall) {
-        const std::lock_guard<std::mutex> guard(m_signatureCheck->lock);
+    if (!m_handedOver.handle(event)) {
+        QObject::customEvent(event);
     }
-    return QObject::event(event);
 }
 
-void DownloadManager::signatureChecked(const std::shared_ptr<SignatureCheckRun> &run)
+void DownloadManager::signatureChecked(std::uint64_t number, const common::utils::SignatureCheck &result)
 {
-    if (run != m_signatureCheck) {
+    if (number != m_signatureCheck) {
         return;
     }
-    m_signatureCheck.reset();
-    common::utils::SignatureCheck check;
-    {
-        const std::lock_guard<std::mutex> guard(run->lock);
-        run->manager = nullptr;
-        check = std::move(run->result);
-    }
+    m_signatureCheck = 0;
+    common::utils::SignatureCheck check = result;
     if (m_canceled || m_status != DOWNLOADSTATUS_INPROGRESS) {
         emit downloadingFinished();
         if (!isMemoryMode()) {
@@ -711,14 +686,8 @@ void DownloadManager::signatureChecked(const std::shared_ptr<SignatureCheckRun> 
 
 void DownloadManager::dropSignatureCheck()
 {
-    if (!m_signatureCheck) {
-        return;
-    }
-    {
-        const std::lock_guard<std::mutex> guard(m_signatureCheck->lock);
-        m_signatureCheck->manager = nullptr;
-    }
-    m_signatureCheck.reset();
+    // The check runs on; its result finds no check awaited.
+    m_signatureCheck = 0;
 }
 
 void DownloadManager::applySignatureCheck(const common::utils::SignatureCheck &check)
@@ -794,7 +763,14 @@ void DownloadManager::startExtraction()
     extractor->setSizeLimit(m_unpackLimit);
     extractor->moveToThread(thread);
     connect(thread, &QThread::started, extractor, &PackageExtractor::extract);
-    connect(extractor, &PackageExtractor::extracted, this, &DownloadManager::extracted, Qt::QueuedConnection);
+    // Direct on the extraction thread; the hand-over brings the result here, or drops it once
+    // this manager is gone.
+    connect(
+        extractor, &PackageExtractor::extracted, extractor,
+        [this, sender = m_handedOver.sender()](PackageExtractor::ExtractStatus status) {
+            sender.add([this, status] { extracted(status); });
+        },
+        Qt::DirectConnection);
     connect(this, &DownloadManager::deletePackageExtractor, extractor, &QObject::deleteLater);
     connect(extractor, &QObject::destroyed, thread, &QThread::quit);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

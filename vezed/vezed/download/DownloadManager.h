@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vezed/download/PackageExtractor.h"
+#include "vezed/support/ThreadHandOver.h"
 
 #include "common/utils/Minisign.h"
 
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,7 +199,7 @@ signals:
     void allDataReceived(const QByteArray &data);
 
 protected:
-    bool event(QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private slots:
     void updateProgress(qlonglong bytesReceived, qlonglong bytesTotal);
@@ -205,7 +207,6 @@ private slots:
     void dataReady();
     void workFinished();
     void networkError(QNetworkReply::NetworkError code);
-    void extracted(vezed::PackageExtractor::ExtractStatus status);
     void onTimeout();
     void onSpeedWindowEnd();
     void onRedirected(const QUrl &target);
@@ -215,9 +216,6 @@ private slots:
     void cleanup();
 
 private:
-    // A signature check on its way through the thread pool; defined in the source.
-    struct SignatureCheckRun;
-
     bool isMemoryMode() const { return m_localPath.isEmpty(); }
     void setProgress(double progress);
     void restartInactivityTimer();
@@ -228,9 +226,9 @@ private:
     // the reason. Otherwise the signature is checked on a pool thread (see SignatureCheckRun).
     void judgeSignature(const std::optional<std::string> &signatureText, const std::string &fetchProblem,
                         common::utils::SignatureVerdict fetchVerdict);
-    // The check's result, back on the GUI thread; a run's result that is no longer awaited
-    // (canceled, or from an earlier run) is dropped.
-    void signatureChecked(const std::shared_ptr<SignatureCheckRun> &run);
+    // The check's result, back on the GUI thread; the result of a check that is no longer
+    // awaited (canceled, or from an earlier run) is dropped.
+    void signatureChecked(std::uint64_t check, const common::utils::SignatureCheck &result);
     // Lets go of a running check: its result reaches this manager no more.
     void dropSignatureCheck();
     // Goes on, or ends the run, as the check says.
@@ -241,6 +239,8 @@ private:
     void setSignatureState(SignatureState state);
     void setSignerKeyId(const QString &keyId);
     void startExtraction();
+    // The extractor's result, back on the GUI thread.
+    void extracted(vezed::PackageExtractor::ExtractStatus status);
     void replaceTargetWithFile();
     void discardTemporaryFile();
     bool isArchiveUnchanged() const;
@@ -308,9 +308,11 @@ private:
     // Why the signature fetch ended early (too large, refused redirect); empty otherwise.
     std::string m_signatureFetchProblem;
     common::utils::SignatureVerdict m_signatureFetchVerdict = common::utils::SignatureVerdict::NOT_SIGNED;
-    // The check of the body against its signature while it runs on a pool thread: hashing a
-    // package of some 50 MiB takes long enough to freeze the pages.
-    std::shared_ptr<SignatureCheckRun> m_signatureCheck;
+    // The number of the check of the body against its signature while it runs on a pool
+    // thread (hashing a package of some 50 MiB takes long enough to freeze the pages); 0 while
+    // none is awaited.
+    std::uint64_t m_signatureCheck = 0;
+    std::uint64_t m_signatureChecksStarted = 0;
     QCryptographicHash m_bodyHash{QCryptographicHash::Sha256};
     QByteArray m_bodyDigest;
     // What the last complete unpack of this manager put where.
@@ -320,6 +322,9 @@ private:
     std::uintmax_t m_unpackLimit = DEFAULT_UNPACK_LIMIT;
     PackageExtractor::ExtractStatus m_lastExtractStatus = PackageExtractor::EXTRACTSTATUS_OK;
     QString m_signedComment;
+    // What the signature check and the extractor report, on its way to this object's thread.
+    // Last: goes first, so nothing of it arrives once the members it uses are gone.
+    ThreadCallHandOver m_handedOver;
 };
 
 } // namespace vezed

@@ -2,7 +2,7 @@
 
 namespace vezed {
 
-QEvent::Type ThreadHandOverEvent::eventType()
+QEvent::Type threadHandOverEventType()
 {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
