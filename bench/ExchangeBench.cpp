@@ -13,6 +13,8 @@
 #include "common/Log.h"
 #include "common/network/TcpClient.h"
 
+#include "support/AlternatingRounds.h"
+#include "support/InjectedSlowdown.h"
 #include "support/RatioReporter.h"
 
 #include <arpa/inet.h>
@@ -22,12 +24,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
 
 const std::vector<std::uint8_t> ZERO_MAC(6, 0);
 const std::string REQUEST = "get(T1;T2;T3;);";
+const std::string ANSWER = "get_resp(T1=1;T2=2;T3=three;);";
 
 vezudesim::SimConfig benchConfig()
 {
@@ -95,74 +99,107 @@ private:
     std::thread m_thread;
 };
 
-void BM_BareRoundTrip(benchmark::State &state)
-{
-    const auto request = vxprotocol::Frame(std::string_view(REQUEST), ZERO_MAC, false).getFrame();
-    const auto answer =
-        vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
-    CannedServer server(request.size(), answer);
-    std::vector<std::uint8_t> buffer(answer.size());
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server.port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (auto _ : state) {
+// connect/send/recv/close of the canned bytes in plain C calls.
+class BareExchange {
+public:
+    BareExchange(std::uint16_t port, std::vector<std::uint8_t> request, std::size_t answerSize)
+        : m_request(std::move(request)), m_buffer(answerSize)
+    {
+        m_address.sin_family = AF_INET;
+        m_address.sin_port = htons(port);
+        m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+
+    bool run()
+    {
         const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        ::connect(socket, reinterpret_cast<sockaddr *>(&m_address), sizeof(m_address));
+        ::send(socket, m_request.data(), m_request.size(), MSG_NOSIGNAL);
         std::size_t got = 0;
-        while (got < buffer.size()) {
-            const ssize_t n = ::recv(socket, buffer.data() + got, buffer.size() - got, 0);
+        bool ok = true;
+        while (got < m_buffer.size()) {
+            const ssize_t n = ::recv(socket, m_buffer.data() + got, m_buffer.size() - got, 0);
             if (n <= 0) {
-                state.SkipWithError("bare round trip failed");
+                ok = false;
                 break;
             }
             got += static_cast<std::size_t>(n);
         }
         ::close(socket);
+        return ok;
     }
-}
 
-void BM_SimulatorExchange(benchmark::State &state)
+private:
+    std::vector<std::uint8_t> m_request;
+    std::vector<std::uint8_t> m_buffer;
+    sockaddr_in m_address{};
+};
+
+// One exchange as the connection worker makes it.
+bool clientExchange(const std::string &port, vxprotocol::Frame &frame)
 {
-    vezudesim::Simulator sim(benchConfig());
-    sim.start();
-    const std::string port = std::to_string(sim.port());
-    vxprotocol::Frame frame;
-    for (auto _ : state) {
-        common::network::TcpClient tcp("127.0.0.1", port, 2000);
-        frame.reset(REQUEST, ZERO_MAC, false);
-        vxprotocol::transmit(tcp, frame, true);
-        if (frame.getMessageView() != "get_resp(T1=1;T2=2;T3=three;);") {
-            state.SkipWithError("unexpected answer");
-            break;
-        }
-    }
-    sim.stop();
+    common::network::TcpClient tcp("127.0.0.1", port, 2000);
+    frame.reset(REQUEST, ZERO_MAC, false);
+    vxprotocol::transmit(tcp, frame, true);
+    return frame.getMessageView() == ANSWER;
 }
 
-void BM_ClientToCanned(benchmark::State &state)
+// The three sides in alternating rounds (AlternatingRounds, wall time) of a few exchanges
+// each: a round takes milliseconds, so the load the machine's other jobs put on the server
+// threads' scheduling, which moves a side's time by a factor of two or more from one second to
+// the next, is the same for all three sides of a round. Each pair is the median over the
+// rounds of its ratio.
+// VEZED_BENCH_INJECT=client=US adds US microseconds of busy work to each exchange of the
+// client with the canned server, VEZED_BENCH_INJECT=simulator=US to each with the simulator.
+void BM_Exchanges(benchmark::State &state)
 {
     const auto request = vxprotocol::Frame(std::string_view(REQUEST), ZERO_MAC, false).getFrame();
-    const auto answer =
-        vxprotocol::Frame(std::string_view("get_resp(T1=1;T2=2;T3=three;);"), ZERO_MAC, false).getFrame();
-    CannedServer server(request.size(), answer);
-    const std::string port = std::to_string(server.port());
+    const auto answer = vxprotocol::Frame(std::string_view(ANSWER), ZERO_MAC, false).getFrame();
+    CannedServer canned(request.size(), answer);
+    vezudesim::Simulator sim(benchConfig());
+    sim.start();
+    const std::string cannedPort = std::to_string(canned.port());
+    const std::string simulatorPort = std::to_string(sim.port());
+    const std::chrono::duration<double, std::micro> clientSlowdown(vezedbench::injectedSlowdown("client"));
+    const std::chrono::duration<double, std::micro> simulatorSlowdown(vezedbench::injectedSlowdown("simulator"));
+    BareExchange bare(canned.port(), request, answer.size());
     vxprotocol::Frame frame;
-    for (auto _ : state) {
-        common::network::TcpClient tcp("127.0.0.1", port, 2000);
-        frame.reset(REQUEST, ZERO_MAC, false);
-        vxprotocol::transmit(tcp, frame, true);
-        if (frame.getMessageView() != "get_resp(T1=1;T2=2;T3=three;);") {
-            state.SkipWithError("unexpected answer");
-            break;
+    bool failed = false;
+
+    vezedbench::AlternatingRounds rounds(vezedbench::AlternatingRounds::Clock::Wall, 8, 300);
+    const std::size_t bareSide = rounds.addSide([&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            failed = !bare.run() || failed;
         }
+    });
+    const std::size_t clientSide = rounds.addSide([&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            failed = !clientExchange(cannedPort, frame) || failed;
+            vezedbench::spinFor(clientSlowdown);
+        }
+    });
+    const std::size_t simulatorSide = rounds.addSide([&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            failed = !clientExchange(simulatorPort, frame) || failed;
+            vezedbench::spinFor(simulatorSlowdown);
+        }
+    });
+    for (auto _ : state) {
+        rounds.run();
     }
+    sim.stop();
+    if (failed) {
+        state.SkipWithError("an exchange failed or brought an unexpected answer");
+        return;
+    }
+    state.counters["bareUs"] = rounds.secondsPerUnit(bareSide) * 1e6;
+    state.counters["clientToCannedUs"] = rounds.secondsPerUnit(clientSide) * 1e6;
+    state.counters["simulatorUs"] = rounds.secondsPerUnit(simulatorSide) * 1e6;
+    state.counters["ClientToCannedPerBare"] = rounds.ratio(clientSide, bareSide);
+    state.counters["SimulatorPerClientToCanned"] = rounds.ratio(simulatorSide, clientSide);
 }
 
-BENCHMARK(BM_BareRoundTrip)->UseRealTime();
-BENCHMARK(BM_ClientToCanned)->UseRealTime();
-BENCHMARK(BM_SimulatorExchange)->UseRealTime();
+BENCHMARK(BM_Exchanges)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -174,6 +211,5 @@ int main(int argc, char **argv)
     common::Log::setSink(common::LogSink::None);
     return vezedbench::runRatioBenchmarks(
         argc, argv,
-        {{"BM_ClientToCanned", "BM_BareRoundTrip", 1.2}, {"BM_SimulatorExchange", "BM_ClientToCanned", 1.5}},
-        vezedbench::Order::Interleaved);
+        {{"BM_Exchanges:ClientToCannedPerBare", "", 1.2}, {"BM_Exchanges:SimulatorPerClientToCanned", "", 1.4}});
 }

@@ -3,7 +3,10 @@
 // watches for the first Quick window, and on the first frame whose scene holds the item named
 // by VEZED_FIRST_FRAME_OBJECT it writes "first-frame <CLOCK_MONOTONIC ns> <VmHWM kB> <CPU microseconds>"
 // (the CPU time of all the process's threads so far) to the file VEZED_FIRST_FRAME_REPORT and
-// quits the program.
+// quits the program. Under callgrind it also dumps the instruction counts up to that frame.
+// To show that the benchmark fails on a slower start, VEZED_FIRST_FRAME_BURN_MINSTR keeps the
+// GUI thread busy for about that many million instructions and VEZED_FIRST_FRAME_EXTRA_KIB
+// touches that much memory, both before the program goes on with its start.
 #include "ProcessMemory.h"
 
 #include <QCoreApplication>
@@ -14,12 +17,19 @@
 #include <QQuickWindow>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VEZED_FIRST_FRAME_CALLGRIND 1
+#endif
 
 namespace {
 
@@ -93,6 +103,11 @@ private:
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 if (m_itemInFrame.load() && !m_reported.exchange(true)) {
+#ifdef VEZED_FIRST_FRAME_CALLGRIND
+                    // Under callgrind: the instructions up to this frame go to a dump of their
+                    // own, apart from the program's shutdown. Nothing otherwise.
+                    CALLGRIND_DUMP_STATS_AT("first-frame");
+#endif
                     report(monotonicNanoseconds(), static_cast<long>(vezedtest::processMemoryBytes("VmHWM") / 1024),
                            processCpuMicroseconds());
                     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
@@ -118,8 +133,40 @@ private:
     std::atomic<bool> m_reported{false};
 };
 
+// About a million instructions per unit (an xorshift step is some fifteen), the same under
+// callgrind as outside it, where they take about 0.3 ms.
+void burnInstructions(long long millions)
+{
+    std::uint64_t x = 88172645463325252ULL;
+    for (long long i = 0; i < millions * 65000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    // Kept, so the loop is not optimised away.
+    asm volatile("" : : "r"(x));
+}
+
+long long environmentNumber(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value == nullptr ? 0 : std::atoll(value);
+}
+
+void injectSlowdown()
+{
+    burnInstructions(environmentNumber("VEZED_FIRST_FRAME_BURN_MINSTR"));
+    const long long extraKiB = environmentNumber("VEZED_FIRST_FRAME_EXTRA_KIB");
+    if (extraKiB > 0) {
+        // Kept until the process ends, as memory a slower start would hold.
+        static std::vector<char> extra;
+        extra.assign(static_cast<std::size_t>(extraKiB) * 1024, 1);
+    }
+}
+
 void installFirstFrameWatch()
 {
+    injectSlowdown();
     const char *objectName = std::getenv("VEZED_FIRST_FRAME_OBJECT");
     const char *reportPath = std::getenv("VEZED_FIRST_FRAME_REPORT");
     if (objectName == nullptr || reportPath == nullptr) {

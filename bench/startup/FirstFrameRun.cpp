@@ -4,15 +4,8 @@
 
 namespace startupbench {
 
-namespace {
-
-// A start takes well under a second; a program that shows no such frame (a wizard instead of
-// the project) is stopped after this, three times per smoke run at most.
-constexpr auto START_LIMIT = std::chrono::seconds(30);
-
-} // namespace
-
-FirstFrame FirstFrameRun::run(ChildProcess::Spec spec, const std::string &objectName) const
+FirstFrame FirstFrameRun::run(ChildProcess::Spec spec, const std::string &objectName,
+                              std::chrono::milliseconds limit) const
 {
     FirstFrame frame;
     std::remove(m_reportFile.c_str());
@@ -26,7 +19,7 @@ FirstFrame FirstFrameRun::run(ChildProcess::Spec spec, const std::string &object
         frame.error = "cannot start " + spec.program;
         return frame;
     }
-    const ChildProcess::Ending ending = child.wait(START_LIMIT);
+    const ChildProcess::Ending ending = child.wait(limit);
     if (ending.timedOut) {
         frame.error = spec.program + " showed no frame with " + objectName + " in time, see " + spec.logFile;
         return frame;

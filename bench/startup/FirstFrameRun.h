@@ -2,6 +2,7 @@
 
 #include "startup/ChildProcess.h"
 
+#include <chrono>
 #include <string>
 
 namespace startupbench {
@@ -26,7 +27,10 @@ public:
     {
     }
 
-    FirstFrame run(ChildProcess::Spec spec, const std::string &objectName) const;
+    // A start takes well under a second; a program that shows no such frame (a wizard instead
+    // of the project) is stopped after `limit`.
+    FirstFrame run(ChildProcess::Spec spec, const std::string &objectName,
+                   std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
 private:
     std::string m_hook;

@@ -10,9 +10,11 @@
 // working directory is prepared once by the demo preparer; during the timed starts no server
 // is reachable (closed port, discovery off), so nothing waits on a network.
 #include "startup/CacheDirectory.h"
+#include "startup/CountedStart.h"
 #include "startup/FirstFrameRun.h"
 #include "startup/ReferenceProjectDirectory.h"
 
+#include "support/InjectedSlowdown.h"
 #include "support/RatioReporter.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,26 +68,62 @@ std::size_t unitsWritten(const startupbench::CacheDirectory::Files &before,
     }));
 }
 
+// What the program's starts get on top of their own environment: the first-frame hook's
+// slowdown when VEZED_BENCH_INJECT names startup-minstr (about a million instructions each) or
+// startup-memory-kib (KiB touched), to show that the pairs fail on a slower start.
+std::vector<std::string> injectedEnvironment()
+{
+    std::vector<std::string> environment;
+    const auto burn = static_cast<long long>(vezedbench::injectedSlowdown("startup-minstr"));
+    const auto extraKiB = static_cast<long long>(vezedbench::injectedSlowdown("startup-memory-kib"));
+    if (burn > 0) {
+        environment.push_back("VEZED_FIRST_FRAME_BURN_MINSTR=" + std::to_string(burn));
+    }
+    if (extraKiB > 0) {
+        environment.push_back("VEZED_FIRST_FRAME_EXTRA_KIB=" + std::to_string(extraKiB));
+    }
+    return environment;
+}
+
+std::vector<std::string> withInjected(std::vector<std::string> environment)
+{
+    const std::vector<std::string> injected = injectedEnvironment();
+    environment.insert(environment.end(), injected.begin(), injected.end());
+    return environment;
+}
+
 // One iteration starts each side once, one right after the other, so that each ratio compares
 // starts made under the same load from the machine's other jobs: the minimal window (under the
 // environment the program gives itself), the program as an operator starts it (it switches the
 // QML disk cache off itself), and the program with the engine's disk cache forced on over its
 // own QML_DISABLE_DISK_CACHE (the warm-up iteration fills the cache, the measured ones read it).
+// The minimal window starts first in one iteration and last in the next, so that neither side
+// always starts into the file and page caches the other just left.
 // A cache that was never written, or written again by every start, would make the last pair
 // compare two starts without a cache; such a run fails.
 void Startup(benchmark::State &state)
 {
+    static int iterations = 0;
     const startupbench::CacheDirectory cache(cacheHome());
     for (auto _ : state) {
-        const startupbench::FirstFrame minimal =
-            startUntilFirstFrame(VEZED_MINIMAL_WINDOW, "minimalPage", {"QML_DISABLE_DISK_CACHE=1"});
+        const bool minimalFirst = iterations++ % 2 == 0;
+        startupbench::FirstFrame minimal;
+        const auto startMinimal = [&minimal] {
+            minimal = startUntilFirstFrame(VEZED_MINIMAL_WINDOW, "minimalPage", {"QML_DISABLE_DISK_CACHE=1"});
+        };
+        if (minimalFirst) {
+            startMinimal();
+        }
         const startupbench::CacheDirectory::Files beforeProgram = cache.compiledUnits();
-        const startupbench::FirstFrame program = startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", {});
+        const startupbench::FirstFrame program = startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", withInjected({}));
         const startupbench::CacheDirectory::Files beforeCached = cache.compiledUnits();
         const startupbench::FirstFrame cachedProgram =
-            startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", {"QML_FORCE_DISK_CACHE=1"});
+            startUntilFirstFrame(VEZED_PROGRAM, "demoMainPage", withInjected({"QML_FORCE_DISK_CACHE=1"}));
         const startupbench::CacheDirectory::Files afterCached = cache.compiledUnits();
-        for (const startupbench::FirstFrame *frame : {&minimal, &program, &cachedProgram}) {
+        if (!minimalFirst) {
+            startMinimal();
+        }
+        for (const startupbench::FirstFrame *frame : {&std::as_const(minimal), &program, &cachedProgram}) {
             if (!frame->shown) {
                 state.SkipWithError(frame->error.c_str());
                 return;
@@ -117,7 +156,43 @@ void Startup(benchmark::State &state)
     }
 }
 
+// The program's start against the minimal window's in instructions (callgrind), which neither
+// the machine's load nor its CPU's state moves: the goal of 1.1 sits closer to the program's
+// figure than the spread of timed starts on a shared machine reaches, so time alone cannot judge
+// it. Counted once each, after the timed starts warmed the file cache.
+void StartupInstructions(benchmark::State &state)
+{
+    if (!startupbench::CountedStart::available()) {
+        state.SkipWithError("valgrind is not installed: the start-up's instructions cannot be counted");
+        return;
+    }
+    startupbench::CountedStart counted(*g_setup.runner, g_setup.base + "/callgrind.out");
+    for (auto _ : state) {
+        const auto count = [&counted](const char *program, const std::string &objectName,
+                                      std::vector<std::string> environment) {
+            environment.push_back("XDG_CACHE_HOME=" + cacheHome());
+            const startupbench::ChildProcess::Spec spec{
+                program, {}, g_setup.project->workingDirectory(), environment, g_setup.base + "/counted.log"};
+            return counted.run(spec, objectName);
+        };
+        const long long minimal = count(VEZED_MINIMAL_WINDOW, "minimalPage", {"QML_DISABLE_DISK_CACHE=1"});
+        if (minimal <= 0) {
+            state.SkipWithError(counted.error().c_str());
+            return;
+        }
+        const long long program = count(VEZED_PROGRAM, "demoMainPage", withInjected({}));
+        if (program <= 0) {
+            state.SkipWithError(counted.error().c_str());
+            return;
+        }
+        state.SetIterationTime(1);
+        state.counters["minimalInstructions"] = static_cast<double>(minimal);
+        state.counters["programInstructions"] = static_cast<double>(program);
+    }
+}
+
 BENCHMARK(Startup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupInstructions)->UseManualTime()->Iterations(1)->Repetitions(1);
 
 } // namespace
 
@@ -136,12 +211,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "working directory not prepared: %s\n", g_setup.project->error().c_str());
         return 1;
     }
-    const int result = vezedbench::runRatioBenchmarks(argc, argv,
-                                                      {{"Startup:programWall", "Startup:minimalWall", 1.5},
-                                                       {"Startup:programPeakKiB", "Startup:minimalPeakKiB", 1.5},
-                                                       {"Startup:programCpu", "Startup:minimalCpu", 1.5},
-                                                       {"Startup:programWall", "Startup:cachedProgramWall", 1.5},
-                                                       {"Startup:programCpu", "Startup:cachedProgramCpu", 1.5}});
+    // The goal, 1.1 times the minimal window, is judged where noise cannot reach it: in
+    // instructions and in peak memory. Timed starts vary by about 15 % one from the next on a
+    // shared machine, and the medians of 20 iterations of three starts (about 10 s) by up to
+    // 8 % from one run to the next: their limit is the goal plus that, and catches what counts
+    // no instructions (waits, the kernel's work) once it is worth some 15 % of the minimal start.
+    const int result = vezedbench::runRatioBenchmarks(
+        argc, argv,
+        {{"StartupInstructions:programInstructions", "StartupInstructions:minimalInstructions", 1.10},
+         {"Startup:programPeakKiB", "Startup:minimalPeakKiB", 1.10},
+         {"Startup:programWall", "Startup:minimalWall", 1.25},
+         {"Startup:programCpu", "Startup:minimalCpu", 1.25},
+         {"Startup:programWall", "Startup:cachedProgramWall", 1.5},
+         {"Startup:programCpu", "Startup:cachedProgramCpu", 1.5}},
+        vezedbench::Order::ByBenchmark, 21);
     // A failed run keeps its directory: the logs of the starts are there.
     if (result == 0) {
         std::filesystem::remove_all(g_setup.base);

@@ -26,6 +26,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Pair {
         std::string candidate;
+        // Empty when the candidate's figure is itself a ratio: a benchmark that timed both
+        // sides in alternating rounds (AlternatingRounds) reports their median ratio.
         std::string baseline;
         double limit; // the candidate may take at most `limit` times the baseline
     };
@@ -77,8 +79,9 @@ public:
         bool ok = true;
         for (const Pair &pair : m_pairs) {
             std::vector<double> values = ratios(pair);
+            const std::string name = pair.baseline.empty() ? pair.candidate : pair.candidate + " / " + pair.baseline;
             if (values.empty()) {
-                std::printf("RATIO %s / %s: not measured\n", pair.candidate.c_str(), pair.baseline.c_str());
+                std::printf("RATIO %s: not measured\n", name.c_str());
                 ok = false;
                 continue;
             }
@@ -86,9 +89,8 @@ public:
             const std::size_t middle = values.size() / 2;
             const double median = values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
             const bool within = median <= pair.limit;
-            std::printf("RATIO %s / %s = %.3f (median of %zu, spread %.3f..%.3f, limit %.2f) %s\n",
-                        pair.candidate.c_str(), pair.baseline.c_str(), median, values.size(), values.front(),
-                        values.back(), pair.limit, within ? "ok" : "OVER");
+            std::printf("RATIO %s = %.3f (median of %zu, spread %.3f..%.3f, limit %.2f) %s\n", name.c_str(), median,
+                        values.size(), values.front(), values.back(), pair.limit, within ? "ok" : "OVER");
             ok = ok && within;
         }
         return ok;
@@ -108,9 +110,15 @@ private:
     std::vector<double> ratios(const Pair &pair) const
     {
         const auto candidate = m_perIteration.find(pair.candidate);
-        const auto baseline = m_perIteration.find(pair.baseline);
         std::vector<double> values;
-        if (candidate == m_perIteration.end() || baseline == m_perIteration.end()) {
+        if (candidate == m_perIteration.end()) {
+            return values;
+        }
+        if (pair.baseline.empty()) {
+            return candidate->second;
+        }
+        const auto baseline = m_perIteration.find(pair.baseline);
+        if (baseline == m_perIteration.end()) {
             return values;
         }
         const std::size_t count = std::min(candidate->second.size(), baseline->second.size());
@@ -139,11 +147,12 @@ enum class Order {
 
 // main() of a ratio benchmark: runs everything with a warm-up and measured repetitions, prints
 // the ratios.
+// `repetitions` counts the warm-up.
 inline int runRatioBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs,
-                              Order order = Order::ByBenchmark)
+                              Order order = Order::ByBenchmark, int repetitionCount = DEFAULT_REPETITIONS)
 {
     // The defaults go first, so the same flags on the command line win.
-    static std::string repetitions = "--benchmark_repetitions=" + std::to_string(DEFAULT_REPETITIONS);
+    static std::string repetitions = "--benchmark_repetitions=" + std::to_string(repetitionCount);
     static std::string interleaving =
         std::string("--benchmark_enable_random_interleaving=") + (order == Order::Interleaved ? "true" : "false");
     const auto arguments = std::make_unique<char *[]>(static_cast<std::size_t>(argc) + 3);
