@@ -591,12 +591,7 @@ void DownloadManager::onSignatureFetched()
     QNetworkReply *reply = m_signatureReply.data();
     m_signatureReply = nullptr;
     reply->deleteLater();
-    if (m_canceled || m_status != DOWNLOADSTATUS_INPROGRESS) {
-        emit downloadingFinished();
-        if (!isMemoryMode()) {
-            discardTemporaryFile();
-        }
-        workFinished();
+    if (endedMeanwhile()) {
         return;
     }
 
@@ -663,6 +658,19 @@ void DownloadManager::customEvent(QEvent *event)
     }
 }
 
+bool DownloadManager::endedMeanwhile()
+{
+    if (!m_canceled && m_status == DOWNLOADSTATUS_INPROGRESS) {
+        return false;
+    }
+    emit downloadingFinished();
+    if (!isMemoryMode()) {
+        discardTemporaryFile();
+    }
+    workFinished();
+    return true;
+}
+
 void DownloadManager::signatureChecked(std::uint64_t number, const common::utils::SignatureCheck &result)
 {
     if (number != m_signatureCheck) {
@@ -670,12 +678,7 @@ void DownloadManager::signatureChecked(std::uint64_t number, const common::utils
     }
     m_signatureCheck = 0;
     common::utils::SignatureCheck check = result;
-    if (m_canceled || m_status != DOWNLOADSTATUS_INPROGRESS) {
-        emit downloadingFinished();
-        if (!isMemoryMode()) {
-            discardTemporaryFile();
-        }
-        workFinished();
+    if (endedMeanwhile()) {
         return;
     }
     if (check.verdict == common::utils::SignatureVerdict::NOT_SIGNED && check.reason.empty()) {

@@ -228,6 +228,9 @@ private:
                         common::utils::SignatureVerdict fetchVerdict);
     // The check's result, back on the GUI thread; the result of a check that is no longer
     // awaited (canceled, or from an earlier run) is dropped.
+    // A run cancelled or ended while its signature was on its way: it ends here, and nothing
+    // that came back is used. False while the run goes on.
+    bool endedMeanwhile();
     void signatureChecked(std::uint64_t check, const common::utils::SignatureCheck &result);
     // Lets go of a running check: its result reaches this manager no more.
     void dropSignatureCheck();
