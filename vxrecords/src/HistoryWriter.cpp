@@ -178,17 +178,16 @@ std::size_t HistoryWriter::record(const std::vector<HistoryOffer> &offers, std::
         carryOver(day * MS_PER_DAY);
         applyRetention();
     }
-    // What the cycle would change, applied to the tracks only once it is committed.
-    std::unordered_map<std::string, Track> changed;
+    // The tracks change as the cycle goes; what they were comes back if it is not committed.
+    // (A copy per offer in a list costs far less than keeping the changes apart in a map.)
+    std::vector<std::pair<Track *, Track>> before;
+    before.reserve(offers.size());
     std::size_t rows = 0;
     m_begin->run();
     try {
         for (const HistoryOffer &offer : offers) {
-            auto found = changed.find(offer.name);
-            if (found == changed.end()) {
-                found = changed.emplace(offer.name, m_tracks[offer.name]).first;
-            }
-            Track &track = found->second;
+            Track &track = m_tracks[offer.name];
+            before.emplace_back(&track, track);
             const std::optional<double> value =
                 offer.quality == HistoryQuality::Good ? offer.value : std::optional<double>();
             if (!track.seen || track.quality != offer.quality || moved(track.value, value, track.deadband)) {
@@ -220,11 +219,11 @@ std::size_t HistoryWriter::record(const std::vector<HistoryOffer> &offers, std::
         }
         m_commit->run();
     } catch (const HistoryException &) {
+        for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            *it->first = std::move(it->second);
+        }
         rollBack();
         throw;
-    }
-    for (auto &entry : changed) {
-        m_tracks[entry.first] = std::move(entry.second);
     }
     if (++m_cyclesSinceRetention >= CYCLES_BETWEEN_SIZE_CHECKS) {
         applyRetention();
