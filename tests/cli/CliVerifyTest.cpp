@@ -152,3 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Table, CliVerifyTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<VerifyCase> &row) { return std::string(row.param.name); });
 
 } // namespace
+
+namespace {
+
+// A --key that reads as a path names a file that is not there: said so, not read as key text.
+TEST(CliVerifyKeyFile, AMissingKeyFileIsNamedAsAFile)
+{
+    vezedtest::TempDir dir;
+    vezedtest::writeFile(dir.file("package.zip"), "the package's bytes");
+    for (const std::string &key : {dir.file("publisher.pub"), std::string("./publisher.pub"), std::string("~/x.pub")}) {
+        const clitest::CliResult result = clitest::runCli({"verify", dir.file("package.zip"), "--key", key});
+        EXPECT_EQ(result.exitCode, 2) << key;
+        EXPECT_EQ(result.err, "vezed-cli: no file \"" + key + "\"\n");
+    }
+}
+
+} // namespace

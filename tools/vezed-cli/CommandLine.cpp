@@ -77,7 +77,12 @@ void useLogLevel(const std::string &text)
 {
     std::istringstream in(text);
     common::LogLevel level{};
-    in >> level;
+    try {
+        in >> level;
+    } catch (const std::exception &) {
+        // The level's reader throws on an unknown word: still a bad option, not a failure.
+        in.setstate(std::ios::failbit);
+    }
     if (!in || in.peek() != std::char_traits<char>::eof()) {
         throw CliError(ExitCode::USAGE, "bad --log-level \"" + text + "\": TraceLo ... Critical");
     }

@@ -39,7 +39,17 @@ common::utils::MinisignKey parsed(const std::string &text, const std::string &wh
 common::utils::MinisignKey readPublisherKey(const std::string &argument, const std::string &what)
 {
     const std::optional<std::string> file = BoundedFile::read(argument, KEY_FILE_LIMIT);
-    return parsed(file.value_or(argument), file ? "the file \"" + argument + "\"" : what);
+    if (file) {
+        return parsed(*file, "the file \"" + argument + "\"");
+    }
+    // A key's base64 line starts with "RW"; what reads as a path was meant as a file.
+    const std::string text = trimmed(argument);
+    const bool path = !text.empty() && (text.front() == '/' || text.front() == '.' || text.front() == '~' ||
+                                        (text.size() > 4 && text.compare(text.size() - 4, 4, ".pub") == 0));
+    if (path) {
+        throw CliError(ExitCode::USAGE, "no file \"" + argument + "\"");
+    }
+    return parsed(argument, what);
 }
 
 common::utils::MinisignKey readPublisherKeyFile(const std::string &path)
