@@ -1,7 +1,6 @@
 import QtQuick
 import VxVirtualKeyboard
 import VeZED
-import VeZED.Controls as VeZEDControls
 
 // The view's one page for the whole run: whatever page the undo manager makes current is
 // shown in the loader, above the input panel.
@@ -50,14 +49,16 @@ Rectangle {
     }
 
     // The server's uid answers from another address: the connection waits for a person to say
-    // whether to follow it, above whatever page is shown. Built only then, like the banner above.
+    // whether to follow it, above whatever page is shown. Built only then, like the banner above,
+    // and named by its file rather than its type: a type named here would be compiled with this
+    // page, and its buttons would load Qt Quick Controls and their style at every start.
     Loader {
         z: 98
         // A map: the tools cannot know its keys.
         active: VeZED.movedServer.uid !== undefined // qmllint disable type
         anchors { left: parent.left; right: parent.right; top: parent.top }
 
-        sourceComponent: VeZEDControls.MovedServerBanner {}
+        source: "qrc:/qt-project.org/imports/VeZED/Controls/MovedServerBanner.qml"
     }
 
     InputPanel {
