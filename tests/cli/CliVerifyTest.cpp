@@ -167,4 +167,27 @@ TEST(CliVerifyKeyFile, AMissingKeyFileIsNamedAsAFile)
     }
 }
 
+// A file named like the key given, put where the command runs by someone else, must not stand
+// in for the key: the key text wins.
+TEST(CliVerifyKeyFile, AFileNamedLikeTheKeyDoesNotStandInForIt)
+{
+    ASSERT_TRUE(MinisignTool::installed());
+    TempDir dir;
+    const MinisignTool minisign(dir);
+    ASSERT_TRUE(minisign.generateKeys("publisher"));
+    ASSERT_TRUE(minisign.generateKeys("other"));
+    vezedtest::writeFile(dir.file("package.zip"), "the package's bytes");
+    ASSERT_TRUE(minisign.sign("other", "package.zip", "package.zip.minisig", false));
+    const std::string pub = vezedtest::readFile(dir.file("publisher.pub"));
+    const std::string line = pub.substr(pub.find('\n') + 1, pub.find('\n', pub.find('\n') + 1) - pub.find('\n') - 1);
+    // In the folder the command runs in; a '/' in the key's base64 makes folders of it.
+    const boost::filesystem::path planted = boost::filesystem::current_path() / line;
+    const boost::filesystem::path top = boost::filesystem::current_path() / line.substr(0, line.find('/'));
+    boost::filesystem::create_directories(planted.parent_path());
+    vezedtest::writeFile(planted.string(), vezedtest::readFile(dir.file("other.pub")));
+    const clitest::CliResult result = clitest::runCli({"verify", dir.file("package.zip"), "--key", line});
+    boost::filesystem::remove_all(top);
+    EXPECT_EQ(result.exitCode, 4) << result.out << result.err;
+}
+
 } // namespace

@@ -239,3 +239,31 @@ TEST(History, AFolderThatCannotBeMadeIsAnError)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HistoryAttack, ADayFileThatIsNoDatabaseIsAnErrorNotACrashAndRecordingGoesOnOnceItIsGone)
+{
+    vezedtest::TempDir dir;
+    const auto folder = std::filesystem::path(dir.path().string()) / "history";
+    std::filesystem::create_directories(folder);
+    const auto today = folder / vxrecords::historyFileNameForDay(vezedtest::JOURNAL_T0 / vezedtest::DAY_MS);
+    vezedtest::writeText(today, std::string(8192, 'x'));
+    {
+        vxrecords::HistoryWriter writer(folder, {});
+        EXPECT_THROW(writer.open(vezedtest::JOURNAL_T0), vxrecords::HistoryException);
+    }
+    // Opened on yesterday's file, the writer finds today's damaged at midnight.
+    std::filesystem::remove(today);
+    vxrecords::HistoryWriter writer(folder, {});
+    writer.open(vezedtest::JOURNAL_T0 - vezedtest::DAY_MS);
+    vezedtest::writeText(today, std::string(8192, 'x'));
+    const std::vector<vxrecords::HistoryOffer> offers{
+        {"a", vezedtest::JOURNAL_T0, 1.0, vxrecords::HistoryQuality::Good}};
+    EXPECT_THROW(writer.record(offers, vezedtest::JOURNAL_T0), vxrecords::HistoryException);
+    EXPECT_THROW(writer.record(offers, vezedtest::JOURNAL_T0 + 1000), vxrecords::HistoryException);
+    std::filesystem::remove(today);
+    EXPECT_EQ(writer.record(offers, vezedtest::JOURNAL_T0 + 2000), 1u) << "recording goes on once the file is gone";
+}
+
+} // namespace

@@ -24,12 +24,14 @@ TEST(JournalExport, CsvRowsAreQuotedAndAFormulaStaysText)
     writer.open(JOURNAL_T0);
     writer.append("write", "=cmd|' /C calc'!A0", {{"variable", "a\"b"}, {"value", "-5"}}, JOURNAL_T0);
     writer.append("write", "-bad", {{"value", "@x"}}, JOURNAL_T0 + 1000);
+    writer.append("-1+cmd|' /C calc'!A0", "-12.5e3", {}, JOURNAL_T0 + 2000);
     std::ostringstream out;
-    EXPECT_EQ(exportJournal(folder, {}, JournalExportFormat::Csv, out), 2u);
+    EXPECT_EQ(exportJournal(folder, {}, JournalExportFormat::Csv, out), 3u);
     EXPECT_EQ(out.str(),
               "seq,time,kind,operator,data\r\n"
               "1,2026-12-01T08:00:00.000Z,\"write\",\"'=cmd|' /C calc'!A0\",\"variable=a\"\"b; value=-5\"\r\n"
-              "2,2026-12-01T08:00:01.000Z,\"write\",\"'-bad\",\"value=@x\"\r\n");
+              "2,2026-12-01T08:00:01.000Z,\"write\",\"'-bad\",\"value=@x\"\r\n"
+              "3,2026-12-01T08:00:02.000Z,\"'-1+cmd|' /C calc'!A0\",\"-12.5e3\",\"\"\r\n");
 }
 
 TEST(JournalExport, JsonHoldsTheRecordsInTheRangeOnly)

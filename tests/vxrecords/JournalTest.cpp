@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <functional>
 
@@ -217,7 +218,7 @@ TEST(Journal, RetentionRemovesWholeOldestFilesByDaysAndBySize)
     EXPECT_TRUE(verifyJournal(smallFolder).intact());
 }
 
-TEST(Journal, WhatIsNotADayFileIsNotPartOfTheJournal)
+TEST(Journal, WhatIsNotADayFileIsNotPartOfTheJournalAndADaysNameOnALinkIsSaid)
 {
     vezedtest::TempDir dir;
     const auto folder = folderOf(dir);
@@ -226,8 +227,10 @@ TEST(Journal, WhatIsNotADayFileIsNotPartOfTheJournal)
     vezedtest::writeText(dir.path().string() + "/elsewhere.log", "not a record\n");
     std::filesystem::create_symlink(dir.path().string() + "/elsewhere.log", folder / "2026-11-30.log");
     const JournalVerification verification = verifyJournal(folder);
-    EXPECT_TRUE(verification.intact());
     EXPECT_EQ(verification.files, 2u);
+    // The link is not read, but a day's name on something else is where a file may have stood.
+    ASSERT_EQ(verification.problems.size(), 1u);
+    EXPECT_EQ(verification.problems.front().file, "2026-11-30.log");
 }
 
 TEST(Journal, AClockSetBackKeepsWritingTodaysFileAndLongValuesAreCut)
@@ -251,6 +254,59 @@ TEST(Journal, AFolderThatCannotBeMadeIsAnError)
     EXPECT_THROW(writer.open(JOURNAL_T0), JournalException);
     EXPECT_THROW(writer.append("lock", "anna", {}, JOURNAL_T0), JournalException);
     EXPECT_THROW(verifyJournal(std::filesystem::path(dir.path().string()) / "missing"), JournalException);
+}
+
+} // namespace
+
+namespace {
+
+using namespace vxrecords;
+
+TEST(JournalAttack, AFileDatedAfterTodayRemovesNothingAndIsNotWrittenTo)
+{
+    vezedtest::TempDir dir;
+    const auto folder = std::filesystem::path(dir.path().string()) / "journal";
+    vezedtest::writeDays(folder, 3, 2, {.retentionDays = 30, .maxBytes = 1u << 30});
+    vezedtest::writeText(folder / "9999-12-31.log", "");
+    JournalWriter writer(folder, {.retentionDays = 30, .maxBytes = 1u << 30});
+    const std::int64_t today = vezedtest::JOURNAL_T0 + 2 * vezedtest::DAY_MS + 60'000;
+    const JournalOpening opening = writer.open(today);
+    ASSERT_TRUE(opening.broken.has_value());
+    EXPECT_EQ(opening.broken->file, "9999-12-31.log");
+    writer.append("lock", "anna", {}, today + 1000);
+    EXPECT_EQ(listJournalFiles(folder).size(), 4u) << "every file kept";
+    EXPECT_EQ(std::filesystem::file_size(folder / "9999-12-31.log"), 0u);
+    EXPECT_TRUE(verifyJournal(folder).intact());
+}
+
+TEST(JournalAttack, AFifoNamedLikeADayFileNeverHoldsTheWriterAndVerifyNamesIt)
+{
+    vezedtest::TempDir dir;
+    const auto folder = std::filesystem::path(dir.path().string()) / "journal";
+    vezedtest::writeDays(folder, 1, 2);
+    const std::int64_t tomorrow = vezedtest::JOURNAL_T0 + vezedtest::DAY_MS;
+    const auto fifo = folder / journalFileNameForDay(tomorrow);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0660), 0);
+    JournalWriter writer(folder, {});
+    writer.open(vezedtest::JOURNAL_T0 + 1000);
+    EXPECT_THROW(writer.append("lock", "anna", {}, tomorrow + 1000), JournalException);
+    const JournalVerification verification = verifyJournal(folder);
+    ASSERT_FALSE(verification.intact());
+    EXPECT_EQ(verification.problems.front().file, fifo.filename().string());
+}
+
+TEST(JournalAttack, BytesThatAreNoUtf8StillMakeAWholeRecord)
+{
+    vezedtest::TempDir dir;
+    const auto folder = std::filesystem::path(dir.path().string()) / "journal";
+    JournalWriter writer(folder, {});
+    writer.open(vezedtest::JOURNAL_T0);
+    writer.append("write", "an\xffna", {{"val\xc0ue", std::string("\xff\xfe\xed\xa0\x80ok", 8)}},
+                  vezedtest::JOURNAL_T0);
+    writer.append("lock", "anna", {}, vezedtest::JOURNAL_T0 + 1);
+    const JournalVerification verification = verifyJournal(folder);
+    EXPECT_TRUE(verification.intact()) << verification.problems.front().what;
+    EXPECT_EQ(verification.records, 2u);
 }
 
 } // namespace

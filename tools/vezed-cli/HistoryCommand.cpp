@@ -2,6 +2,7 @@
 
 #include "JsonOutput.h"
 
+#include "vxrecords/CsvCell.h"
 #include "vxrecords/HistoryReader.h"
 #include "vxrecords/JournalRecord.h"
 
@@ -50,23 +51,6 @@ const char *qualityName(vxrecords::HistoryQuality quality)
         return "unknown";
     }
     return "unknown";
-}
-
-// A name is the server's: quoted as a CSV cell, a formula's first character made text.
-std::string csvCell(const std::string &text)
-{
-    std::string cell = text;
-    if (!cell.empty() && (cell.front() == '=' || cell.front() == '+' || cell.front() == '-' || cell.front() == '@')) {
-        cell.insert(cell.begin(), '\'');
-    }
-    std::string quoted = "\"";
-    for (const char c : cell) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    return quoted + "\"";
 }
 
 } // namespace
@@ -128,7 +112,7 @@ ExitCode HistoryCommand::run(const po::variables_map &options, const std::vector
                 row["value"] = point.value ? boost::json::value(*point.value) : boost::json::value(nullptr);
                 rows.push_back(std::move(row));
             } else {
-                context.out << csvCell(name) << ',' << time << ',';
+                context.out << vxrecords::csvCell(name) << ',' << time << ',';
                 if (point.value) {
                     // The shortest text that reads back as the same number.
                     std::array<char, 32> text{};

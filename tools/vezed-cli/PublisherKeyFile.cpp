@@ -38,6 +38,12 @@ common::utils::MinisignKey parsed(const std::string &text, const std::string &wh
 
 common::utils::MinisignKey readPublisherKey(const std::string &argument, const std::string &what)
 {
+    // Key text first: a file named like the key (put in the current folder by someone else)
+    // must not stand in for the key given.
+    try {
+        return common::utils::parseMinisignKey(trimmed(argument));
+    } catch (const std::exception &) {
+    }
     const std::optional<std::string> file = BoundedFile::read(argument, KEY_FILE_LIMIT);
     if (file) {
         return parsed(*file, "the file \"" + argument + "\"");

@@ -125,7 +125,10 @@ std::vector<std::string> HistoryReader::names(std::int64_t fromMs, std::int64_t 
             SqliteDatabase database(file, true);
             SqliteStatement select(database.get(), "SELECT name FROM names");
             while (select.step() == SQLITE_ROW) {
-                names.insert(reinterpret_cast<const char *>(sqlite3_column_text(select.get(), 0)));
+                // A file not written by the recorder may hold a name that is no text.
+                if (const unsigned char *name = sqlite3_column_text(select.get(), 0)) {
+                    names.insert(reinterpret_cast<const char *>(name));
+                }
             }
         } catch (const HistoryException &e) {
             m_warnings.push_back("history of " + file.filename().string() + " left out: " + e.what());

@@ -87,6 +87,35 @@ void HistoryWriter::setDeadband(const std::string &name, double deadband)
 
 void HistoryWriter::openDay(std::int64_t day)
 {
+    closeDay();
+    const std::filesystem::path file = m_folder / historyFileNameForDay(day);
+    m_database = std::make_unique<SqliteDatabase>(file, false);
+    ::chmod(file.c_str(), 0660);
+    try {
+        // WAL: a reader (the trend, vezed-cli) never waits for the recorder, nor the recorder
+        // for it; NORMAL sync keeps the file whole after a crash and may lose the last cycles
+        // of a power cut, which history can spare.
+        m_database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        m_database->execute(HISTORY_SCHEMA);
+    } catch (const HistoryException &) {
+        closeDay();
+        throw;
+    }
+    try {
+        prepare();
+    } catch (const HistoryException &) {
+        // A writer is either open on a whole day file or not open at all.
+        closeDay();
+        throw;
+    }
+    m_day = day;
+    for (auto &entry : m_tracks) {
+        entry.second.nameId = 0;
+    }
+}
+
+void HistoryWriter::closeDay()
+{
     m_insertName.reset();
     m_insertSample.reset();
     m_insertMinute.reset();
@@ -94,19 +123,6 @@ void HistoryWriter::openDay(std::int64_t day)
     m_commit.reset();
     m_rollback.reset();
     m_database.reset();
-    const std::filesystem::path file = m_folder / historyFileNameForDay(day);
-    m_database = std::make_unique<SqliteDatabase>(file, false);
-    ::chmod(file.c_str(), 0660);
-    // WAL: a reader (the trend, vezed-cli) never waits for the recorder, nor the recorder for
-    // it; NORMAL sync keeps the file whole after a crash and may lose the last cycles of a
-    // power cut, which history can spare.
-    m_database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    m_database->execute(HISTORY_SCHEMA);
-    prepare();
-    m_day = day;
-    for (auto &entry : m_tracks) {
-        entry.second.nameId = 0;
-    }
 }
 
 void HistoryWriter::prepare()
@@ -167,15 +183,22 @@ void HistoryWriter::writeMinute(const Track &track)
 
 std::size_t HistoryWriter::record(const std::vector<HistoryOffer> &offers, std::int64_t nowMs)
 {
-    if (!m_database) {
+    if (m_day < 0) {
         throw HistoryException("the history at " + m_folder.string() + " is not open");
     }
     // A clock set back keeps writing today's file: the files stay in the order they were written.
-    const std::int64_t day = journalDayOf(nowMs);
-    if (day > m_day) {
-        flushMinutes();
+    const std::int64_t day = std::max(journalDayOf(nowMs), m_day);
+    if (!m_database || day > m_day) {
+        // A day file that could not be opened (a damaged one, a full disk) is tried again each
+        // cycle: recording pauses, and goes on once it can.
+        if (m_database) {
+            flushMinutes();
+        }
+        const bool newDay = day > m_day;
         openDay(day);
-        carryOver(day * MS_PER_DAY);
+        if (newDay) {
+            carryOver(day * MS_PER_DAY);
+        }
         applyRetention();
     }
     // The tracks change as the cycle goes; what they were comes back if it is not committed.

@@ -2,6 +2,7 @@
 
 #include "JournalFileReader.h"
 
+#include "vxrecords/CsvCell.h"
 #include "vxrecords/JournalException.h"
 #include "vxrecords/JournalFiles.h"
 
@@ -15,30 +16,6 @@ namespace vxrecords {
 namespace {
 
 constexpr std::int64_t MS_PER_DAY = 86'400'000;
-
-// A cell starting with one of these is run as a formula by spreadsheet programs; a leading
-// apostrophe makes it text there. A negative number stays as it is.
-std::string csvCell(const std::string &text)
-{
-    std::string cell = text;
-    if (!cell.empty()) {
-        const char first = cell.front();
-        const bool number = first == '-' && cell.size() > 1 && cell[1] >= '0' && cell[1] <= '9';
-        if (first == '=' || first == '+' || first == '@' || first == '\t' || first == '\r' ||
-            (first == '-' && !number)) {
-            cell.insert(cell.begin(), '\'');
-        }
-    }
-    std::string quoted = "\"";
-    for (const char c : cell) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
 
 } // namespace
 

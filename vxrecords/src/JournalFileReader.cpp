@@ -14,10 +14,7 @@ namespace vxrecords {
 
 JournalFileEnd readJournalFile(const std::filesystem::path &file, JournalChain &chain)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        throw JournalException("cannot read " + file.string() + ": " + std::strerror(errno));
-    }
+    const int fd = openRegularFile(file, O_RDONLY);
     chain.beginFile(file.filename().string());
     JournalFileEnd end;
     std::string line;

@@ -18,6 +18,10 @@ struct JournalFileEnd {
 // Feeds every line of one day file to `chain`. A line longer than a record can be is passed
 // to it cut short (it fails as a record), so no line is ever held whole. Throws
 // JournalException when the file cannot be read.
+// Opens a day file with `flags` (O_CREAT makes it 0660), refusing anything but a plain file
+// and never blocking in open(). Throws JournalException.
+int openRegularFile(const std::filesystem::path &file, int flags);
+
 JournalFileEnd readJournalFile(const std::filesystem::path &file, JournalChain &chain);
 
 } // namespace vxrecords

@@ -106,4 +106,19 @@ std::vector<std::filesystem::path> listJournalFiles(const std::filesystem::path 
     return files;
 }
 
+std::vector<std::filesystem::path> listIrregularJournalEntries(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (isJournalFileName(it->path().filename().string()) &&
+            (it->is_symlink(statusError) || !it->is_regular_file(statusError))) {
+            entries.push_back(it->path());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 } // namespace vxrecords

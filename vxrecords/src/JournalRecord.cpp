@@ -20,8 +20,43 @@ namespace {
 
 constexpr std::string_view CUT_MARK = "[cut]";
 
-std::string cutValue(const std::string &value)
+// The text with every byte that does not start or continue a valid UTF-8 sequence replaced by
+// U+FFFD: a value from a server may be any bytes, and the record must read back as JSON.
+std::string validUtf8(const std::string &text)
 {
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80           ? 1
+                             : (byte >> 5) == 0x6  ? 2
+                             : (byte >> 4) == 0xE  ? 3
+                             : (byte >> 3) == 0x1E ? 4
+                                                   : 0;
+        bool ok = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        if (ok && length > 1) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            ok = !(byte == 0xC0 || byte == 0xC1 || (byte == 0xE0 && second < 0xA0) || (byte == 0xED && second > 0x9F) ||
+                   (byte == 0xF0 && second < 0x90) || (byte == 0xF4 && second > 0x8F) || byte > 0xF4);
+        }
+        if (ok) {
+            valid.append(text, i, length);
+            i += length;
+        } else {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return valid;
+}
+
+std::string cutValue(const std::string &raw)
+{
+    const std::string value = validUtf8(raw);
     if (value.size() <= JOURNAL_MAX_VALUE) {
         return value;
     }
@@ -174,13 +209,13 @@ std::string journalRecordBody(const JournalRecord &record)
 {
     json::object data;
     for (const JournalField &field : record.fields) {
-        data[field.name] = cutValue(field.value);
+        data[cutValue(field.name)] = cutValue(field.value);
     }
     json::object body;
     body["seq"] = record.seq;
     body["time"] = formatJournalTime(record.timeMs);
     body["ms"] = record.timeMs;
-    body["kind"] = record.kind;
+    body["kind"] = cutValue(record.kind);
     body["operator"] = cutValue(record.operatorName);
     body["data"] = std::move(data);
     body["prev"] = record.previousHash;

@@ -22,7 +22,11 @@ JournalVerification verifyJournal(const std::filesystem::path &folder)
         ++verification.files;
     }
     verification.records = chain.records();
-    verification.problems = chain.problems();
+    for (const std::filesystem::path &entry : listIrregularJournalEntries(folder)) {
+        verification.problems.push_back(
+            {entry.filename().string(), 0, 0, "named like a journal file but no plain file"});
+    }
+    verification.problems.insert(verification.problems.end(), chain.problems().begin(), chain.problems().end());
     verification.notes = chain.notes();
     return verification;
 }

@@ -39,6 +39,23 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
+int openRegularFile(const std::filesystem::path &path, int flags)
+{
+    // Not blocking in open(): a FIFO put there under a day's name would hold the journal's
+    // thread, and with it the program's end.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0660);
+    if (fd < 0) {
+        throw JournalException(errorText("cannot open", path, errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw JournalException("cannot open " + path.string() + ": not a plain file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 JournalWriter::JournalWriter(std::filesystem::path folder, JournalLimits limits)
     : m_folder(std::move(folder)), m_limits(limits)
 {
@@ -77,13 +94,25 @@ JournalOpening JournalWriter::open(std::int64_t nowMs)
         m_lastSeq = last->record.seq;
     }
 
-    // A torn record is ended where it stands, in its own file, whatever the day is now.
     const std::string name = files.back().filename().string();
-    m_day = journalFileDay(name);
-    m_fd = ::open(files.back().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (m_fd < 0) {
-        throw JournalException(errorText("cannot write", files.back(), errno));
+    const std::int64_t today = journalDayOf(nowMs);
+    if (journalFileDay(name) > today) {
+        // A file dated after today (a clock that was ahead, or a file put there) is not
+        // written to, and retention never counts from its day: that would remove every file
+        // before it. The journal goes on in today's file and says where it was resumed.
+        opening.broken = JournalProblem{name, 0, 0, "a journal file dated after today"};
+        openDayFile(today);
+        JournalRecord record;
+        record.timeMs = nowMs;
+        record.kind = std::string(JOURNAL_KIND_RESUMED);
+        record.fields = {{"file", name}, {"line", "0"}, {"problem", opening.broken->what}};
+        writeRecord(std::move(record));
+        applyRetention();
+        return opening;
     }
+    // A torn record is ended where it stands, in its own file, whatever the day is now.
+    m_day = journalFileDay(name);
+    m_fd = openRegularFile(files.back(), O_WRONLY | O_APPEND);
     for (const JournalProblem &problem : newest.problems()) {
         if (end.tornBytes > 0 && problem.line == end.lines) {
             opening.tornTail = problem;
@@ -154,6 +183,9 @@ std::uint64_t JournalWriter::writeRecord(JournalRecord record)
         // start finds a torn record and says so.
         if (before >= 0 && ::ftruncate(m_fd, before) == 0) {
             ::fdatasync(m_fd);
+        } else {
+            // The torn bytes stay: the next record opens the journal anew, which ends them.
+            closeFile();
         }
         throw JournalException(errorText("cannot write a record to the journal in", m_folder, error));
     }
@@ -170,10 +202,7 @@ void JournalWriter::openDayFile(std::int64_t day)
 {
     closeFile();
     const std::filesystem::path path = m_folder / journalFileNameForDay(day * 86'400'000);
-    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
-    if (m_fd < 0) {
-        throw JournalException(errorText("cannot write", path, errno));
-    }
+    m_fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
     m_day = day;
     m_onlyTodayLeft = false;
     // The new name must outlive a crash as the records in it do.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -110,6 +111,11 @@ const Scenario SCENARIOS[] = {
       {30, value(95), S::ActiveUnacknowledged},
       {40, noData(), S::NoData},
       {50, value(80), S::ReturnedUnacknowledged}}},
+    {"NotANumberIsNoDataNotAReturn",
+     HIGH_90,
+     {{0, value(95), S::ActiveUnacknowledged},
+      {10, value(std::nan("")), S::NoData},
+      {20, value(95), S::ActiveUnacknowledged}}},
     {"ShelvedUntilItRunsOut",
      HIGH_90,
      {{0, value(95), S::ActiveUnacknowledged},

@@ -1,5 +1,6 @@
 #include "vezed/alarms/AlarmJudge.h"
 
+#include <cmath>
 #include <utility>
 
 namespace vezed {
@@ -91,7 +92,9 @@ bool AlarmJudge::conditionMet(const AlarmInput &input) const
 void AlarmJudge::observe(std::int64_t nowMs, AlarmInput input)
 {
     change(nowMs, [&] {
-        if (!input.good) {
+        // A number that is no number tells nothing about a limit: no data, as a stale value.
+        const bool noNumber = m_rule.condition != AlarmCondition::When && std::isnan(input.value);
+        if (!input.good || noNumber) {
             // Nothing is known: the delays start anew once a value comes.
             m_good = false;
             m_metSinceMs.reset();

@@ -61,6 +61,7 @@ private:
     };
 
     void openDay(std::int64_t day);
+    void closeDay();
     void prepare();
     std::int64_t nameId(const std::string &name, Track &track);
     void insertSample(std::int64_t nameId, std::int64_t ms, const std::optional<double> &value, HistoryQuality quality);

@@ -23,4 +23,8 @@ std::int64_t journalDayOf(std::int64_t timeMs);
 // folders) is not part of the journal and is passed over.
 std::vector<std::filesystem::path> listJournalFiles(const std::filesystem::path &folder);
 
+// Entries named like a day file that are no plain file (a link, a folder, a FIFO): not part of
+// the journal, but where one of its files may have stood.
+std::vector<std::filesystem::path> listIrregularJournalEntries(const std::filesystem::path &folder);
+
 } // namespace vxrecords
