@@ -1,6 +1,7 @@
 #include "HistoryCommand.h"
 
 #include "JsonOutput.h"
+#include "TimeOption.h"
 
 #include "vxrecords/CsvCell.h"
 #include "vxrecords/HistoryReader.h"
@@ -23,22 +24,6 @@ namespace vezedcli {
 namespace {
 
 constexpr std::int64_t DAY_MS = 86'400'000;
-
-std::int64_t timeOption(const po::variables_map &options, const char *name, std::int64_t otherwise)
-{
-    if (!options.count(name)) {
-        return otherwise;
-    }
-    const std::string &text = options[name].as<std::string>();
-    const std::optional<std::int64_t> ms = vxrecords::parseJournalTime(text);
-    if (!ms) {
-        throw CliError(ExitCode::USAGE, "--" + std::string(name) +
-                                            " takes a date or an RFC 3339 time (2026-12-14, "
-                                            "2026-12-14T08:00:00Z, 2026-12-14T09:00+01:00), not \"" +
-                                            text + "\"");
-    }
-    return *ms;
-}
 
 const char *qualityName(vxrecords::HistoryQuality quality)
 {
@@ -88,8 +73,8 @@ ExitCode HistoryCommand::run(const po::variables_map &options, const std::vector
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const std::int64_t to = timeOption(options, "to", now);
-    const std::int64_t from = timeOption(options, "from", to - DAY_MS);
+    const std::int64_t to = timeOption(options, "to").value_or(now);
+    const std::int64_t from = timeOption(options, "from").value_or(to - DAY_MS);
     if (from > to) {
         throw CliError(ExitCode::USAGE, "--from is after --to");
     }
