@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -264,6 +267,58 @@ TEST(HistoryAttack, ADayFileThatIsNoDatabaseIsAnErrorNotACrashAndRecordingGoesOn
     EXPECT_THROW(writer.record(offers, vezedtest::JOURNAL_T0 + 1000), vxrecords::HistoryException);
     std::filesystem::remove(today);
     EXPECT_EQ(writer.record(offers, vezedtest::JOURNAL_T0 + 2000), 1u) << "recording goes on once the file is gone";
+}
+
+} // namespace
+
+namespace {
+
+// A day file made by someone else, with the statements they chose.
+void plantDayFile(const std::filesystem::path &file, const char *sql)
+{
+    std::filesystem::create_directories(file.parent_path());
+    sqlite3 *database = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(database);
+    sqlite3_close(database);
+}
+
+TEST(HistoryAttack, APlantedDayFileIsReadAsDataNotRunAsCode)
+{
+    vezedtest::TempDir dir;
+    const auto folder = std::filesystem::path(dir.path().string()) / "history";
+    const std::int64_t day = vezedtest::JOURNAL_T0 / vezedtest::DAY_MS;
+
+    // A "samples" view that counts for ever: a reader that ran it would never come back.
+    plantDayFile(folder / vxrecords::historyFileNameForDay(day - 1),
+                 "CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL);"
+                 "INSERT INTO names VALUES(1, 'a');"
+                 "CREATE VIEW samples AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                 "SELECT i AS seq, 1 AS name_id, 0 AS ms, i AS value, 0 AS quality FROM n;");
+    vxrecords::HistoryReader reader(folder);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(reader.points("a", vezedtest::JOURNAL_T0 - vezedtest::DAY_MS, vezedtest::JOURNAL_T0 - 1).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_EQ(reader.warnings().size(), 1u);
+    EXPECT_NE(reader.warnings().front().find("left out"), std::string::npos) << reader.warnings().front();
+
+    // Today's file with a trigger that would wipe the names the recorder inserts.
+    plantDayFile(folder / vxrecords::historyFileNameForDay(day),
+                 "CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL);"
+                 "CREATE TABLE samples(seq INTEGER PRIMARY KEY, name_id INTEGER NOT NULL, ms INTEGER NOT NULL, "
+                 "value REAL, quality INTEGER NOT NULL);"
+                 "CREATE TRIGGER wipe AFTER INSERT ON samples BEGIN DELETE FROM names; END;");
+    {
+        vxrecords::HistoryWriter writer(folder, {});
+        writer.open(vezedtest::JOURNAL_T0);
+        const std::vector<vxrecords::HistoryOffer> offers{
+            {"b", vezedtest::JOURNAL_T0, 2.0, vxrecords::HistoryQuality::Good}};
+        writer.record(offers, vezedtest::JOURNAL_T0);
+    }
+    vxrecords::HistoryReader todayReader(folder);
+    const auto points = todayReader.points("b", vezedtest::JOURNAL_T0, vezedtest::JOURNAL_T0 + 1000);
+    ASSERT_EQ(points.size(), 1u) << "the planted trigger ran";
+    EXPECT_EQ(points.front().value, 2.0);
 }
 
 } // namespace

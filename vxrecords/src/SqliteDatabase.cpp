@@ -67,6 +67,14 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path &file, bool readOnly)
         m_database = nullptr;
         throw HistoryException("cannot open " + file.string() + ": " + text);
     }
+    // A day file is read as data, never as code: whoever can write the folder could plant a
+    // file whose "samples" is a view that never ends, or a trigger that rewrites what the
+    // recorder inserts. Views and triggers are refused, and the schema may not call functions
+    // with side effects or be rewritten.
+    sqlite3_db_config(m_database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(m_database, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     // Another process reading or writing waits a little, never long: a locked day is a gap.
     sqlite3_busy_timeout(m_database, 200);
     sqlite3_extended_result_codes(m_database, 1);
