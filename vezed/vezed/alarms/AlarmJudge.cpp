@@ -1,5 +1,6 @@
 #include "vezed/alarms/AlarmJudge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -71,6 +72,20 @@ void AlarmJudge::change(std::int64_t nowMs, Change &&apply)
         m_transitions.push_back({nowMs, before, after});
     }
 }
+
+namespace {
+
+AlarmRule checkedRule(AlarmRule rule)
+{
+    if (!(rule.deadband >= 0) || !std::isfinite(rule.deadband)) {
+        rule.deadband = 0;
+    }
+    return rule;
+}
+
+} // namespace
+
+AlarmJudge::AlarmJudge(AlarmRule rule) : m_rule(checkedRule(rule)) {}
 
 bool AlarmJudge::conditionMet(const AlarmInput &input) const
 {
@@ -160,10 +175,10 @@ bool AlarmJudge::acknowledge(std::int64_t nowMs)
 
 bool AlarmJudge::shelve(std::int64_t nowMs, std::int64_t untilMs)
 {
-    if (m_outOfService || !m_enabled || untilMs <= nowMs) {
+    if (m_outOfService || !m_enabled || untilMs <= nowMs || m_rule.maxShelveMs <= 0) {
         return false;
     }
-    change(nowMs, [&] { m_shelvedUntilMs = untilMs; });
+    change(nowMs, [&] { m_shelvedUntilMs = std::min(untilMs, nowMs + m_rule.maxShelveMs); });
     return true;
 }
 

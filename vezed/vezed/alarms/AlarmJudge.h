@@ -19,6 +19,11 @@ struct AlarmRule {
     double deadband = 0;
     std::int64_t onDelayMs = 0;
     std::int64_t offDelayMs = 0;
+    // The longest shelf: an alarm shelved for longer comes back when this runs out, so a
+    // forgotten shelf never hides it for good.
+    std::int64_t maxShelveMs = DEFAULT_MAX_SHELVE_MS;
+
+    static constexpr std::int64_t DEFAULT_MAX_SHELVE_MS = 8 * 3'600'000;
 };
 
 // The states an operator sees, after ISA-18.2. Out of service, Suppressed and Shelved lie
@@ -57,7 +62,9 @@ struct AlarmTransition {
 // called with times that do not go back.
 class AlarmJudge {
 public:
-    explicit AlarmJudge(AlarmRule rule) : m_rule(rule) {}
+    // A deadband that is negative or no number counts as none: it would clear an active alarm
+    // while its value still stands past the limit.
+    explicit AlarmJudge(AlarmRule rule);
 
     void observe(std::int64_t nowMs, AlarmInput input);
     // Delays and shelving run out with time alone.
@@ -65,6 +72,7 @@ public:
 
     // Each gives whether it changed anything.
     bool acknowledge(std::int64_t nowMs);
+    // Until `untilMs`, at most the rule's longest shelf from now.
     bool shelve(std::int64_t nowMs, std::int64_t untilMs);
     bool unshelve(std::int64_t nowMs);
     void setEnabled(bool enabled, std::int64_t nowMs);
