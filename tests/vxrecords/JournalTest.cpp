@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 
+#include "vxrecords/DayFiles.h"
 #include "vxrecords/JournalException.h"
 #include "vxrecords/JournalFiles.h"
 #include "vxrecords/JournalRecord.h"
@@ -35,7 +36,7 @@ TEST(JournalFiles, DayNamesRoundTripAndOnlyRealDatesCount)
 {
     EXPECT_EQ(journalFileNameForDay(JOURNAL_T0), "2026-12-01.log");
     EXPECT_EQ(journalFileNameForDay(0), "1970-01-01.log");
-    EXPECT_EQ(journalFileDay("2024-02-29.log"), journalDayOf(1'709'164'800'000));
+    EXPECT_EQ(journalFileDay("2024-02-29.log"), vxrecords::dayOf(1'709'164'800'000));
     for (const char *name : {"2023-02-29.log", "2026-13-01.log", "2026-12-1.log", "2026-12-01.txt", "x026-12-01.log",
                              "../2026-12-01.log", "2026-12-01.log.bak"}) {
         EXPECT_FALSE(isJournalFileName(name)) << name;

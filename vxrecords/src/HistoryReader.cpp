@@ -2,6 +2,7 @@
 
 #include "SqliteDatabase.h"
 
+#include "vxrecords/DayFiles.h"
 #include "vxrecords/HistoryException.h"
 #include "vxrecords/HistoryFiles.h"
 #include "vxrecords/JournalFiles.h"
@@ -31,8 +32,8 @@ HistoryQuality columnQuality(sqlite3_stmt *statement, int column)
 
 std::vector<std::filesystem::path> HistoryReader::daysBetween(std::int64_t fromMs, std::int64_t toMs) const
 {
-    const std::int64_t first = journalDayOf(fromMs);
-    const std::int64_t last = journalDayOf(toMs);
+    const std::int64_t first = dayOf(fromMs);
+    const std::int64_t last = dayOf(toMs);
     std::vector<std::filesystem::path> days;
     for (const std::filesystem::path &file : listHistoryFiles(m_folder)) {
         const std::int64_t day = historyFileDay(file.filename().string());

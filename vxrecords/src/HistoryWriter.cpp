@@ -3,6 +3,7 @@
 #include "HistorySchema.h"
 #include "SqliteDatabase.h"
 
+#include "vxrecords/DayFiles.h"
 #include "vxrecords/HistoryException.h"
 #include "vxrecords/HistoryFiles.h"
 #include "vxrecords/JournalFiles.h"
@@ -19,7 +20,6 @@ namespace vxrecords {
 
 namespace {
 
-constexpr std::int64_t MS_PER_DAY = 86'400'000;
 constexpr std::int64_t MS_PER_MINUTE = 60'000;
 // The size bound is looked at about once a minute at one cycle a second: listing the folder
 // every cycle would cost more than the records.
@@ -76,7 +76,7 @@ void HistoryWriter::open(std::int64_t nowMs)
     if (::mkdir(m_folder.c_str(), 0770) != 0 && errno != EEXIST) {
         throw HistoryException("cannot make the history folder " + m_folder.string() + ": " + std::strerror(errno));
     }
-    openDay(journalDayOf(nowMs));
+    openDay(dayOf(nowMs));
     applyRetention();
 }
 
@@ -187,7 +187,7 @@ std::size_t HistoryWriter::record(const std::vector<HistoryOffer> &offers, std::
         throw HistoryException("the history at " + m_folder.string() + " is not open");
     }
     // A clock set back keeps writing today's file: the files stay in the order they were written.
-    const std::int64_t day = std::max(journalDayOf(nowMs), m_day);
+    const std::int64_t day = std::max(dayOf(nowMs), m_day);
     if (!m_database || day > m_day) {
         // A day file that could not be opened (a damaged one, a full disk) is tried again each
         // cycle: recording pauses, and goes on once it can.
@@ -314,28 +314,16 @@ void HistoryWriter::applyRetention()
 {
     m_cyclesSinceRetention = 0;
     const std::vector<std::filesystem::path> files = listHistoryFiles(m_folder);
-    std::vector<std::uintmax_t> sizes;
-    std::uintmax_t total = 0;
+    std::vector<DayFile> days;
     for (const std::filesystem::path &file : files) {
-        sizes.push_back(sizeWithJournal(file));
-        total += sizes.back();
+        days.push_back({historyFileDay(file.filename().string()), sizeWithJournal(file)});
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::int64_t day = historyFileDay(files[i].filename().string());
-        // Today's file and any of a later day (a clock that was ahead) stay.
-        if (day >= m_day) {
-            break;
-        }
-        const bool tooOld = m_limits.retentionDays > 0 && day <= m_day - m_limits.retentionDays;
-        if (!tooOld && total <= m_limits.maxBytes) {
-            break;
-        }
+    const std::size_t count = dayFilesToRemove(days, m_day, {m_limits.retentionDays, m_limits.maxBytes});
+    for (std::size_t i = 0; i < count; ++i) {
         std::error_code error;
         std::filesystem::remove(files[i].string() + "-wal", error);
         std::filesystem::remove(files[i].string() + "-shm", error);
-        if (std::filesystem::remove(files[i], error)) {
-            total -= sizes[i];
-        }
+        std::filesystem::remove(files[i], error);
     }
 }
 

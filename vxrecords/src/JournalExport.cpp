@@ -3,6 +3,7 @@
 #include "JournalFileReader.h"
 
 #include "vxrecords/CsvCell.h"
+#include "vxrecords/DayFiles.h"
 #include "vxrecords/JournalException.h"
 #include "vxrecords/JournalFiles.h"
 
@@ -12,12 +13,6 @@
 #include <system_error>
 
 namespace vxrecords {
-
-namespace {
-
-constexpr std::int64_t MS_PER_DAY = 86'400'000;
-
-} // namespace
 
 std::uint64_t exportJournal(const std::filesystem::path &folder, const JournalExportRange &range,
                             JournalExportFormat format, std::ostream &out)

@@ -1,5 +1,7 @@
 #include "vxrecords/JournalFiles.h"
 
+#include "vxrecords/DayFiles.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,8 +10,6 @@
 namespace vxrecords {
 
 namespace {
-
-constexpr std::int64_t MS_PER_DAY = 86'400'000;
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), after Howard Hinnant's
 // days_from_civil.
@@ -46,15 +46,10 @@ unsigned number(std::string_view text)
 
 } // namespace
 
-std::int64_t journalDayOf(std::int64_t timeMs)
-{
-    return timeMs >= 0 ? timeMs / MS_PER_DAY : (timeMs - (MS_PER_DAY - 1)) / MS_PER_DAY;
-}
-
 std::string journalFileNameForDay(std::int64_t timeMs)
 {
     // civil_from_days, the inverse of the above.
-    const std::int64_t z = journalDayOf(timeMs) + 719468;
+    const std::int64_t z = dayOf(timeMs) + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const auto dayOfEra = static_cast<unsigned>(z - era * 146097);
     const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
@@ -92,18 +87,7 @@ bool isJournalFileName(std::string_view name)
 
 std::vector<std::filesystem::path> listJournalFiles(const std::filesystem::path &folder)
 {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::filesystem::directory_entry &entry = *it;
-        std::error_code statusError;
-        if (!entry.is_symlink(statusError) && entry.is_regular_file(statusError) &&
-            isJournalFileName(entry.path().filename().string())) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return listDayFiles(folder, journalFileDay);
 }
 
 std::vector<std::filesystem::path> listIrregularJournalEntries(const std::filesystem::path &folder)

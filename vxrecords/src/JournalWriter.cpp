@@ -2,6 +2,7 @@
 
 #include "JournalFileReader.h"
 
+#include "vxrecords/DayFiles.h"
 #include "vxrecords/JournalException.h"
 #include "vxrecords/JournalFiles.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -75,7 +77,7 @@ JournalOpening JournalWriter::open(std::int64_t nowMs)
     JournalOpening opening;
     const std::vector<std::filesystem::path> files = listJournalFiles(m_folder);
     if (files.empty()) {
-        openDayFile(journalDayOf(nowMs));
+        openDayFile(dayOf(nowMs));
         return opening;
     }
 
@@ -95,7 +97,7 @@ JournalOpening JournalWriter::open(std::int64_t nowMs)
     }
 
     const std::string name = files.back().filename().string();
-    const std::int64_t today = journalDayOf(nowMs);
+    const std::int64_t today = dayOf(nowMs);
     if (journalFileDay(name) > today) {
         // A file dated after today (a clock that was ahead, or a file put there) is not
         // written to, and retention never counts from its day: that would remove every file
@@ -154,7 +156,7 @@ std::uint64_t JournalWriter::append(std::string_view kind, std::string_view oper
         throw JournalException("the journal at " + m_folder.string() + " is not open");
     }
     // A clock set back keeps writing today's file: the files stay in the order they were written.
-    const std::int64_t day = journalDayOf(nowMs);
+    const std::int64_t day = dayOf(nowMs);
     if (day > m_day) {
         openDayFile(day);
         applyRetention();
@@ -219,26 +221,24 @@ void JournalWriter::closeFile()
 
 void JournalWriter::applyRetention()
 {
-    std::vector<std::filesystem::path> files = listJournalFiles(m_folder);
-    std::vector<std::uint64_t> sizes;
+    const std::vector<std::filesystem::path> files = listJournalFiles(m_folder);
+    std::vector<DayFile> days;
     std::uint64_t total = 0;
     for (const std::filesystem::path &file : files) {
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(file, error);
-        sizes.push_back(error ? 0 : size);
-        total += sizes.back();
+        days.push_back({journalFileDay(file.filename().string()), error ? 0 : size});
+        total += days.back().bytes;
     }
+    // The newest file stays whatever its day: the chain goes on from its last record.
+    const std::size_t removable = files.empty() ? 0 : files.size() - 1;
+    const std::size_t count =
+        std::min(dayFilesToRemove(days, m_day, {m_limits.retentionDays, m_limits.maxBytes}), removable);
     bool removed = false;
-    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
-        const std::int64_t day = journalFileDay(files[i].filename().string());
-        const bool tooOld = m_limits.retentionDays > 0 && day <= m_day - m_limits.retentionDays;
-        const bool tooLarge = total > m_limits.maxBytes;
-        if (day >= m_day || (!tooOld && !tooLarge)) {
-            break;
-        }
+    for (std::size_t i = 0; i < count; ++i) {
         std::error_code error;
         if (std::filesystem::remove(files[i], error)) {
-            total -= sizes[i];
+            total -= days[i].bytes;
             removed = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vxrecords {
@@ -11,9 +12,9 @@ namespace vxrecords {
 std::string historyFileNameForDay(std::int64_t day);
 
 // The day a history file name stands for (days since 1970-01-01), or -1 for another name.
-std::int64_t historyFileDay(const std::string &name);
+std::int64_t historyFileDay(std::string_view name);
 
-// The history's day files, oldest first; other names, links and folders are passed over.
+// The history's day files, oldest first (see listDayFiles).
 std::vector<std::filesystem::path> listHistoryFiles(const std::filesystem::path &folder);
 
 } // namespace vxrecords

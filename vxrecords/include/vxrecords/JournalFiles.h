@@ -16,11 +16,7 @@ bool isJournalFileName(std::string_view name);
 // The day a journal file name stands for, as days since 1970-01-01; -1 for another name.
 std::int64_t journalFileDay(std::string_view name);
 
-// The day `timeMs` falls on, as days since 1970-01-01 (UTC).
-std::int64_t journalDayOf(std::int64_t timeMs);
-
-// The journal's day files, oldest first. Anything else in the folder (other names, links,
-// folders) is not part of the journal and is passed over.
+// The journal's day files, oldest first (see listDayFiles).
 std::vector<std::filesystem::path> listJournalFiles(const std::filesystem::path &folder);
 
 // Entries named like a day file that are no plain file (a link, a folder, a FIFO): not part of
