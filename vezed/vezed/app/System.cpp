@@ -6,6 +6,8 @@
 #include "vezed/app/StatusLink.h"
 #include "vezed/connection/StorageLink.h"
 #include "vezed/i18n/SecurityTranslator.h"
+#include "vezed/operators/OperatorsFile.h"
+#include "vezed/operators/PinLockoutFile.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfilesManager.h"
 #include "vezed/projects/PreviousProject.h"
@@ -78,6 +80,8 @@ Enum firstWordAs(const QString &text)
 void removeUnfinishedDocumentSaves()
 {
     removeUnfinishedSaves(getMainConfigFilePath());
+    removeUnfinishedSaves(getBaseDirectoryPath() + QLatin1Char('/') + QLatin1String(OperatorsFile::FILE_NAME));
+    removeUnfinishedSaves(getBaseDirectoryPath() + QLatin1Char('/') + QLatin1String(PinLockoutFile::FILE_NAME));
     const QDir profiles(getProfilesDirectoryPath());
     for (const QString &profile : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString folder = profiles.filePath(profile) + QLatin1Char('/');
@@ -109,6 +113,25 @@ System::System(int &argc, char **argv) : QGuiApplication(argc, argv)
     updateLogging();
     createSubdirectory(getTemporaryDirectoryPath(), "temporary");
     createSubdirectory(getLangDirectoryPath(), "language");
+    startOperatorSession();
+}
+
+void System::startOperatorSession()
+{
+    static_assert(Variable::WRITEROLE_VIEWER == static_cast<int>(OperatorRole::Viewer) &&
+                  Variable::WRITEROLE_OPERATOR == static_cast<int>(OperatorRole::Operator) &&
+                  Variable::WRITEROLE_ENGINEER == static_cast<int>(OperatorRole::Engineer));
+    m_operatorSession.load(getBaseDirectoryPath() + QLatin1Char('/') + QLatin1String(OperatorsFile::FILE_NAME),
+                           getJournalDirectoryPath());
+    m_operatorSession.setIdleMinutes(m_config->getOperatorIdleMinutes());
+    connect(m_config.data(), &Config::operatorIdleMinutesChanged, &m_operatorSession, &OperatorSession::setIdleMinutes);
+    m_veZED.setOperatorSession(&m_operatorSession);
+    // Entering the wizard from a project's page is opening the settings; the program's first
+    // page and the wizard's own pages are not.
+    m_undoManager.setPageGuard([this](const QUrl &from, const QUrl &to) {
+        return from.isEmpty() || SettingsNavigator::isSettingsPage(from) || !SettingsNavigator::isSettingsPage(to) ||
+               m_operatorSession.refusal(OperatorAction::OpenSettings).isEmpty();
+    });
 }
 
 System::~System()
@@ -426,6 +449,8 @@ int System::run()
     m_mainView->setResizeMode(QQuickView::SizeRootObjectToView);
     m_mainView->setSource(QUrl(QString::fromLatin1(VEZED_ROOT_PAGE)));
     watchPageLoader();
+    // Any input to the window is someone at the panel, whatever the page.
+    m_mainView->installEventFilter(&m_operatorSession);
 
     const bool loaded = handleUserProject(true);
     if (loaded) {

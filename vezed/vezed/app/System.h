@@ -5,6 +5,7 @@
 #include "vezed/connection/Storage.h"
 #include "vezed/gui/MainView.h"
 #include "vezed/gui/UndoManager.h"
+#include "vezed/operators/OperatorSession.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/settings/Config.h"
 #include "vezed/settings/SettingsNavigator.h"
@@ -42,6 +43,12 @@ public:
     QSharedPointer<Storage> getStorage() const override { return m_storage; }
     QSharedPointer<SettingsNavigator> getSettingsNavigator() const override { return m_settingsNavigator; }
     QQmlEngine *getQmlEngine() override { return &m_qmlEngine; }
+    // The operators' session decides.
+    QString operatorActionRefusal(OperatorAction action, int neededRole) override
+    {
+        return m_operatorSession.refusal(action, neededRole);
+    }
+    OperatorSession &getOperatorSession() { return m_operatorSession; }
 
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }
@@ -85,6 +92,9 @@ private:
     void connectProject(Connection &connection);
     void createGlobalData(const profiles::ProfileConfig &profile);
     void adjustShownWindow();
+    // With operators: the session that decides who may act, its idle time from the settings,
+    // and the settings wizard kept from who may not open it.
+    void startOperatorSession();
 
     // The one QML engine: the main view's pages run in it and the settings documents are read
     // with it. Declared first among the members so that it goes last.
@@ -92,6 +102,8 @@ private:
     QSharedPointer<Config> m_config;
     QSharedPointer<profiles::ProfileConfig> m_currentProfile;
     QSharedPointer<Storage> m_storage;
+    // Before the status object, which shows it: goes after it.
+    OperatorSession m_operatorSession;
     VeZED m_veZED;
     gui::UndoManager m_undoManager;
     QSharedPointer<SettingsNavigator> m_settingsNavigator;

@@ -1,6 +1,7 @@
 #include "vezed/app/VeZED.h"
 
 #include "vezed/app/AppVersion.h"
+#include "vezed/operators/OperatorSession.h"
 #include "vezed/settings/Config.h"
 #include "vezed/support/ApplicationContext.h"
 #include "vezed/support/NotifyingSetter.h"
@@ -330,6 +331,95 @@ void VeZED::dismissMovedServer()
                                         << ") to " << m_movedServer->foundAddress().toStdString() << "; it stays at "
                                         << m_movedServer->configuredAddress().toStdString();
     setMovedServer(std::nullopt);
+}
+
+bool VeZED::mayFollowMovedServer() const
+{
+    return m_operatorSession == nullptr || m_operatorSession->refusal(OperatorAction::FollowMovedServer).isEmpty();
+}
+
+void VeZED::setOperatorSession(OperatorSession *session)
+{
+    if (m_operatorSession != nullptr) {
+        disconnect(m_operatorSession, nullptr, this, nullptr);
+    }
+    m_operatorSession = session;
+    if (session != nullptr) {
+        connect(session, &OperatorSession::changed, this, &VeZED::operatorChanged);
+        connect(session, &OperatorSession::lockCountdownChanged, this, &VeZED::lockCountdownChanged);
+        connect(session, &OperatorSession::refused, this, &VeZED::operatorActionRefused);
+        connect(
+            session, &OperatorSession::unlockFinished, this, [this](OperatorSession::UnlockResult result, int seconds) {
+                static_assert(static_cast<int>(OperatorSession::UnlockResult::Accepted) == UNLOCKRESULT_ACCEPTED &&
+                              static_cast<int>(OperatorSession::UnlockResult::WrongPin) == UNLOCKRESULT_WRONG_PIN &&
+                              static_cast<int>(OperatorSession::UnlockResult::LockedOut) == UNLOCKRESULT_LOCKED_OUT &&
+                              static_cast<int>(OperatorSession::UnlockResult::Unavailable) == UNLOCKRESULT_UNAVAILABLE);
+                emit unlockFinished(static_cast<UnlockResult>(result), seconds);
+            });
+    }
+    emit operatorChanged();
+    emit lockCountdownChanged(getLockCountdown());
+}
+
+bool VeZED::getOperatorsExist() const
+{
+    return m_operatorSession != nullptr && m_operatorSession->operatorsExist();
+}
+
+QStringList VeZED::getOperatorNames() const
+{
+    return m_operatorSession != nullptr ? m_operatorSession->operatorNames() : QStringList();
+}
+
+QString VeZED::getOperatorsProblem() const
+{
+    return m_operatorSession != nullptr ? m_operatorSession->problem() : QString();
+}
+
+QString VeZED::getOperatorName() const
+{
+    return m_operatorSession != nullptr ? m_operatorSession->operatorName() : QString();
+}
+
+VeZED::Role VeZED::getOperatorRole() const
+{
+    static_assert(static_cast<int>(OperatorRole::Viewer) == ROLE_VIEWER &&
+                  static_cast<int>(OperatorRole::Operator) == ROLE_OPERATOR &&
+                  static_cast<int>(OperatorRole::Engineer) == ROLE_ENGINEER);
+    return m_operatorSession != nullptr ? static_cast<Role>(m_operatorSession->role()) : ROLE_ENGINEER;
+}
+
+bool VeZED::getLocked() const
+{
+    return m_operatorSession != nullptr && m_operatorSession->locked();
+}
+
+int VeZED::getLockCountdown() const
+{
+    return m_operatorSession != nullptr ? m_operatorSession->lockCountdown() : 0;
+}
+
+void VeZED::unlock(const QString &name, const QString &pin)
+{
+    if (m_operatorSession != nullptr) {
+        m_operatorSession->unlock(name, pin);
+    } else {
+        emit unlockFinished(UNLOCKRESULT_UNAVAILABLE, 0);
+    }
+}
+
+void VeZED::lock()
+{
+    if (m_operatorSession != nullptr) {
+        m_operatorSession->lock();
+    }
+}
+
+void VeZED::touched()
+{
+    if (m_operatorSession != nullptr) {
+        m_operatorSession->touched();
+    }
 }
 
 void VeZED::setMovedServer(std::optional<MovedServerReport> report)

@@ -24,6 +24,8 @@
 
 namespace vezed {
 
+class OperatorSession;
+
 // The status object that pages read as `VeZED`: the health of the server connection, the
 // operator's access rights as the server reports them, the last log line, the program
 // version and the platform. It owns the managers the settings wizard works with.
@@ -66,6 +68,21 @@ class VeZED : public QObject {
     Q_PROPERTY(AuthorizationStatus canRead READ getCanRead NOTIFY canReadChanged)
     Q_PROPERTY(AuthorizationStatus canWrite READ getCanWrite NOTIFY canWriteChanged)
     Q_PROPERTY(OS os READ getOS CONSTANT)
+    // Who is at the panel (the operators' session). Without operators nobody unlocks: the
+    // role is Engineer, `locked` false and nothing is refused, as before operators existed.
+    // Locked, the role is Viewer and the name empty. Pages grey what the role may not do; the
+    // program refuses it whatever a page shows.
+    Q_PROPERTY(bool operatorsExist READ getOperatorsExist NOTIFY operatorChanged)
+    Q_PROPERTY(QStringList operatorNames READ getOperatorNames NOTIFY operatorChanged)
+    // Why the operators' document cannot be used (nobody can unlock then), with its path and
+    // the way out; empty when it can.
+    Q_PROPERTY(QString operatorsProblem READ getOperatorsProblem NOTIFY operatorChanged)
+    Q_PROPERTY(QString operatorName READ getOperatorName NOTIFY operatorChanged)
+    Q_PROPERTY(Role operatorRole READ getOperatorRole NOTIFY operatorChanged)
+    Q_PROPERTY(bool locked READ getLocked NOTIFY operatorChanged)
+    // Seconds until an unattended panel locks, while it counts down; 0 otherwise. Any touch
+    // of the window dismisses it.
+    Q_PROPERTY(int lockCountdown READ getLockCountdown NOTIFY lockCountdownChanged)
 
 public:
     enum MessageBoxMode { MESSAGEBOXMODE_YES_NO = 0, MESSAGEBOXMODE_OK = 1 };
@@ -122,6 +139,20 @@ public:
     };
     Q_ENUM(OS)
 
+    // The operators' roles, by their numbers (Variable.writeRole counts alike).
+    enum Role { ROLE_VIEWER = 0, ROLE_OPERATOR = 1, ROLE_ENGINEER = 2 };
+    Q_ENUM(Role)
+
+    enum UnlockResult {
+        UNLOCKRESULT_ACCEPTED = 0,
+        UNLOCKRESULT_WRONG_PIN = 1,
+        // Too many wrong PINs: tries are refused for the seconds unlockFinished names.
+        UNLOCKRESULT_LOCKED_OUT = 2,
+        // There are no operators, or their document cannot be used.
+        UNLOCKRESULT_UNAVAILABLE = 3
+    };
+    Q_ENUM(UnlockResult)
+
     explicit VeZED(QObject *parent = nullptr);
     ~VeZED() override;
 
@@ -150,6 +181,17 @@ public:
     AuthorizationStatus getAuthorized() const { return m_authorized; }
     AuthorizationStatus getCanRead() const { return m_canRead; }
     AuthorizationStatus getCanWrite() const { return m_canWrite; }
+    bool getOperatorsExist() const;
+    QStringList getOperatorNames() const;
+    QString getOperatorsProblem() const;
+    QString getOperatorName() const;
+    Role getOperatorRole() const;
+    bool getLocked() const;
+    int getLockCountdown() const;
+
+    // The session whose operator the properties show and whose lock the invokables work; none
+    // (the default) is a panel without operators. The session must outlive this object.
+    void setOperatorSession(OperatorSession *session);
 
     // Each manager is created on first use and kept until clear(); the engine never takes
     // one over. The application manager follows the profiles manager's selection and the
@@ -182,6 +224,13 @@ public:
     // the connection where it is. Each is logged at Info.
     Q_INVOKABLE void followMovedServer();
     Q_INVOKABLE void dismissMovedServer();
+    // The PIN is checked off this thread; unlockFinished answers. Refused tries are not
+    // looked at, and no answer says more than right or wrong.
+    Q_INVOKABLE void unlock(const QString &name, const QString &pin);
+    Q_INVOKABLE void lock();
+    // Someone is at the panel. The window's own input counts already; this is for input that
+    // does not pass it.
+    Q_INVOKABLE void touched();
 
 public slots:
     // The operation is not looked at: every exchange counts alike.
@@ -215,6 +264,12 @@ signals:
     void appMangerChanged(::vezed::discovery::AppManager *appManager);
     void langMangerChanged(::vezed::i18n::LangManager *langManager);
     void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
+    void operatorChanged();
+    void lockCountdownChanged(int seconds);
+    // `seconds`: how long tries are refused, with UNLOCKRESULT_LOCKED_OUT.
+    void unlockFinished(vezed::VeZED::UnlockResult result, int seconds);
+    // The program refused an action of the operator at the panel, for `reason`.
+    void operatorActionRefused(QString reason);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -232,9 +287,8 @@ private:
     };
     void applyHandedOver(std::vector<HandedOver> &items);
     void setCommunicationLost(const QDateTime &since);
-    // Whoever is looking at the panel may answer movedServer: the one place a role check goes
-    // once roles exist (an Engineer's).
-    bool mayFollowMovedServer() const { return true; }
+    // Only who may follow a moved server answers movedServer.
+    bool mayFollowMovedServer() const;
     void setMovedServer(std::optional<MovedServerReport> report);
     void setAuthorized(AuthorizationStatus value);
     void setCanRead(AuthorizationStatus value);
@@ -259,6 +313,7 @@ private:
     QSharedPointer<discovery::AppManager> m_appManager;
     QSharedPointer<i18n::LangManager> m_langManager;
     QSharedPointer<profiles::ProfilesManager> m_profilesManager;
+    OperatorSession *m_operatorSession = nullptr;
 
     // What other threads hand to this object's thread, in the order handed (see HandedOver).
     // One hand-over for both kinds, so a log line and a report keep their order between them.

@@ -2,6 +2,7 @@
 
 #include "vezed/connection/VarInfo.h"
 #include "vezed/connection/Variable.h"
+#include "vezed/support/OperatorAction.h"
 
 #include "common/Log.h"
 
@@ -82,7 +83,15 @@ void Storage::removeVariable(Variable *variable)
 
 void Storage::changeVariable(Variable *variable)
 {
+    if (!writeRefusal(*variable).isEmpty()) {
+        return;
+    }
     emit changedVariable(variable->getName(), variable->getValue());
+}
+
+QString Storage::writeRefusal(const Variable &variable) const
+{
+    return operatorActionRefusal(OperatorAction::Write, static_cast<int>(variable.getWriteRole()));
 }
 
 void Storage::noteDeclaredValue(const QString &name)

@@ -32,7 +32,13 @@ public:
     // Storage).
     void addVariable(Variable *variable);
     void removeVariable(Variable *variable);
+    // Hands the element's value to the connection, unless writeRefusal() has a reason: then
+    // nothing leaves.
     void changeVariable(Variable *variable);
+    // Why the operator at the panel may not write the element now (its writeRole is above
+    // their role); empty when they may. Decided here, on the elements' thread, before a value
+    // is handed to the connection.
+    QString writeRefusal(const Variable &variable) const;
     // An element of this name was given a value by its declaration, which writes it at every
     // load. The names of one load are reported together in one Warning, so an author who
     // meant a display default sees it.

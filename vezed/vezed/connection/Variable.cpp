@@ -113,6 +113,19 @@ void Variable::sendOperatorValue()
     // converted before the write reached the connection may still arrive and replace it on the
     // page until the next read, and the write must not look pending for good because of it.
     m_writtenText = pendingValueText(m_value);
+    const QString refusal = storage->writeRefusal(*this);
+    if (!refusal.isEmpty()) {
+        // Nothing leaves: the page keeps the value written until the next read brings the
+        // server's back.
+        const bool statusChanges = m_writeStatus != WRITE_NOT_SENT;
+        m_writeProblem = refusal;
+        setWriteStatus(WRITE_NOT_SENT);
+        if (!statusChanges) {
+            emit writeStatusChanged(m_writeStatus);
+        }
+        return;
+    }
+    m_writeProblem.clear();
     setWriteStatus(WRITE_PENDING);
     storage->changeVariable(this);
 }
@@ -146,6 +159,7 @@ void Variable::componentComplete()
     }
 }
 
+VEZED_NOTIFYING_SETTER(Variable, setWriteRole, m_writeRole, writeRoleChanged, WriteRole)
 VEZED_NOTIFYING_SETTER(Variable, setQuality, m_quality, qualityChanged, Quality)
 VEZED_NOTIFYING_SETTER(Variable, setWriteStatus, m_writeStatus, writeStatusChanged, WriteStatus)
 VEZED_NOTIFYING_SETTER(Variable, setState, m_state, stateChanged, State)

@@ -31,6 +31,12 @@ class Variable : public QObject, public QQmlParserStatus {
     // and a page wants its age only once the value went stale.
     Q_PROPERTY(QDateTime lastReceived READ getLastReceived NOTIFY qualityChanged)
     Q_PROPERTY(WriteStatus writeStatus READ getWriteStatus NOTIFY writeStatusChanged)
+    // Why the last write was not sent when the panel itself refused it (the operator's role is
+    // below writeRole); empty otherwise. Notified with the status.
+    Q_PROPERTY(QString writeProblem READ getWriteProblem NOTIFY writeStatusChanged)
+    // The least role of the operator at the panel that may write the element. Without
+    // operators anyone may.
+    Q_PROPERTY(WriteRole writeRole READ getWriteRole WRITE setWriteRole NOTIFY writeRoleChanged)
 
 public:
     enum State { STATE_EMPTY = 0, STATE_DIRTY = 1, STATE_SYNCHRONIZED = 2 };
@@ -48,9 +54,13 @@ public:
         WRITE_NONE = 0,
         WRITE_PENDING = 1,  // waiting for the next "set"
         WRITE_SENT = 2,     // the server took it
-        WRITE_NOT_SENT = 3, // dropped at the write limit, or refused by the server
+        WRITE_NOT_SENT = 3, // dropped at the write limit, refused by the server, or by the panel
     };
     Q_ENUM(WriteStatus)
+
+    // The operators' roles, by their numbers.
+    enum WriteRole { WRITEROLE_VIEWER = 0, WRITEROLE_OPERATOR = 1, WRITEROLE_ENGINEER = 2 };
+    Q_ENUM(WriteRole)
 
     explicit Variable(QObject *parent = nullptr);
     ~Variable() override;
@@ -63,6 +73,9 @@ public:
     Quality getQuality() const { return m_quality; }
     QDateTime getLastReceived() const;
     WriteStatus getWriteStatus() const { return m_writeStatus; }
+    QString getWriteProblem() const { return m_writeProblem; }
+    WriteRole getWriteRole() const { return m_writeRole; }
+    void setWriteRole(WriteRole role);
 
     // Only the first non-empty name counts: the Storage and the connection know the element
     // by it for its whole life. A value the page wrote before the name is sent once the name
@@ -94,6 +107,7 @@ signals:
     void stateChanged(vezed::Variable::State value);
     void qualityChanged(vezed::Variable::Quality quality);
     void writeStatusChanged(vezed::Variable::WriteStatus status);
+    void writeRoleChanged(vezed::Variable::WriteRole role);
 
 private:
     void setWriteStatus(WriteStatus status);
@@ -105,6 +119,8 @@ private:
     State m_state = STATE_EMPTY;
     Quality m_quality = QUALITY_NOT_RECEIVED;
     WriteStatus m_writeStatus = WRITE_NONE;
+    WriteRole m_writeRole = WRITEROLE_OPERATOR;
+    QString m_writeProblem;
     // Milliseconds since the epoch; 0 before the first server value.
     qint64 m_lastReceivedMs = 0;
     // The text of the operator's last write, as the connection sends it.

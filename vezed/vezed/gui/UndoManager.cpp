@@ -11,7 +11,7 @@ UndoManager::UndoManager(QObject *parent) : QObject(parent) {}
 
 void UndoManager::setSource(const QUrl &source)
 {
-    if (source == m_source) {
+    if (source == m_source || !mayShow(source)) {
         return;
     }
     qDebug() << m_source << " -> " << source;
@@ -34,6 +34,9 @@ void UndoManager::setUndoSource(const QUrl &source)
 void UndoManager::push(const QUrl &url, const QJSValue &undoFun, const QJSValue &undoFunCtx)
 {
     qDebug() << " URL: " << url;
+    if (!mayShow(url)) {
+        return;
+    }
     const bool wasEmpty = m_stack.isEmpty();
     UndoItem item{m_source, [this, undoFun, undoFunCtx](const QUrl &itemUrl) {
                       const QUrl newUndoSource = m_stack.isEmpty() ? QUrl() : m_stack.last().url;
@@ -59,6 +62,9 @@ void UndoManager::pop()
     if (m_stack.isEmpty()) {
         emit canPopChanged(false);
         quitApplication();
+        return;
+    }
+    if (!mayShow(m_stack.last().url)) {
         return;
     }
     const UndoItem item = m_stack.takeLast();

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <utility>
 
 namespace vezed::gui {
 
@@ -28,6 +29,11 @@ public:
     };
 
     explicit UndoManager(QObject *parent = nullptr);
+
+    // Whether the page `to` may follow the page `from` (empty: nothing shown yet). A push, a
+    // pop or a source it refuses changes nothing. Without a guard every page may follow.
+    using PageGuard = std::function<bool(const QUrl &from, const QUrl &to)>;
+    void setPageGuard(PageGuard guard) { m_pageGuard = std::move(guard); }
 
     Q_INVOKABLE void push(const QUrl &url, const QJSValue &undoFun, const QJSValue &undoFunCtx);
     Q_INVOKABLE void pop();
@@ -60,10 +66,12 @@ signals:
 
 private:
     void quitApplication();
+    bool mayShow(const QUrl &url) const { return !m_pageGuard || url == m_source || m_pageGuard(m_source, url); }
 
     QUrl m_undoSource;
     QUrl m_source;
     QList<UndoItem> m_stack;
+    PageGuard m_pageGuard;
 };
 
 } // namespace vezed::gui

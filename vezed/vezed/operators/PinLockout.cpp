@@ -17,6 +17,13 @@ std::int64_t PinLockout::wrong(std::int64_t nowMs)
     return length;
 }
 
+void PinLockout::restore(int wrongInARow, std::int64_t refusedUntilMs, std::int64_t nowMs)
+{
+    // Beyond FREE_TRIES + 16 a further wrong PIN locks for the longest time all the same.
+    m_wrongInARow = std::clamp(wrongInARow, 0, FREE_TRIES + 16);
+    m_refusedUntilMs = std::clamp<std::int64_t>(refusedUntilMs, 0, nowMs + LONGEST_LOCKOUT_MS);
+}
+
 void PinLockout::right()
 {
     m_wrongInARow = 0;

@@ -21,6 +21,9 @@ public:
     std::int64_t wrong(std::int64_t nowMs);
     void right();
     int wrongInARow() const { return m_wrongInARow; }
+    // Takes back a state kept over a restart. A kept lock-out never ends later than the longest
+    // one from now, so a clock set back or an edited file cannot refuse for longer.
+    void restore(int wrongInARow, std::int64_t refusedUntilMs, std::int64_t nowMs);
 
 private:
     int m_wrongInARow = 0;

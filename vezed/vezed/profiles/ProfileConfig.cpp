@@ -7,6 +7,7 @@
 #include "vezed/support/DocumentEngine.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/OperatorAction.h"
 #include "vezed/support/Paths.h"
 #include "vezed/support/QmlText.h"
 #include "vezed/support/SettingField.h"
@@ -124,6 +125,7 @@ QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngin
         COMMON_THROW(ProfileConfigException, absoluteDirectory, " - unable to load file: ", error.toStdString());
     }
     profile->setName(name);
+    profile->m_savedPublisherKey = profile->getProjectPublisherKey();
     return QSharedPointer<ProfileConfig>(profile);
 }
 
@@ -179,6 +181,9 @@ QString ProfileConfig::toDocument() const
 bool ProfileConfig::save(const QString &requestedName)
 {
     const QString name = requestedName.isEmpty() ? m_name : requestedName;
+    if (!operatorActionRefusal(documentSaveAction(m_projectPublisherKey, m_savedPublisherKey)).isEmpty()) {
+        return false;
+    }
     const QString directory = getProfileDirPath(name);
     if (directory.isNull() || !QDir().mkpath(directory)) {
         common::Log(common::LogLevel::Warning)
@@ -190,6 +195,7 @@ bool ProfileConfig::save(const QString &requestedName)
     if (!writeQmlSettingsFile(getProfileFilePath(name), toDocument())) {
         return false;
     }
+    m_savedPublisherKey = m_projectPublisherKey;
 
     setName(name);
     emit configChanged(this);
@@ -240,6 +246,7 @@ bool ProfileConfig::reload()
     }
     copyProfile(*loaded, *this);
     setDescribeAndGetAllVariables(loaded->m_describeAndGetAllVariables);
+    m_savedPublisherKey = loaded->m_savedPublisherKey;
     emit configChanged(this);
     return true;
 }

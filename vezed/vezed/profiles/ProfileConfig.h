@@ -51,6 +51,8 @@ public:
     QSharedPointer<ProfileConfig> clone() const;
 
     Q_INVOKABLE bool makeUniqueName(const QString &baseName);
+    // Refused (false, nothing written) while the operator at the panel may not save settings,
+    // or trust the publisher key the save would bring.
     Q_INVOKABLE bool save(const QString &name);
     Q_INVOKABLE void reset();
     // Stores the scrambled digest of `password`; the password itself is kept nowhere.
@@ -112,6 +114,8 @@ private:
     VEZED_PROFILE_FIELDS(VEZED_SETTING_MEMBER)
     bool m_gotMainProjectFile = false;
     QSharedPointer<UserProjectInfo> m_projectInfo;
+    // The project key as the profile's file holds it: a save that brings another trusts it.
+    QString m_savedPublisherKey;
 };
 
 } // namespace vezed::profiles

@@ -1,6 +1,7 @@
 #include "vezed/profiles/ProfilesManager.h"
 
 #include "vezed/support/DocumentEngine.h"
+#include "vezed/support/OperatorAction.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
@@ -83,6 +84,10 @@ void ProfilesManager::addAndSelectNewProfile()
 
 void ProfilesManager::removeProfile(const QString &n)
 {
+    // A profile removed is a profile changed for good.
+    if (!operatorActionRefusal(OperatorAction::SaveSettings).isEmpty()) {
+        return;
+    }
     m_profiles.removeProfile(n);
 }
 

@@ -5,6 +5,7 @@
 #include "vezed/projects/NewestProject.h"
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/OperatorAction.h"
 #include "vezed/support/Paths.h"
 
 #include "common/Log.h"
@@ -61,6 +62,9 @@ void UserProjectDownloader::download()
         common::Log(common::LogLevel::Warning) << "UserProjectDownloader - previous work not finished";
         return;
     }
+    if (!operatorActionRefusal(OperatorAction::InstallProject).isEmpty()) {
+        return;
+    }
     setRunning(true);
     m_packageStage = false;
     m_signedRun = false;
@@ -101,6 +105,10 @@ void UserProjectDownloader::cancel()
 void UserProjectDownloader::confirmDowngrade()
 {
     if (m_running || !m_downgradePending) {
+        return;
+    }
+    // Only one who may install confirms: the confirmation outlives this call.
+    if (!operatorActionRefusal(OperatorAction::InstallProject).isEmpty()) {
         return;
     }
     common::Log(common::LogLevel::Info) << "UserProjectDownloader: operator confirmed version "

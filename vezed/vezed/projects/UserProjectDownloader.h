@@ -77,6 +77,8 @@ public:
 
     explicit UserProjectDownloader(QObject *parent = nullptr);
 
+    // Refused (nothing happens) while the operator at the panel may not install projects, as
+    // is confirmDowngrade().
     Q_INVOKABLE void download();
     Q_INVOKABLE void cancel();
     // The operator accepts the older version offered by the last run: a new run installs it

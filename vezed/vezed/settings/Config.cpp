@@ -5,6 +5,7 @@
 #include "vezed/support/DocumentEngine.h"
 #include "vezed/support/Exceptions.h"
 #include "vezed/support/NotifyingSetter.h"
+#include "vezed/support/OperatorAction.h"
 #include "vezed/support/QmlText.h"
 
 #include "common/Log.h"
@@ -59,7 +60,7 @@ QSharedPointer<Config> Config::create(const QString &path)
         const QFileInfo file(g_path);
         if (!file.exists()) {
             Config defaults;
-            if (!defaults.saveSettings()) {
+            if (!defaults.writeSettings()) {
                 COMMON_THROW(ConfigException, directory.toStdString(), " - unable to create file");
             }
             createdHere = true;
@@ -68,6 +69,7 @@ QSharedPointer<Config> Config::create(const QString &path)
         }
 
         if (Config *config = instantiate(g_path)) {
+            config->m_savedPublisherKey = config->getLanguagesPackagePublisherKey();
             return QSharedPointer<Config>(config);
         }
         // A file that does not load is replaced by the defaults, once. One that cannot even
@@ -91,9 +93,18 @@ QString Config::toDocument() const
 
 bool Config::saveSettings()
 {
+    if (!operatorActionRefusal(documentSaveAction(m_languagesPackagePublisherKey, m_savedPublisherKey)).isEmpty()) {
+        return false;
+    }
+    return writeSettings();
+}
+
+bool Config::writeSettings()
+{
     if (!writeQmlSettingsFile(g_path, toDocument())) {
         return false;
     }
+    m_savedPublisherKey = m_languagesPackagePublisherKey;
     emit configChanged(this);
     return true;
 }

@@ -28,6 +28,8 @@ public:
     // replacing one that no longer loads. Throws ConfigException when that cannot be done.
     static QSharedPointer<Config> create(const QString &path);
 
+    // Refused (false, nothing written) while the operator at the panel may not save settings,
+    // or trust the publisher key the save would bring.
     Q_INVOKABLE bool saveSettings();
     Q_INVOKABLE void reset();
     Q_INVOKABLE void notifyChanges();
@@ -53,7 +55,12 @@ signals:
     void configChanged(vezed::Config *cfg);
 
 private:
+    // The file, whatever the operator may do; the program's own saves.
+    bool writeSettings();
+
     static QString g_path;
+    // The language packs' key as the file holds it: a save that brings another trusts it.
+    QString m_savedPublisherKey;
 
     VEZED_CONFIG_FIELDS(VEZED_SETTING_MEMBER)
 };

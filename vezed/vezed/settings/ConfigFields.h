@@ -10,6 +10,8 @@ inline constexpr const char *configTextContext = "AppSettingsWizardPage";
 // A project is QML pages, images and translations: a GiB leaves room for any real one.
 inline constexpr uint VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB = 1024;
 inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
+// An unattended panel with operators goes back to Viewer after this many minutes.
+inline constexpr uint VEZED_DEFAULT_OPERATOR_IDLE_MINUTES = 5;
 
 } // namespace vezed
 
@@ -38,6 +40,9 @@ inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
     /* The most one project package may unpack to, in MiB (the free space beside the project, \
        less a margin, bounds it further). A package beyond is refused as it unpacks. */ \
     X(uint, maxUnpackedPackageMiB, MaxUnpackedPackageMiB, maxUnpackedPackageMiBChanged, VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB, SettingKind::PositiveWholeNumber, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Largest unpacked project (MiB)"), VEZED_CONFIG_PACKAGES_GROUP, 7, "unpackLimitField") \
+    /* Minutes without a touch after which a panel with operators counts down and goes back \
+       to Viewer; 0: never. Set with the operators. */ \
+    X(uint, operatorIdleMinutes, OperatorIdleMinutes, operatorIdleMinutesChanged, VEZED_DEFAULT_OPERATOR_IDLE_MINUTES, SettingKind::WholeNumber, Saving::WhenChanged, ResetToDefault, nullptr, nullptr, 0, nullptr) \
     /* A new setting is a row above this line. */
 // clang-format on
 

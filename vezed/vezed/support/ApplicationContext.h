@@ -1,6 +1,9 @@
 #pragma once
 
+#include "vezed/support/OperatorAction.h"
+
 #include <QSharedPointer>
+#include <QString>
 
 class QQmlEngine;
 
@@ -41,6 +44,9 @@ public:
     virtual VeZED *getVeZED() { return nullptr; }
     // The engine the pages run in, which also reads the settings documents (DocumentEngine).
     virtual QQmlEngine *getQmlEngine() { return nullptr; }
+    // Why the operator at the panel may not take `action` now (see operatorActionRefusal);
+    // a host without operators allows everything.
+    virtual QString operatorActionRefusal(OperatorAction, int /*neededRole*/) { return {}; }
 
     // The context of the running application object; null when it does not provide one.
     static ApplicationContext *current();

@@ -66,4 +66,9 @@ QString makeTempPath(const QString &name)
     return QDir::cleanPath(join(getTemporaryDirectoryPath(), QFileInfo(name).fileName()));
 }
 
+QString getJournalDirectoryPath()
+{
+    return join(getBaseDirectoryPath(), QStringLiteral("journal"));
+}
+
 } // namespace vezed

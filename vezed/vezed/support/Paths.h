@@ -15,6 +15,8 @@ QString getTemporarySubdirectory();
 QString getTemporaryDirectoryPath();
 QString getLangSubdirectory();
 QString getLangDirectoryPath();
+// The operator journal's folder.
+QString getJournalDirectoryPath();
 // Where a download named `name` lands: the temporary directory and the name's last component.
 QString makeTempPath(const QString &name);
 
