@@ -17,6 +17,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -648,6 +650,9 @@ void DownloadManager::judgeSignature(const std::optional<std::string> &signature
                 check.reason = std::string("signature check failed: ") + e.what();
             }
             sender.add([this, number, check = std::move(check)] { signatureChecked(number, check); });
+            // The pool's thread outlives the task and may outlive OpenSSL's own clean-up at the
+            // program's end, which then never frees the thread's error queue: free it now.
+            OPENSSL_thread_stop();
         });
 }
 
