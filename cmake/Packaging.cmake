@@ -38,12 +38,13 @@ VeZED finds ze-vezude server applications on the local network, keeps the
 variables of one server service in step with the operator's pages, and
 downloads and shows the operator's user project in a Qt Quick window.")
 # What is loaded at run time must be named by hand, since dpkg-shlibdeps cannot see it: libcurl,
-# loaded at the first download, libminizip1, loaded at the first archive unpacked, and the QML modules the program's pages and the user projects
+# loaded at the first download, libminizip1, loaded at the first archive unpacked, libssl3's
+# libcrypto and libsqlite3, which vezed-cli loads at their first use, and the QML modules the program's pages and the user projects
 # import (QtQuick, QtQuick.Controls, and QtQuick.Layouts for the reference project's pages) with
 # the modules those import in turn (QtQml with Models and WorkerScript; the Basic style's
 # Templates).
 set(CPACK_DEBIAN_VEZED_PACKAGE_DEPENDS
-  "libcurl4, libminizip1, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates")
+  "libcurl4, libminizip1, libssl3, libsqlite3-0, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates")
 
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_NAME vezude-sim)
 set(CPACK_DEBIAN_VEZUDE-SIM_PACKAGE_SECTION net)

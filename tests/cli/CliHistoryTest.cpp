@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -56,6 +57,33 @@ TEST(CliHistory, JsonOfEveryNameWithNullForAGap)
     EXPECT_EQ(rows[1].at("value").as_double(), 41.5);
     EXPECT_TRUE(rows[3].at("value").is_null());
     EXPECT_EQ(rows[3].at("quality").as_string(), "stale");
+}
+
+// JSON has no number for an infinite value (Boost would write a bare Infinity, which no reader
+// takes): it is the word, as a string. A whole number is written as one.
+TEST(CliHistory, JsonCarriesAnInfiniteValueAsAWord)
+{
+    vezedtest::TempDir dir;
+    const std::string folder = dir.file("history");
+    {
+        vxrecords::HistoryWriter writer(folder, {});
+        writer.open(T0);
+        using vxrecords::HistoryQuality;
+        writer.record({{"Flow", T0, std::numeric_limits<double>::infinity(), HistoryQuality::Good}}, T0);
+        writer.record({{"Flow", T0 + 1000, -std::numeric_limits<double>::infinity(), HistoryQuality::Good}}, T0 + 1000);
+        writer.record({{"Flow", T0 + 2000, 20.0, HistoryQuality::Good}}, T0 + 2000);
+    }
+    const clitest::CliResult result =
+        clitest::runCli({"history", folder, "Flow", "--from", "2026-12-01", "--to", "2026-12-02", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    boost::system::error_code error;
+    const boost::json::value parsed = boost::json::parse(result.out, error);
+    ASSERT_FALSE(error) << result.out;
+    const boost::json::array &rows = parsed.as_array();
+    ASSERT_EQ(rows.size(), 3u) << result.out;
+    EXPECT_EQ(rows[0].at("value"), boost::json::value("Infinity"));
+    EXPECT_EQ(rows[1].at("value"), boost::json::value("-Infinity"));
+    EXPECT_TRUE(clitest::containsPattern(result.out, R"("value":20[,}])")) << result.out;
 }
 
 TEST(CliHistory, ADamagedDayIsLeftOutWithAWarningAndExitFive)

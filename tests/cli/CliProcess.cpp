@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -29,8 +30,11 @@ void closeIfOpen(int &fd)
 std::vector<std::string> cliEnvironment(const std::vector<std::string> &extra)
 {
     std::vector<std::string> environment;
+    // What the program takes from the environment comes from the test alone.
+    constexpr std::array<const char *, 3> OWN{"VEZED_PASSWORD=", "VEZED_SERVER=", "VEZED_USER="};
     for (char **entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "VEZED_PASSWORD=", 15) != 0) {
+        if (std::none_of(OWN.begin(), OWN.end(),
+                         [entry](const char *name) { return std::strncmp(*entry, name, std::strlen(name)) == 0; })) {
             environment.emplace_back(*entry);
         }
     }
@@ -75,12 +79,17 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
     closeIfOpen(in[0]);
     closeIfOpen(out[1]);
     closeIfOpen(err[1]);
-    if (input) {
-        // Small inputs only: they fit the pipe, so the write never waits for the child.
-        const ssize_t written = ::write(in[1], input->data(), input->size());
-        (void)written;
+    // The input goes in as the child takes it, beside its output, so an input larger than the
+    // pipe holds cannot leave both sides waiting; a child that ends without reading it all
+    // must not end this process with SIGPIPE.
+    static const bool pipeSignalIgnored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)pipeSignalIgnored;
+    std::size_t inputSent = 0;
+    if (!input || input->empty()) {
+        closeIfOpen(in[1]);
+    } else {
+        ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     }
-    closeIfOpen(in[1]);
 
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (out[0] >= 0 || err[0] >= 0) {
@@ -91,11 +100,20 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
             ::kill(pid, SIGKILL);
             break;
         }
-        std::array<pollfd, 2> fds{pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}, pollfd{in[1], POLLOUT, 0}};
         if (::poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR) {
             break;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            const ssize_t written = ::write(in[1], input->data() + inputSent, input->size() - inputSent);
+            if (written > 0) {
+                inputSent += static_cast<std::size_t>(written);
+            }
+            if (inputSent == input->size() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
+                closeIfOpen(in[1]);
+            }
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
@@ -108,6 +126,7 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
             }
         }
     }
+    closeIfOpen(in[1]);
     closeIfOpen(out[0]);
     closeIfOpen(err[0]);
     // Output closed is not yet the end: the process still gets until the limit to exit.

@@ -16,8 +16,9 @@ struct CliResult {
 };
 
 // Runs the program under test as a shell would: its own process, the arguments given, this
-// process's environment without VEZED_PASSWORD plus `environment` (NAME=VALUE entries), and
-// `input` on standard input (closed at once when none). Killed when it outlives `limit`.
+// process's environment without VEZED_PASSWORD, VEZED_SERVER and VEZED_USER plus `environment`
+// (NAME=VALUE entries), and `input` on standard input (of any size; closed at once when none).
+// Killed when it outlives `limit`.
 CliResult runCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {},
                  const std::optional<std::string> &input = std::nullopt,
                  std::chrono::milliseconds limit = std::chrono::seconds(30));

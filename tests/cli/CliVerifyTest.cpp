@@ -23,6 +23,10 @@ enum class Signing {
     CHANGED_AFTER_SIGNING,
     // The package's signature beside a copy under another name.
     RENAMED,
+    // An empty .minisig beside the package.
+    EMPTY_SIGNATURE,
+    // One byte of the signature itself changed (its base64 stays well formed).
+    SIGNATURE_BYTE_FLIPPED,
 };
 
 enum class KeyGiven {
@@ -75,6 +79,16 @@ const VerifyCase CASES[] = {
      R"("state":"refused","verdict":"other_file")", "^$"},
     {"not_a_key", Signing::SIGNED, KeyGiven::NOT_A_KEY, false, 2, "^$",
      "^vezed-cli: --key holds no minisign public key: .*\n$"},
+    // The parser's own words, without the place in its source they come from.
+    {"empty_signature_file", Signing::EMPTY_SIGNATURE, KeyGiven::PUB_FILE, false, 4,
+     "state +refused\n(.*\n)*reason +malformed signature: minisign signature: four lines expected, line 1 does "
+     "not end\n",
+     "^$"},
+    {"empty_signature_file_json", Signing::EMPTY_SIGNATURE, KeyGiven::NONE, true, 4,
+     R"("reason":"malformed signature: minisign signature: four lines expected, line 1 does not end"\}\n$)", "^$"},
+    // A damaged signature fails against the file before its trusted comment is looked at.
+    {"signature_byte_flipped", Signing::SIGNATURE_BYTE_FLIPPED, KeyGiven::PUB_FILE, false, 4,
+     "state +refused\n(.*\n)*reason +the signature does not match the file\n", "^$"},
 };
 
 class CliVerifyTest : public ::testing::TestWithParam<VerifyCase> {};
@@ -111,6 +125,19 @@ TEST_P(CliVerifyTest, ChecksAsThePanelDoes)
         boost::filesystem::copy_file(dir.file("package.zip.minisig"), dir.file("older.zip.minisig"));
         file = dir.file("older.zip");
         break;
+    case Signing::EMPTY_SIGNATURE:
+        vezedtest::writeFile(dir.file("package.zip.minisig"), "");
+        break;
+    case Signing::SIGNATURE_BYTE_FLIPPED: {
+        ASSERT_TRUE(minisign.sign("publisher", "package.zip", "package.zip.minisig", false));
+        std::string signature = vezedtest::readFile(dir.file("package.zip.minisig"));
+        // Line two is base64 of algorithm (2 bytes), key id (8) and signature (64): the 50th
+        // character lies well inside the signature and far from the padding.
+        char &flipped = signature.at(signature.find('\n') + 1 + 50);
+        flipped = flipped == 'A' ? 'B' : 'A';
+        vezedtest::writeFile(dir.file("package.zip.minisig"), signature);
+        break;
+    }
     }
     std::vector<std::string> arguments{"verify", file};
     switch (c.key) {
@@ -160,7 +187,8 @@ TEST(CliVerifyKeyFile, AMissingKeyFileIsNamedAsAFile)
 {
     vezedtest::TempDir dir;
     vezedtest::writeFile(dir.file("package.zip"), "the package's bytes");
-    for (const std::string &key : {dir.file("publisher.pub"), std::string("./publisher.pub"), std::string("~/x.pub")}) {
+    for (const std::string &key : {dir.file("publisher.pub"), std::string("./publisher.pub"), std::string("~/x.pub"),
+                                   std::string("/nonexistent.pub")}) {
         const clitest::CliResult result = clitest::runCli({"verify", dir.file("package.zip"), "--key", key});
         EXPECT_EQ(result.exitCode, 2) << key;
         EXPECT_EQ(result.err, "vezed-cli: no file \"" + key + "\"\n");

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -21,7 +22,16 @@
 
 namespace vezedtest {
 
-// A name server that takes every query and answers none, and a resolver set up to ask it alone:
+// What a SilentNameServer says to a query.
+enum class NameServerAnswer {
+    // Nothing: every lookup waits for the resolver's time-out.
+    None,
+    // "No such name" (NXDOMAIN) at once, as a real name server says of an unknown host.
+    NoSuchName,
+};
+
+// A name server that takes every query and answers none (or only "no such name", when made
+// with NameServerAnswer::NoSuchName), and a resolver set up to ask it alone:
 // it listens on 127.0.0.1:53 (UDP) and binds a resolv.conf naming only it, and an nsswitch.conf
 // that looks names up in the hosts file and then by DNS, over the machine's. Made only inside
 // both private namespaces (tests/scripts/run-in-netns running tests/scripts/run-in-mountns):
@@ -30,7 +40,7 @@ namespace vezedtest {
 // soon after it.
 class SilentNameServer {
 public:
-    SilentNameServer()
+    explicit SilentNameServer(NameServerAnswer answer = NameServerAnswer::None) : m_answer(answer)
     {
         const char *isolated = std::getenv("VEZED_PRIVATE_MOUNT_NAMESPACE");
         if (isolated == nullptr || std::string(isolated) != "1") {
@@ -120,12 +130,43 @@ private:
         std::array<unsigned char, 512> query{};
         while (!m_stop.load()) {
             pollfd entry{m_socket, POLLIN, 0};
-            if (::poll(&entry, 1, 20) > 0 && ::recv(m_socket, query.data(), query.size(), 0) > 0) {
-                ++m_queries;
+            sockaddr_in asker{};
+            socklen_t askerSize = sizeof(asker);
+            if (::poll(&entry, 1, 20) <= 0) {
+                continue;
+            }
+            const ssize_t size =
+                ::recvfrom(m_socket, query.data(), query.size(), 0, reinterpret_cast<sockaddr *>(&asker), &askerSize);
+            if (size <= 0) {
+                continue;
+            }
+            ++m_queries;
+            if (m_answer == NameServerAnswer::NoSuchName) {
+                answerNoSuchName(query.data(), static_cast<std::size_t>(size), asker, askerSize);
             }
         }
     }
 
+    // The query's header and question sent back as an answer with the code NXDOMAIN and no
+    // records (RFC 1035, 4.1.1); a query too short to hold a question is left unanswered.
+    void answerNoSuchName(unsigned char *query, std::size_t size, const sockaddr_in &asker, socklen_t askerSize) const
+    {
+        constexpr std::size_t HEADER_SIZE = 12;
+        std::size_t end = HEADER_SIZE;
+        while (end < size && query[end] != 0) {
+            end += 1 + query[end];
+        }
+        end += 1 + 4; // the root label, the type and the class
+        if (end > size) {
+            return;
+        }
+        query[2] = static_cast<unsigned char>(0x80 | (query[2] & 0x79)); // an answer; opcode and RD kept
+        query[3] = 0x80 | 3;                                             // recursion available; NXDOMAIN
+        std::fill(query + 6, query + HEADER_SIZE, 0);                    // no answer, authority or extra records
+        ::sendto(m_socket, query, end, 0, reinterpret_cast<const sockaddr *>(&asker), askerSize);
+    }
+
+    NameServerAnswer m_answer;
     TempDir m_files;
     int m_fileCount = 0;
     std::string m_error;

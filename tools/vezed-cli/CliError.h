@@ -20,6 +20,12 @@ enum class ExitCode : int {
     INCOMPLETE = 5,
     // The journal has a broken link.
     JOURNAL_BROKEN = 6,
+    // The server refused a value: an answer other than "ok" to a write, or an error answer.
+    VALUE_REFUSED = 7,
+    // SIGINT (Ctrl-C) or SIGTERM ended an exchange under way: 128 and the signal's number, what a
+    // shell reports for a program the signal ended.
+    INTERRUPTED = 130,
+    TERMINATED = 143,
 };
 
 // A failure that ends the program with one line of text and its exit code.

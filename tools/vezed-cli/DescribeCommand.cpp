@@ -5,16 +5,13 @@
 #include "TerminalText.h"
 #include "TextTable.h"
 #include "VariableArguments.h"
+#include "VariableDescriptions.h"
 
 #include "vxbase/Variant.h"
-#include "vxprotocol/Protocol.h"
-#include "vxprotocol/Walk.h"
-#include "vxprotocol/parsers/DescribeParser.h"
 
 #include <boost/json/array.hpp>
 
 #include <algorithm>
-#include <exception>
 #include <ostream>
 
 namespace vezedcli {
@@ -26,9 +23,9 @@ std::string valueText(vxbase::Type type, const vxbase::OptionalVariantValue &val
     return value ? vxbase::getVariantAsString(type, *value) : std::string();
 }
 
-boost::json::value jsonValue(vxbase::Type type, const vxbase::OptionalVariantValue &value)
+boost::json::value jsonValue(const vxbase::OptionalVariantValue &value)
 {
-    return value ? jsonText(valueText(type, value)) : boost::json::value(nullptr);
+    return value ? jsonVariant(*value) : boost::json::value(nullptr);
 }
 
 std::string access(const vxbase::VariableInfo &info)
@@ -49,7 +46,10 @@ std::string DescribeCommand::details() const
            "given: type, access, group, limits, default and flags."
            "\n\n"
            "One exchange (\"describe\" or \"describe_all\"), after the salt's own when logging in. A name the "
-           "server does not describe is listed as missing and the exit status is 5.";
+           "server does not describe is listed as missing and the exit status is 5."
+           "\n\n"
+           "With --json the limits and the default come typed, as get --json gives values: integers as JSON "
+           "numbers (beyond 2^53 as a string of digits), texts as strings, null where there is none.";
 }
 
 void DescribeCommand::addOptions(boost::program_options::options_description &options) const
@@ -61,27 +61,12 @@ ExitCode DescribeCommand::run(const boost::program_options::variables_map &optio
                               const std::vector<std::string> &operands, const RunContext &context) const
 {
     const std::vector<std::string> names(operands.begin() + 1, operands.end());
-    const vxprotocol::Command request =
-        names.empty() ? vxprotocol::Command(std::vector<vxprotocol::Expression>{}, vxprotocol::CMD_NAME_DESCRIBE_ALL)
-                      : VariableArguments::nameList(vxprotocol::CMD_NAME_DESCRIBE, names);
-    ServerSession session = ServerOptions::open(options, operands[0], context);
-    const ServerSession::Commands response = session.request(request, vxprotocol::CMD_NAME_DESCRIBE_RESP);
-
-    std::vector<vxbase::VariableInfo> described;
-    try {
-        for (const vxprotocol::Command &command : response) {
-            vxprotocol::walkThroughExpressions(
-                command.content(), vxprotocol::CMD_NAME_DESCRIBE_RESP,
-                [&described](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                    described.push_back(vxprotocol::parsers::DescribeParser::parse(lvalue, rvalue));
-                    return true;
-                });
-        }
-    } catch (const std::exception &e) {
-        // The panel takes none of an answer with one bad description either.
-        throw CliError(ExitCode::COMMUNICATION,
-                       session.address().text() + ": unusable description: " + withoutLocation(e.what()));
+    for (const std::string &name : names) {
+        VariableArguments::requireName(name);
     }
+    ServerSession session = ServerOptions::open(options, operands[0], context);
+    const std::vector<vxbase::VariableInfo> described = VariableDescriptions::ask(session, names);
+
     std::vector<std::string> missing;
     for (const std::string &name : names) {
         if (std::none_of(described.begin(), described.end(),
@@ -99,9 +84,9 @@ ExitCode DescribeCommand::run(const boost::program_options::variables_map &optio
                                                     {"readable", info.isReadable()},
                                                     {"writable", info.isWritable()},
                                                     {"group", jsonText(info.getGroup())},
-                                                    {"min", jsonValue(type, info.getMinValue())},
-                                                    {"max", jsonValue(type, info.getMaxValue())},
-                                                    {"default", jsonValue(type, info.getDefaultValue())},
+                                                    {"min", jsonValue(info.getMinValue())},
+                                                    {"max", jsonValue(info.getMaxValue())},
+                                                    {"default", jsonValue(info.getDefaultValue())},
                                                     {"flags", info.getFlags()}});
         }
         boost::json::array absent;

@@ -18,6 +18,11 @@ std::string DescriptorDownload::fetch(const std::string &url, int timeoutMs)
     try {
         // The panel's bounds for a descriptor.
         return common::utils::fetchSmallDocument(url, timeoutMs, common::utils::MEMORY_BODY_LIMIT);
+    } catch (const common::utils::FileTransferException &e) {
+        // The address once, and a web server's refusal by its status, as curl -f and wget say it.
+        throw CliError(ExitCode::COMMUNICATION,
+                       "descriptor unreachable: " + printable(url) + ": " +
+                           (e.httpStatus() != 0 ? "HTTP status " + std::to_string(e.httpStatus()) : e.reason()));
     } catch (const std::exception &e) {
         throw CliError(ExitCode::COMMUNICATION,
                        "descriptor unreachable: " + printable(url) + ": " + withoutLocation(e.what()));

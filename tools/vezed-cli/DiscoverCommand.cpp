@@ -66,7 +66,7 @@ void DiscoverCommand::addOptions(po::options_description &options) const
          "UDP port the servers listen on") //
         ("response-port", po::value<std::string>()->value_name("PORT")->default_value(DEFAULT_PORT),
          "UDP port the answers come to") //
-        ("timeout", po::value<int>()->value_name("MS")->default_value(DEFAULT_TIMEOUT_MS), "how long to listen");
+        ("timeout,t", po::value<int>()->value_name("MS")->default_value(DEFAULT_TIMEOUT_MS), "how long to listen");
 }
 
 ExitCode DiscoverCommand::run(const po::variables_map &options, const std::vector<std::string> &,

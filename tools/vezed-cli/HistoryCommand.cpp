@@ -52,8 +52,10 @@ std::string HistoryCommand::details() const
            "recorded changes are shown, every recorded name without NAME, from --from to --to (a date or an "
            "RFC 3339 time, both inclusive; the last 24 hours by default), with the value the span starts with "
            "first. A value that is stale or unknown has no number: a trend shows a gap there.\n\n"
-           "The output is CSV (name, time, value, quality; the default) or, with --json, a JSON array. A day "
-           "file that cannot be read is left out with a warning on standard error, and the exit status is 5.";
+           "The output is CSV (name, time, value, quality; the default) or, with --json, a JSON array, each "
+           "time in UTC (RFC 3339, \"Z\"). In JSON a value no JSON number can hold, an infinite one, is the "
+           "string \"Infinity\" or \"-Infinity\". A day file that cannot be read is left out with a warning on "
+           "standard error, and the exit status is 5.";
 }
 
 void HistoryCommand::addOptions(po::options_description &options) const
@@ -94,7 +96,7 @@ ExitCode HistoryCommand::run(const po::variables_map &options, const std::vector
             if (json) {
                 boost::json::object row{
                     {"name", jsonText(name)}, {"time", time}, {"quality", qualityName(point.quality)}};
-                row["value"] = point.value ? boost::json::value(*point.value) : boost::json::value(nullptr);
+                row["value"] = point.value ? jsonNumber(*point.value) : boost::json::value(nullptr);
                 rows.push_back(std::move(row));
             } else {
                 context.out << vxrecords::csvCell(name) << ',' << time << ',';

@@ -1,5 +1,7 @@
 # Makes vezed-cli's manual page: help2man turns the program's --help and --version into the
-# page, and a section after the options gives each command's own --help as it prints.
+# page, and a section after the options gives each command's own help as it prints, up to the
+# blocks every command shares (server, login, exit status), which the program's help gives
+# once.
 #   cmake -DPROGRAM=<vezed-cli> -DHELP2MAN=<help2man> -DOUTPUT=<page.1.gz> -P MakeManPage.cmake
 foreach(variable PROGRAM HELP2MAN OUTPUT)
   if(NOT DEFINED ${variable})
@@ -7,14 +9,28 @@ foreach(variable PROGRAM HELP2MAN OUTPUT)
   endif()
 endforeach()
 
-set(commands discover describe get set watch projects verify key-fingerprint)
+set(commands discover describe get set watch projects verify key-fingerprint journal history)
+# The headings of the shared blocks, as CommandLine.cpp writes them.
+set(shared_headings "Server:" "Login:" "Exit status:")
 set(include_text "[COMMAND DETAILS]\n")
 foreach(command IN LISTS commands)
-  execute_process(COMMAND ${PROGRAM} ${command} --help
+  execute_process(COMMAND ${PROGRAM} help ${command}
     OUTPUT_VARIABLE help RESULT_VARIABLE result TIMEOUT 60)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ${command} --help failed: ${result}")
+    message(FATAL_ERROR "${PROGRAM} help ${command} failed: ${result}")
   endif()
+  set(cut -1)
+  foreach(heading IN LISTS shared_headings)
+    string(FIND "${help}" "\n${heading}\n" at)
+    if(at GREATER -1 AND (cut EQUAL -1 OR at LESS cut))
+      set(cut ${at})
+    endif()
+  endforeach()
+  if(cut EQUAL -1)
+    message(FATAL_ERROR "${PROGRAM} help ${command} has none of the shared blocks: ${shared_headings}")
+  endif()
+  math(EXPR cut "${cut} + 1")
+  string(SUBSTRING "${help}" 0 ${cut} help)
   # Verbatim roff: backslashes written as \e, and a line that begins with a control
   # character of roff kept from being read as a request.
   string(REPLACE "\\" "\\e" help "${help}")

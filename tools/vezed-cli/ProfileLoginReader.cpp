@@ -8,6 +8,7 @@
 
 #include "common/Log.h"
 #include "common/helpers/PasswordScrambler.h"
+#include "common/utils/Crypto.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -56,12 +57,14 @@ Login ProfileLoginReader::read(const std::string &profileDirectory)
     }
     Login login;
     login.userName = profile->getVxServerUserName().toStdString();
-    const std::string scrambled = profile->getVxServerEncryptedPassword().toStdString();
+    std::string scrambled = profile->getVxServerEncryptedPassword().toStdString();
     try {
         login.passwordDigest = common::helpers::decrypt(scrambled);
     } catch (const std::exception &) {
+        common::utils::cryptoClrStr(scrambled);
         throw CliError(ExitCode::USAGE, "the profile in \"" + profileDirectory + "\" stores an unreadable password");
     }
+    common::utils::cryptoClrStr(scrambled);
     return login;
 }
 

@@ -13,7 +13,8 @@ namespace vezedcli {
 // profiles (its "profcfg.qml" is a QML document): the user name and the password digest,
 // unscrambled (an empty digest where none is stored, which the panel would prove as it is).
 // The engine needs an application object, which only a run that reads a profile makes; the
-// reader owns it, so it must live in main(), not past it.
+// reader owns it, so it must end before main() does. It lives in the profile module
+// (ProfileModule.h), which the program loads only for --profile.
 class ProfileLoginReader {
 public:
     ProfileLoginReader();

@@ -59,7 +59,7 @@ void ProjectsCommand::addOptions(po::options_description &options) const
     options.add_options() //
         ("language", po::value<std::string>()->value_name("LANG")->default_value("en"),
          "language of the comments, e.g. en, de, pl") //
-        ("timeout", po::value<int>()->value_name("MS")->default_value(DEFAULT_TIMEOUT_MS),
+        ("timeout,t", po::value<int>()->value_name("MS")->default_value(DEFAULT_TIMEOUT_MS),
          "connect and stall bound of the download; the whole download may take four times as long");
 }
 

@@ -106,14 +106,32 @@ std::string withoutLocation(std::string_view text)
     // "[file:line:function]: text" (common, vxprotocol) or "[line]: file function text" (vxbase):
     // the first form loses its bracket, the second keeps what follows the bracket.
     constexpr std::string_view SEPARATOR = "]: ";
-    if (text.empty() || text.front() != '[') {
-        return std::string(text);
+    std::string out(text);
+    if (!out.empty() && out.front() == '[') {
+        const std::size_t end = out.find(SEPARATOR);
+        if (end != std::string::npos) {
+            out.erase(0, end + SEPARATOR.size());
+        }
     }
-    const std::size_t end = text.find(SEPARATOR);
-    if (end == std::string_view::npos) {
-        return std::string(text);
+    // A library's text behind a prefix of ours ("malformed signature: [file:line:function]: ...")
+    // loses its location too; only the first form, recognised by its ":line:".
+    for (std::size_t at = out.find(": ["); at != std::string::npos; at = out.find(": [", at + 2)) {
+        const std::size_t open = at + 2;
+        const std::size_t end = out.find(SEPARATOR, open);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string_view inside = std::string_view(out).substr(open + 1, end - open - 1);
+        const std::size_t colon = inside.find(':');
+        std::size_t digits = colon == std::string_view::npos ? 0 : colon + 1;
+        while (digits < inside.size() && inside[digits] >= '0' && inside[digits] <= '9') {
+            ++digits;
+        }
+        if (colon != std::string_view::npos && digits > colon + 1 && digits < inside.size() && inside[digits] == ':') {
+            out.erase(open, end + SEPARATOR.size() - open);
+        }
     }
-    return std::string(text.substr(end + SEPARATOR.size()));
+    return out;
 }
 
 } // namespace vezedcli

@@ -16,7 +16,8 @@ std::string printable(std::string_view text);
 // Valid UTF-8 as it is; each byte that is no UTF-8 becomes U+FFFD, so JSON output stays valid.
 std::string validUtf8(std::string_view text);
 
-// The text of a library exception without the source location it begins with.
+// The text of a library exception without the source location it begins with, nor the
+// locations of library texts quoted after a ": " within it.
 std::string withoutLocation(std::string_view text);
 
 } // namespace vezedcli

@@ -49,6 +49,32 @@ vxprotocol::Command VariableArguments::nameList(std::string_view command, const 
     return vxprotocol::Command(expressions, command);
 }
 
+std::vector<vxprotocol::Command> VariableArguments::nameLists(std::string_view command,
+                                                              const std::vector<std::string> &names)
+{
+    for (const std::string &name : names) {
+        requireName(name);
+    }
+    // "name(" and ")", then each name with its ';'.
+    const std::size_t frame = command.size() + 2;
+    std::vector<vxprotocol::Command> requests;
+    std::vector<vxprotocol::Expression> expressions;
+    std::size_t size = frame;
+    for (const std::string &name : names) {
+        if (!expressions.empty() && size + name.size() + 1 > MAX_REQUEST_TEXT) {
+            requests.emplace_back(expressions, command);
+            expressions.clear();
+            size = frame;
+        }
+        expressions.emplace_back(name, std::nullopt);
+        size += name.size() + 1;
+    }
+    if (!expressions.empty()) {
+        requests.emplace_back(expressions, command);
+    }
+    return requests;
+}
+
 vxprotocol::Command VariableArguments::assignments(const std::vector<Assignment> &values)
 {
     std::vector<vxprotocol::Expression> expressions;

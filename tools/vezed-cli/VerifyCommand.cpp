@@ -77,7 +77,7 @@ std::string VerifyCommand::details() const
 void VerifyCommand::addOptions(po::options_description &options) const
 {
     options.add_options() //
-        ("key", po::value<std::string>()->value_name("KEY"),
+        ("key,k", po::value<std::string>()->value_name("KEY"),
          "the publisher's public key: minisign's base64 line, or a file holding it (a .pub file)") //
         ("signature", po::value<std::string>()->value_name("SIG"), "the signature file (default FILE.minisig)");
 }
@@ -101,6 +101,8 @@ ExitCode VerifyCommand::run(const po::variables_map &options, const std::vector<
     const common::utils::SignatureCheck check = common::utils::checkMinisignFile(file, signature, key, fileName);
     const bool accepted = common::utils::signatureAccepted(check, key.has_value());
     const std::string trustedKeyId = key ? common::utils::minisignKeyIdText(key->keyId) : std::string();
+    // The check's reason quotes the signature parser's text, which names the parser's source.
+    const std::string reason = withoutLocation(check.reason);
 
     if (context.json) {
         const auto optionalText = [](const std::string &text) {
@@ -114,7 +116,7 @@ ExitCode VerifyCommand::run(const po::variables_map &options, const std::vector<
                                     {"key_id", optionalText(check.keyId)},
                                     {"trusted_key_id", optionalText(trustedKeyId)},
                                     {"trusted_comment", optionalText(check.trustedComment)},
-                                    {"reason", optionalText(check.reason)}});
+                                    {"reason", optionalText(reason)}});
     } else {
         TextTable table({});
         table.addRow({"file", file});
@@ -125,8 +127,8 @@ ExitCode VerifyCommand::run(const po::variables_map &options, const std::vector<
         if (!check.trustedComment.empty()) {
             table.addRow({"trusted comment", check.trustedComment});
         }
-        if (!check.reason.empty()) {
-            table.addRow({"reason", check.reason});
+        if (!reason.empty()) {
+            table.addRow({"reason", reason});
         }
         // A signature names its key only by the id, which any key can carry: the signer is known
         // by its bytes only once the signature verified with the key given.

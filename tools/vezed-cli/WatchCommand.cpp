@@ -2,7 +2,6 @@
 
 #include "JsonOutput.h"
 #include "ServerOptions.h"
-#include "StopSignals.h"
 #include "TerminalText.h"
 #include "ValueReader.h"
 #include "WallClock.h"
@@ -82,9 +81,15 @@ std::string WatchCommand::details() const
     return "Read the named variables once per interval and print a line, with the time, for each value "
            "that changed (all of them the first time), and a line when communication fails or comes back."
            "\n\n"
-           "Runs until interrupted (Ctrl-C, SIGTERM; exit status 0) or for --cycles reads. Each read is one "
-           "\"get\" exchange, as the panel's cycle makes it. A refused login ends the watch with exit status 3; "
-           "other failures are reported and retried.";
+           "Each read is one \"get\" exchange, as the panel's cycle makes it; failures are reported and retried, "
+           "so the watch goes on over a server restart. A login refused with a salt kept from the answer before "
+           "is tried once more with a fresh salt (the server restarted, or another client of the same user used "
+           "the salt up); refused again, the watch ends with exit status 3."
+           "\n\n"
+           "Without --cycles the watch runs until interrupted (Ctrl-C, SIGTERM), within 50 ms also during an "
+           "exchange, and the exit status is 0. With --cycles N it ends after N reads: the exit status is 1 when "
+           "no read succeeded, 5 when the last read that did left names out, else 0; a signal before the N-th "
+           "read ends it with 130 (SIGINT) or 143 (SIGTERM).";
 }
 
 void WatchCommand::addOptions(po::options_description &options) const
@@ -111,9 +116,12 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
     ServerSession session = ServerOptions::open(options, operands[0], context);
 
     const WatchPrinter print(context, names);
-    const StopSignals stop;
+    const StopSignals &stop = session.stopSignals();
     std::map<std::string, std::optional<std::string>> last;
     bool failing = false;
+    unsigned reads = 0;
+    bool missing = false;
+    bool stopped = false;
     for (unsigned cycle = 0; cycles == 0 || cycle < cycles; ++cycle) {
         const auto started = std::chrono::steady_clock::now();
         try {
@@ -122,7 +130,10 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
                 print.restored();
                 failing = false;
             }
+            ++reads;
+            missing = false;
             for (const auto &[name, value] : values) {
+                missing = missing || !value;
                 const auto known = last.find(name);
                 if (known == last.end() || known->second != value) {
                     print.value(name, value);
@@ -130,6 +141,10 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
                 }
             }
         } catch (const CliError &e) {
+            if (stop.received() != 0) {
+                stopped = true;
+                break;
+            }
             if (e.code() != ExitCode::COMMUNICATION) {
                 throw;
             }
@@ -145,10 +160,23 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
         const auto spent =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         if (stop.waitFor(std::max(std::chrono::milliseconds(interval) - spent, std::chrono::milliseconds(0)))) {
+            stopped = true;
             break;
         }
     }
-    return ExitCode::OK;
+    if (cycles == 0) {
+        // Only a signal ends a watch without a count: the end asked for.
+        return ExitCode::OK;
+    }
+    if (stopped) {
+        throw CliError(stop.exitCode(), session.address().text() + ": watch stopped by " + stop.receivedName() +
+                                            " before its " + std::to_string(cycles) + " reads were made");
+    }
+    if (reads == 0) {
+        throw CliError(ExitCode::COMMUNICATION,
+                       session.address().text() + ": no read succeeded in " + std::to_string(cycles) + " cycles");
+    }
+    return missing ? ExitCode::INCOMPLETE : ExitCode::OK;
 }
 
 } // namespace vezedcli

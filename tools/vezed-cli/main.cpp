@@ -6,7 +6,7 @@
 #include "HistoryCommand.h"
 #include "JournalCommand.h"
 #include "KeyFingerprintCommand.h"
-#include "ProfileLoginReader.h"
+#include "ProfileModuleLoader.h"
 #include "ProjectsCommand.h"
 #include "SetCommand.h"
 #include "VerifyCommand.h"
@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     commands.push_back(std::make_unique<vezedcli::KeyFingerprintCommand>());
     commands.push_back(std::make_unique<vezedcli::JournalCommand>());
     commands.push_back(std::make_unique<vezedcli::HistoryCommand>());
-    vezedcli::ProfileLoginReader profiles;
+    // Profiles are read by a module of their own, loaded only when one is asked for: it maps Qt.
+    vezedcli::ProfileModuleLoader profiles(VEZED_CLI_PROFILE_MODULE_DIRECTORY);
     const vezedcli::CommandLine commandLine(
         std::move(commands), [&profiles](const std::string &directory) { return profiles.read(directory); });
     return commandLine.run(argc, argv);

@@ -146,7 +146,7 @@ const addrinfo *findApplicableAddress(const addrinfo *list, bool ipv4Only)
     return nullptr;
 }
 
-int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet)
+int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet, bool interruptible)
 {
     // poll rather than select: select's descriptor sets cannot hold descriptors past
     // FD_SETSIZE, which a long-running GUI process can reach. The readiness rules are select's.
@@ -167,7 +167,7 @@ int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet)
     do {
         entry.revents = 0;
         result = ::poll(&entry, 1, timeout);
-    } while (result < 0 && errno == EINTR);
+    } while (result < 0 && errno == EINTR && !interruptible);
     if (result <= 0) {
         return result;
     }

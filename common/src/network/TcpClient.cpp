@@ -156,7 +156,11 @@ int TcpClient::waitFor(SocketWait what, int timeout, bool &inSet) const
                          what == SOCKETWAIT_READ ? "receive" : "send or connect");
         }
         const int left = deadline.waitAt(Clock::now());
-        const int result = waitForSocket(m_socket, what, std::min(left, STOP_CHECK_MS), inSet);
+        const int result = waitForSocket(m_socket, what, std::min(left, STOP_CHECK_MS), inSet, true);
+        // A signal came: its handler may have raised the flag, which is looked at first.
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
         // Ready, failed, or the whole time-out is over.
         if (result != 0 || left <= STOP_CHECK_MS) {
             return result;

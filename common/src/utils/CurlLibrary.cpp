@@ -44,6 +44,7 @@ void load(CurlState &s)
     loader.resolve("curl_easy_perform", library.easyPerform);
     loader.resolve("curl_easy_cleanup", library.easyCleanup);
     loader.resolve("curl_easy_strerror", library.easyStrerror);
+    loader.resolve("curl_easy_getinfo", library.easyGetinfo);
     s.library = library;
     s.handle = loader.keep();
 }

@@ -158,11 +158,22 @@ void FileDownloader::download()
     }
     const CURLcode result = library.easyPerform(handle);
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        COMMON_THROW(FileDownloadException, "body goes beyond the limit of ", m_limits.maxBodyBytes, " bytes: ", m_url);
+        const std::string reason = concatText("body goes beyond the limit of ", m_limits.maxBodyBytes, " bytes");
+        throw FileTransferException(
+            makeLocatedMessage(__FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__, reason + ": " + m_url),
+            reason, 0);
     }
     if (result != CURLE_OK) {
-        COMMON_THROW(FileDownloadException, "an error occurred: (", getCurlError(result),
-                     ") during processing url: ", m_url);
+        long status = 0;
+        if (result == CURLE_HTTP_RETURNED_ERROR &&
+            library.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) {
+            status = 0;
+        }
+        const std::string reason = getCurlError(result);
+        throw FileTransferException(
+            makeLocatedMessage(__FILE__, static_cast<unsigned>(__LINE__), __PRETTY_FUNCTION__,
+                               concatText("an error occurred: (", reason, ") during processing url: ", m_url)),
+            reason, status);
     }
 }
 

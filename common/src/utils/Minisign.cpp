@@ -285,7 +285,7 @@ std::string verifyFileContent(const MinisignSignature &signature, const Minisign
         const auto digest = hash.digest();
         return ed25519Verify(key.publicKey, signature.signature, digest.data(), digest.size())
                    ? std::string()
-                   : std::string("the file does not match its signature");
+                   : std::string("the signature does not match the file");
     }
     std::vector<std::uint8_t> content;
     std::size_t count = 0;
@@ -300,7 +300,7 @@ std::string verifyFileContent(const MinisignSignature &signature, const Minisign
     }
     return ed25519Verify(key.publicKey, signature.signature, content.data(), content.size())
                ? std::string()
-               : std::string("the file does not match its signature");
+               : std::string("the signature does not match the file");
 }
 
 // Everything but the signed file's own bytes, which `contentFailure` checks (empty: they match).
@@ -337,16 +337,22 @@ SignatureCheck checkSignature(const std::optional<std::string> &signatureText,
     }
     Bytes signedComment(signature.signature.begin(), signature.signature.end());
     signedComment.insert(signedComment.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-    if (!ed25519Verify(trustedKey->publicKey, signature.globalSignature, signedComment.data(), signedComment.size())) {
-        check.verdict = SignatureVerdict::INVALID;
-        check.reason = "the trusted comment does not match its signature";
-        return check;
+    const bool commentVerified =
+        ed25519Verify(trustedKey->publicKey, signature.globalSignature, signedComment.data(), signedComment.size());
+    if (commentVerified) {
+        check.trustedComment = signature.trustedComment;
     }
-    check.trustedComment = signature.trustedComment;
+    // The file's own signature is judged first, as the minisign tool does: a damaged signature
+    // fails both checks, and it is the file's that says what is wrong.
     const std::string failure = contentFailure(signature, *trustedKey);
     if (!failure.empty()) {
         check.verdict = SignatureVerdict::INVALID;
         check.reason = failure;
+        return check;
+    }
+    if (!commentVerified) {
+        check.verdict = SignatureVerdict::INVALID;
+        check.reason = "the trusted comment does not match its signature";
         return check;
     }
     const std::optional<std::string> signedName = minisignTrustedFileName(signature.trustedComment);

@@ -68,9 +68,11 @@ enum SocketWait {
 
 // A select-style wait for one socket: > 0 when it is ready (then `inSet` tells whether the
 // socket was reported in the set asked for), 0 on time-out, < 0 on failure with errno set.
-// An interrupted wait starts again with the same interval; a negative time-out fails with
-// EINVAL as select does with a negative interval.
-int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet);
+// An interrupted wait starts again with the same interval, unless `interruptible`: then it
+// fails with EINTR, so that a caller looking at a stop flag between its waits sees at once what
+// a signal handler raised. A negative time-out fails with EINVAL as select does with a negative
+// interval.
+int waitForSocket(int socket, SocketWait what, int timeout, bool &inSet, bool interruptible = false);
 
 // Reads and drops pending input in pieces of 64 bytes, each logged at TraceLo as purged, until
 // one read waits `timeout` ms in vain; returns that last result (0). Shared by both clients.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/Exceptions.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace common::utils {
 
@@ -13,6 +16,26 @@ using FileDownloadDataCallback = std::function<std::uint64_t(const char *data, s
 using FileDownloadProgressCallback = std::function<bool(std::int64_t total, std::int64_t now)>;
 
 class FileDownloaderCallbackHandler;
+
+// A transfer that started and failed. Its text is the one a log shows (the address included);
+// a caller that names the address itself takes the reason alone, and the HTTP status when the
+// server answered with an error.
+class FileTransferException : public FileDownloadException {
+public:
+    FileTransferException(const std::string &text, std::string reason, long httpStatus)
+        : FileDownloadException(text), m_reason(std::move(reason)), m_httpStatus(httpStatus)
+    {
+    }
+
+    // What went wrong, without the address: libcurl's text, or the body limit.
+    const std::string &reason() const { return m_reason; }
+    // The status of an answer of 400 or more; 0 when the failure was no such answer.
+    long httpStatus() const { return m_httpStatus; }
+
+private:
+    std::string m_reason;
+    long m_httpStatus;
+};
 
 // A body kept in memory is a project descriptor or a language list, a few KiB in practice;
 // far more is a broken or hostile server.
@@ -51,7 +74,8 @@ public:
     // Taken by every later download().
     void setLimits(const FileDownloadLimits &limits) { m_limits = limits; }
 
-    // Returns once the whole body has been delivered; throws FileDownloadException otherwise.
+    // Returns once the whole body has been delivered; throws FileDownloadException otherwise
+    // (FileTransferException once the transfer started).
     // Blocks delivered before a failure stay delivered; a body beyond the limit is cut before
     // the block that would cross it, and one declared beyond it delivers nothing.
     void download();
