@@ -12,6 +12,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include <cstdint>
+
 #include <memory>
 
 namespace {
@@ -89,7 +91,8 @@ TEST_F(CliDiscoverNetnsTest, ListsBothServersInJson)
     ASSERT_EQ(applications.size(), 2U) << result.out;
     EXPECT_EQ(applications[0].at("address"), "127.0.0.2");
     EXPECT_EQ(applications[0].at("uid"), "sim@hall-1");
-    EXPECT_EQ(applications[0].at("services").at(0).at("port"), boost::json::value(std::to_string(m_hall->port())));
+    EXPECT_EQ(applications[0].at("services").at(0).at("port"),
+              boost::json::value(static_cast<std::int64_t>(m_hall->port())));
     EXPECT_EQ(applications[1].at("address"), "127.0.0.3");
     EXPECT_EQ(applications[1].at("name"), "ze-vezude");
     EXPECT_EQ(applications[1].at("version"), "5.1.2");

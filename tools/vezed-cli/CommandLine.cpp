@@ -408,6 +408,10 @@ int CommandLine::runHelp(const std::vector<std::string> &arguments) const
         throw CliError(ExitCode::USAGE,
                        std::string(HELP_COMMAND) + " takes one COMMAND at most (see '" + PROGRAM + " --help')");
     }
+    if (operands.front() == HELP_COMMAND) {
+        std::cout << programHelp();
+        return 0;
+    }
     const Subcommand *command = find(operands.front());
     if (command == nullptr) {
         throw CliError(ExitCode::USAGE, "no command \"" + printable(operands.front()) + "\" to help with (see '" +

@@ -115,7 +115,9 @@ ExitCode DiscoverCommand::run(const po::variables_map &options, const std::vecto
             for (const DiscoveryInfo::ServiceInfo &service : info.services) {
                 services.push_back(boost::json::object{{"protocol", jsonText(service.protocol)},
                                                        {"version", jsonText(service.protocolVersion)},
-                                                       {"port", jsonText(service.tcpPort)}});
+                                                       {"port", isPortNumber(service.tcpPort)
+                                                                    ? boost::json::value(std::stoi(service.tcpPort))
+                                                                    : jsonText(service.tcpPort)}});
             }
             applications.push_back(boost::json::object{{"address", jsonText(info.ip)},
                                                        {"name", jsonText(info.name)},

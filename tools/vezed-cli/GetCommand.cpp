@@ -7,36 +7,17 @@
 #include "TextTable.h"
 #include "ValueReader.h"
 #include "VariableArguments.h"
-#include "VariableDescriptions.h"
+#include "VariableTypes.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/program_options/value_semantic.hpp>
 
 #include <ostream>
-#include <unordered_map>
 
 namespace po = boost::program_options;
 
 namespace vezedcli {
-
-namespace {
-
-using Types = std::unordered_map<std::string, vxbase::Type>;
-
-boost::json::value typedValue(const Types &types, const std::string &name, const std::string &value)
-{
-    const auto type = types.find(name);
-    return type == types.end() ? jsonText(value) : jsonTypedValue(type->second, value);
-}
-
-boost::json::value typeName(const Types &types, const std::string &name)
-{
-    const auto type = types.find(name);
-    return type == types.end() ? boost::json::value(nullptr) : boost::json::value(vxbase::getTypeName(type->second));
-}
-
-} // namespace
 
 std::string GetCommand::summary() const
 {
@@ -85,12 +66,7 @@ ExitCode GetCommand::run(const po::variables_map &options, const std::vector<std
     }
     const ValueReader reader(names);
     ServerSession session = ServerOptions::open(options, operands[0], context, namesFromInput);
-    Types types;
-    if (context.json) {
-        for (const vxbase::VariableInfo &info : VariableDescriptions::ask(session, names)) {
-            types.emplace(info.getName(), info.getType());
-        }
-    }
+    const VariableTypes types = context.json ? VariableTypes::ask(session, names) : VariableTypes();
     const ValueReader::Values values = reader.read(session);
 
     bool complete = true;
@@ -101,7 +77,7 @@ ExitCode GetCommand::run(const po::variables_map &options, const std::vector<std
         std::string lines;
         for (const auto &[name, value] : values) {
             if (context.json) {
-                lines += boost::json::serialize(value ? typedValue(types, name, *value) : boost::json::value(nullptr));
+                lines += boost::json::serialize(value ? types.value(name, *value) : boost::json::value(nullptr));
             } else if (value) {
                 lines += printable(*value);
             }
@@ -113,9 +89,8 @@ ExitCode GetCommand::run(const po::variables_map &options, const std::vector<std
         boost::json::array missing;
         for (const auto &[name, value] : values) {
             if (value) {
-                answered.push_back(boost::json::object{{"name", jsonText(name)},
-                                                       {"value", typedValue(types, name, *value)},
-                                                       {"type", typeName(types, name)}});
+                answered.push_back(boost::json::object{
+                    {"name", jsonText(name)}, {"value", types.value(name, *value)}, {"type", types.typeName(name)}});
             } else {
                 missing.push_back(jsonText(name));
             }

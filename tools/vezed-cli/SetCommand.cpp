@@ -7,7 +7,7 @@
 #include "TextTable.h"
 #include "ValueReader.h"
 #include "VariableArguments.h"
-#include "VariableDescriptions.h"
+#include "VariableTypes.h"
 
 #include "vxprotocol/Protocol.h"
 
@@ -50,23 +50,14 @@ ExitCode writeVerdict(const Answers &answers, bool anyAnswer, bool errorAnswer)
 // give, so that JSON shows a stored value as get --json does.
 struct StoredValues {
     std::map<std::string, std::optional<std::string>> values;
-    std::map<std::string, vxbase::Type> types;
+    VariableTypes types;
 
     boost::json::value json(const std::string &name) const
     {
         const std::optional<std::string> &value = values.at(name);
-        if (!value) {
-            return nullptr;
-        }
-        const auto type = types.find(name);
-        return type == types.end() ? jsonText(*value) : jsonTypedValue(type->second, *value);
+        return value ? types.value(name, *value) : boost::json::value(nullptr);
     }
-    boost::json::value typeName(const std::string &name) const
-    {
-        const auto type = types.find(name);
-        return type == types.end() ? boost::json::value(nullptr)
-                                   : boost::json::value(vxbase::getTypeName(type->second));
-    }
+    boost::json::value typeName(const std::string &name) const { return types.typeName(name); }
 };
 
 StoredValues readBack(ServerSession &session, const std::vector<std::string> &names, bool typed)
@@ -79,9 +70,7 @@ StoredValues readBack(ServerSession &session, const std::vector<std::string> &na
     }
     StoredValues stored;
     if (typed) {
-        for (const vxbase::VariableInfo &info : VariableDescriptions::ask(session, once)) {
-            stored.types.emplace(info.getName(), info.getType());
-        }
+        stored.types = VariableTypes::ask(session, once);
     }
     for (auto &[name, value] : ValueReader(once).read(session)) {
         stored.values.emplace(std::move(name), std::move(value));

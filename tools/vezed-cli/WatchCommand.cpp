@@ -4,6 +4,7 @@
 #include "ServerOptions.h"
 #include "TerminalText.h"
 #include "ValueReader.h"
+#include "VariableTypes.h"
 #include "WallClock.h"
 
 #include <boost/program_options/value_semantic.hpp>
@@ -28,14 +29,15 @@ public:
         }
     }
 
-    void value(const std::string &name, const std::optional<std::string> &value) const
+    void value(const std::string &name, const std::optional<std::string> &value, const VariableTypes &types) const
     {
         if (m_context.json) {
             printJsonLine(m_context.out, {{"command", "watch"},
                                           {"time", localTimeNow()},
                                           {"event", "value"},
                                           {"name", jsonText(name)},
-                                          {"value", value ? jsonText(*value) : boost::json::value(nullptr)}});
+                                          {"value", value ? types.value(name, *value) : boost::json::value(nullptr)},
+                                          {"type", types.typeName(name)}});
             return;
         }
         std::string shown = printable(name);
@@ -79,7 +81,9 @@ std::string WatchCommand::summary() const
 std::string WatchCommand::details() const
 {
     return "Read the named variables once per interval and print a line, with the time, for each value "
-           "that changed (all of them the first time), and a line when communication fails or comes back."
+           "that changed (all of them the first time), and a line when communication fails or comes back. With "
+           "--json the variables' descriptions are asked once the server first answers, so that each value comes "
+           "typed as with get --json."
            "\n\n"
            "Each read is one \"get\" exchange, as the panel's cycle makes it; failures are reported and retried, "
            "so the watch goes on over a server restart. A login refused with a salt kept from the answer before "
@@ -118,6 +122,9 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
     const WatchPrinter print(context, names);
     const StopSignals &stop = session.stopSignals();
     std::map<std::string, std::optional<std::string>> last;
+    // With --json the values are typed by the server's descriptions, asked once the server
+    // first answers (a watch may start before it does).
+    std::optional<VariableTypes> types;
     bool failing = false;
     unsigned reads = 0;
     bool missing = false;
@@ -125,6 +132,9 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
     for (unsigned cycle = 0; cycles == 0 || cycle < cycles; ++cycle) {
         const auto started = std::chrono::steady_clock::now();
         try {
+            if (context.json && !types) {
+                types = VariableTypes::ask(session, names);
+            }
             const ValueReader::Values values = reader.read(session);
             if (failing) {
                 print.restored();
@@ -136,7 +146,7 @@ ExitCode WatchCommand::run(const po::variables_map &options, const std::vector<s
                 missing = missing || !value;
                 const auto known = last.find(name);
                 if (known == last.end() || known->second != value) {
-                    print.value(name, value);
+                    print.value(name, value, types ? *types : VariableTypes());
                     last[name] = value;
                 }
             }
