@@ -32,6 +32,7 @@ VEZED_TOOLING_ELEMENT(vezed::i18n::LangManager, LangManager)
 VEZED_TOOLING_ELEMENT(vezed::i18n::LangListModel, LangListModel)
 VEZED_TOOLING_ELEMENT(vezed::i18n::LangInfo, LangInfo)
 VEZED_TOOLING_ELEMENT(vezed::UserProjectDownloader, UserProjectDownloader)
+VEZED_TOOLING_ELEMENT(vezed::OperatorRosterEditor, OperatorRosterEditor)
 
 struct PublisherKeySingleton {
     Q_GADGET

@@ -79,6 +79,14 @@
         <source>Largest unpacked project (MiB)</source>
         <translation>Größtes entpacktes Projekt (MiB)</translation>
     </message>
+    <message>
+        <source>Panel Lock</source>
+        <translation>Bediensperre</translation>
+    </message>
+    <message>
+        <source>Lock after idle minutes (0 = never)</source>
+        <translation>Sperren nach Leerlauf in Minuten (0 = nie)</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationBanner</name>
@@ -426,6 +434,13 @@
     </message>
 </context>
 <context>
+    <name>IdleLockBanner</name>
+    <message>
+        <source>Locking in %1 s — touch to stay</source>
+        <translation>Sperre in %1 s – berühren, um zu bleiben</translation>
+    </message>
+</context>
+<context>
     <name>LanguageSettingsWizardPage</name>
     <message>
         <source>OK</source>
@@ -492,6 +507,227 @@
     <message>
         <source>Dismiss</source>
         <translation>Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorPanel</name>
+    <message>
+        <source>Engineer</source>
+        <translation>Ingenieur</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Beobachter</translation>
+    </message>
+    <message>
+        <source>Locked (%1)</source>
+        <translation>Gesperrt (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Sperren</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorRoster</name>
+    <message>
+        <source>An operator&apos;s name is 1 to 64 characters, without control characters or blanks at either end.</source>
+        <translation>Der Name eines Bedieners hat 1 bis 64 Zeichen, ohne Steuerzeichen und ohne Leerzeichen an den Enden.</translation>
+    </message>
+    <message>
+        <source>There is an operator of that name already.</source>
+        <translation>Es gibt bereits einen Bediener dieses Namens.</translation>
+    </message>
+    <message>
+        <source>The first operator is an Engineer, so that someone can manage the operators.</source>
+        <translation>Der erste Bediener ist ein Ingenieur, damit jemand die Bediener verwalten kann.</translation>
+    </message>
+    <message>
+        <source>There is no operator of that name.</source>
+        <translation>Es gibt keinen Bediener dieses Namens.</translation>
+    </message>
+    <message>
+        <source>The last Engineer cannot be removed while other operators remain.</source>
+        <translation>Der letzte Ingenieur kann nicht entfernt werden, solange es andere Bediener gibt.</translation>
+    </message>
+    <message>
+        <source>The last Engineer keeps the role.</source>
+        <translation>Der letzte Ingenieur behält seine Rolle.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorRosterEditor</name>
+    <message>
+        <source>The two PINs differ.</source>
+        <translation>Die beiden PINs stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>This panel has no operators&apos; session.</source>
+        <translation>Dieses Panel hat keine Bedienersitzung.</translation>
+    </message>
+    <message>
+        <source>Another change of the operators is being saved; try again.</source>
+        <translation>Eine andere Änderung der Bediener wird gerade gespeichert; bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>There is no such role.</source>
+        <translation>Diese Rolle gibt es nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorSession</name>
+    <message>
+        <source>Viewer</source>
+        <translation>Beobachter</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Engineer</source>
+        <translation>Ingenieur</translation>
+    </message>
+    <message>
+        <source>The operators&apos; document %1 cannot be used (%2), so nobody can unlock the panel. To start again without operators, remove the file from a shell as the panel&apos;s user.</source>
+        <translation>Das Bedienerdokument %1 ist nicht verwendbar (%2), daher kann niemand das Panel entsperren. Um ohne Bediener neu zu beginnen, entfernen Sie die Datei in einer Shell als Benutzer des Panels.</translation>
+    </message>
+    <message>
+        <source>Another change of the operators is being saved; try again.</source>
+        <translation>Eine andere Änderung der Bediener wird gerade gespeichert; bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>The operators&apos; document %1 could not be saved; nothing changed.</source>
+        <translation>Das Bedienerdokument %1 konnte nicht gespeichert werden; nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The panel is locked: this needs an %1 to unlock it.</source>
+        <translation>Das Panel ist gesperrt: dafür muss ein %1 es entsperren.</translation>
+    </message>
+    <message>
+        <source>This needs the role %1; %2 is %3.</source>
+        <translation>Dafür ist die Rolle %1 nötig; %2 ist %3.</translation>
+    </message>
+    <message>
+        <source>The panel has not read its operators&apos; document, so it cannot change it.</source>
+        <translation>Das Panel hat sein Bedienerdokument nicht gelesen und kann es daher nicht ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsSettingsSection</name>
+    <message>
+        <source>Operators</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Beobachter</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Engineer</source>
+        <translation>Ingenieur</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Wird gespeichert…</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Gespeichert.</translation>
+    </message>
+    <message>
+        <source>Reset PIN</source>
+        <translation>PIN zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>PIN, 4 to 12 digits</source>
+        <translation type="vanished">PIN, 4 bis 12 Ziffern</translation>
+    </message>
+    <message>
+        <source>The PIN again</source>
+        <translation type="vanished">Die PIN noch einmal</translation>
+    </message>
+    <message>
+        <source>New PIN</source>
+        <translation>Neue PIN</translation>
+    </message>
+    <message>
+        <source>New PIN again</source>
+        <translation>Neue PIN noch einmal</translation>
+    </message>
+</context>
+<context>
+    <name>PinHash</name>
+    <message>
+        <source>A PIN is 4 to 12 digits.</source>
+        <translation>Eine PIN hat 4 bis 12 Ziffern.</translation>
+    </message>
+</context>
+<context>
+    <name>PinPad</name>
+    <message>
+        <source>Locked out for %1 s</source>
+        <translation>Gesperrt für %1 s</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Wrong name or PIN.</source>
+        <translation>Falscher Name oder falsche PIN.</translation>
+    </message>
+    <message>
+        <source>Choose your name.</source>
+        <translation>Wählen Sie Ihren Namen.</translation>
+    </message>
+    <message>
+        <source>Enter your PIN.</source>
+        <translation>Geben Sie Ihre PIN ein.</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Entsperren</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>

@@ -79,6 +79,14 @@
         <source>Largest unpacked project (MiB)</source>
         <translation>Największy rozpakowany projekt (MiB)</translation>
     </message>
+    <message>
+        <source>Panel Lock</source>
+        <translation>Blokada panelu</translation>
+    </message>
+    <message>
+        <source>Lock after idle minutes (0 = never)</source>
+        <translation>Blokuj po minutach bezczynności (0 = nigdy)</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationBanner</name>
@@ -426,6 +434,13 @@
     </message>
 </context>
 <context>
+    <name>IdleLockBanner</name>
+    <message>
+        <source>Locking in %1 s — touch to stay</source>
+        <translation>Blokada za %1 s – dotknij, aby pozostać</translation>
+    </message>
+</context>
+<context>
     <name>LanguageSettingsWizardPage</name>
     <message>
         <source>OK</source>
@@ -492,6 +507,227 @@
     <message>
         <source>Dismiss</source>
         <translation>Odrzuć</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorPanel</name>
+    <message>
+        <source>Engineer</source>
+        <translation>Inżynier</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Obserwator</translation>
+    </message>
+    <message>
+        <source>Locked (%1)</source>
+        <translation>Zablokowany (%1)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Odblokuj</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Zablokuj</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorRoster</name>
+    <message>
+        <source>An operator&apos;s name is 1 to 64 characters, without control characters or blanks at either end.</source>
+        <translation>Nazwa operatora ma od 1 do 64 znaków, bez znaków sterujących i bez spacji na końcach.</translation>
+    </message>
+    <message>
+        <source>There is an operator of that name already.</source>
+        <translation>Operator o tej nazwie już istnieje.</translation>
+    </message>
+    <message>
+        <source>The first operator is an Engineer, so that someone can manage the operators.</source>
+        <translation>Pierwszy operator jest inżynierem, aby ktoś mógł zarządzać operatorami.</translation>
+    </message>
+    <message>
+        <source>There is no operator of that name.</source>
+        <translation>Nie ma operatora o tej nazwie.</translation>
+    </message>
+    <message>
+        <source>The last Engineer cannot be removed while other operators remain.</source>
+        <translation>Ostatniego inżyniera nie można usunąć, dopóki są inni operatorzy.</translation>
+    </message>
+    <message>
+        <source>The last Engineer keeps the role.</source>
+        <translation>Ostatni inżynier zachowuje swoją rolę.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorRosterEditor</name>
+    <message>
+        <source>The two PINs differ.</source>
+        <translation>Oba kody PIN się różnią.</translation>
+    </message>
+    <message>
+        <source>This panel has no operators&apos; session.</source>
+        <translation>Ten panel nie ma sesji operatorów.</translation>
+    </message>
+    <message>
+        <source>Another change of the operators is being saved; try again.</source>
+        <translation>Trwa zapisywanie innej zmiany operatorów; spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>There is no such role.</source>
+        <translation>Nie ma takiej roli.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorSession</name>
+    <message>
+        <source>Viewer</source>
+        <translation>Obserwator</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Engineer</source>
+        <translation>Inżynier</translation>
+    </message>
+    <message>
+        <source>The operators&apos; document %1 cannot be used (%2), so nobody can unlock the panel. To start again without operators, remove the file from a shell as the panel&apos;s user.</source>
+        <translation>Dokumentu operatorów %1 nie można użyć (%2), więc nikt nie może odblokować panelu. Aby zacząć od nowa bez operatorów, usuń plik w powłoce jako użytkownik panelu.</translation>
+    </message>
+    <message>
+        <source>Another change of the operators is being saved; try again.</source>
+        <translation>Trwa zapisywanie innej zmiany operatorów; spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>The operators&apos; document %1 could not be saved; nothing changed.</source>
+        <translation>Nie udało się zapisać dokumentu operatorów %1; nic nie zmieniono.</translation>
+    </message>
+    <message>
+        <source>The panel is locked: this needs an %1 to unlock it.</source>
+        <translation>Panel jest zablokowany: musi go odblokować %1.</translation>
+    </message>
+    <message>
+        <source>This needs the role %1; %2 is %3.</source>
+        <translation>Wymaga to roli %1; %2 ma rolę %3.</translation>
+    </message>
+    <message>
+        <source>The panel has not read its operators&apos; document, so it cannot change it.</source>
+        <translation>Panel nie odczytał dokumentu operatorów, więc nie może go zmienić.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorsSettingsSection</name>
+    <message>
+        <source>Operators</source>
+        <translation>Operatorzy</translation>
+    </message>
+    <message>
+        <source>Viewer</source>
+        <translation>Obserwator</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>Engineer</source>
+        <translation>Inżynier</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Zapisywanie…</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Zapisano.</translation>
+    </message>
+    <message>
+        <source>Reset PIN</source>
+        <translation>Resetuj PIN</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Usuń</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nazwa</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Dodaj</translation>
+    </message>
+    <message>
+        <source>PIN, 4 to 12 digits</source>
+        <translation type="vanished">PIN, od 4 do 12 cyfr</translation>
+    </message>
+    <message>
+        <source>The PIN again</source>
+        <translation type="vanished">Powtórz PIN</translation>
+    </message>
+    <message>
+        <source>New PIN</source>
+        <translation>Nowy PIN</translation>
+    </message>
+    <message>
+        <source>New PIN again</source>
+        <translation>Powtórz nowy PIN</translation>
+    </message>
+</context>
+<context>
+    <name>PinHash</name>
+    <message>
+        <source>A PIN is 4 to 12 digits.</source>
+        <translation>PIN ma od 4 do 12 cyfr.</translation>
+    </message>
+</context>
+<context>
+    <name>PinPad</name>
+    <message>
+        <source>Locked out for %1 s</source>
+        <translation>Zablokowano na %1 s</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Sprawdzanie…</translation>
+    </message>
+    <message>
+        <source>Wrong name or PIN.</source>
+        <translation>Błędna nazwa lub PIN.</translation>
+    </message>
+    <message>
+        <source>Choose your name.</source>
+        <translation>Wybierz swoją nazwę.</translation>
+    </message>
+    <message>
+        <source>Enter your PIN.</source>
+        <translation>Wprowadź swój PIN.</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Odblokuj</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Wyczyść</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Zatwierdź</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
     </message>
 </context>
 <context>

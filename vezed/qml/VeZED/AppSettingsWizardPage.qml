@@ -70,7 +70,7 @@ SettingsWizardPageBase {
     // settings' own check, which the controls show.
     readonly property var controlOfKind: ({
         "windowMode": windowModeControl, "logLevelName": choiceControl, "logSinkName": choiceControl,
-        "positiveSize": wholeNumberControl, "positiveWholeNumber": wholeNumberControl,
+        "positiveSize": wholeNumberControl, "positiveWholeNumber": wholeNumberControl, "wholeNumber": wholeNumberControl,
         "optionalText": textControl, "text": textControl
     })
     Component {
@@ -145,6 +145,10 @@ SettingsWizardPageBase {
                     }
                 }
             }
+        }
+
+        OperatorsSettingsSection {
+            width: parent.width
         }
     }
 

@@ -61,6 +61,15 @@ Rectangle {
         source: "qrc:/qt-project.org/imports/VeZED/Controls/MovedServerBanner.qml"
     }
 
+    // With operators: who is at the panel, the Lock button, the PIN pad and the idle warning.
+    // Without them nothing is made, so a panel without operators starts as it always did.
+    Loader {
+        z: 97
+        active: VeZED.operatorsExist
+        anchors.fill: parent
+        source: "qrc:/qt-project.org/imports/VeZED/Controls/OperatorPanel.qml"
+    }
+
     InputPanel {
         id: inputPanel
         z: 99

@@ -48,7 +48,9 @@ public:
     {
         return m_operatorSession.refusal(action, neededRole);
     }
-    OperatorSession &getOperatorSession() { return m_operatorSession; }
+    OperatorSession *getOperatorSession() override { return &m_operatorSession; }
+    std::optional<QString> operatorWritingNow() override { return m_operatorSession.operatorWritingNow(); }
+    void journalOperatorWrite(const OperatorWriteRecord &record) override { m_operatorSession.journalWrite(record); }
 
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }

@@ -42,9 +42,10 @@ constexpr Step STEPS[] = {
 // Whether the server turned the request's "set" away as a whole: no right to write, a wrong
 // password, or no such command. The credentials check reads the same answer for the
 // authorization it reports.
-bool writeRefused(const Connection::Commands &response)
+// The server's error word when it refused a "set"; empty when it did not.
+std::string writeRefusal(const Connection::Commands &response)
 {
-    bool refused = false;
+    std::string refused;
     for (const vxprotocol::Command &command : response) {
         if (command.name() != vxprotocol::CMD_NAME_ERROR) {
             continue;
@@ -52,10 +53,11 @@ bool writeRefused(const Connection::Commands &response)
         vxprotocol::walkThroughExpressions(
             command.content(), vxprotocol::CMD_NAME_ERROR,
             [&refused](std::string_view, std::string_view lvalue, std::string_view rvalue) {
-                if (lvalue == vxprotocol::LVALUE_ERR_UNAUTHORIZED_ACCESS ||
-                    ((lvalue == vxprotocol::LVALUE_ERR_ACCESS_DENIED || lvalue == vxprotocol::LVALUE_ERR_NO_COMMAND) &&
-                     rvalue == vxprotocol::CMD_NAME_SET)) {
-                    refused = true;
+                if (refused.empty() &&
+                    (lvalue == vxprotocol::LVALUE_ERR_UNAUTHORIZED_ACCESS ||
+                     ((lvalue == vxprotocol::LVALUE_ERR_ACCESS_DENIED || lvalue == vxprotocol::LVALUE_ERR_NO_COMMAND) &&
+                      rvalue == vxprotocol::CMD_NAME_SET))) {
+                    refused = std::string(lvalue);
                 }
                 return true;
             });
@@ -213,7 +215,8 @@ void Connection::removedVariable(const QString &name)
 void Connection::changedVariable(const QString &name, const QVariant &value)
 {
     if (!m_registry.setPendingValue(name, value)) {
-        emit writeOutcome(name, pendingValueText(value), Variable::WRITE_NOT_SENT);
+        emit writeOutcome(name, pendingValueText(value), Variable::WRITE_NOT_SENT,
+                          QString::fromLatin1(NOT_SENT_UNSENDABLE));
     }
 }
 
@@ -307,7 +310,7 @@ void Connection::dropExpiredWrites()
         Log(LogLevel::Warning) << "write to " << name.toStdString() << " dropped: not sent within the write limit of "
                                << m_writeLimit.count() << " ms";
     }
-    reportWrites(dropped, Variable::WRITE_NOT_SENT);
+    reportWrites(dropped, Variable::WRITE_NOT_SENT, QString::fromLatin1(NOT_SENT_WRITE_LIMIT));
 }
 
 void Connection::reportStaleValues(std::chrono::milliseconds maxAge)
@@ -327,10 +330,11 @@ void Connection::reportUnknownNames(const VariableRegistry::UnknownNames &unknow
     }
 }
 
-void Connection::reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status)
+void Connection::reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status,
+                              const QString &notSentReason)
 {
     for (const auto &[name, text] : writes) {
-        emit writeOutcome(name, text, status);
+        emit writeOutcome(name, text, status, notSentReason);
     }
 }
 
@@ -477,7 +481,8 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
 
     common::helpers::TPWatch<1> update("handleSetCmd-update-values", LogLevel::DebugHi, 0);
     const VariableRegistry::WriteOutcomes done = m_registry.markWritten(sent);
-    const bool refused = writeRefused(response);
+    const std::string refusal = writeRefusal(response);
+    const bool refused = !refusal.empty();
     if (refused && !done.empty()) {
         std::vector<QString> names;
         for (const auto &write : done) {
@@ -485,7 +490,7 @@ bool Connection::handleSetCmd(Commands &query, Commands &response)
         }
         Log(LogLevel::Warning) << "the server refused the write to " << namesForLog(names);
     }
-    reportWrites(done, refused ? Variable::WRITE_NOT_SENT : Variable::WRITE_SENT);
+    reportWrites(done, refused ? Variable::WRITE_NOT_SENT : Variable::WRITE_SENT, QString::fromStdString(refusal));
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     // How often a working connection asks discovery for its server's uid while it is unknown;
     // each query holds up one cycle by the discovery time-out.
     static constexpr std::chrono::seconds UID_QUERY_INTERVAL{60};
+    // Why a write was not sent, when not the server's own word (writeOutcome).
+    static constexpr const char *NOT_SENT_WRITE_LIMIT = "write-limit";
+    static constexpr const char *NOT_SENT_UNSENDABLE = "not-sendable";
     // Received values converted under one hold of the registry's lock.
     static constexpr std::size_t VALUES_PER_LOCK = VariableRegistry::VALUES_PER_LOCK;
 
@@ -120,8 +123,10 @@ signals:
     void authorized(bool authorized);
     void variableQuality(QString variableName, vezed::Variable::Quality quality);
     // The write that went out (or would have gone out) as `sentText`: WRITE_SENT or
-    // WRITE_NOT_SENT.
-    void writeOutcome(QString variableName, QByteArray sentText, vezed::Variable::WriteStatus status);
+    // WRITE_NOT_SENT, and why not: NOT_SENT_WRITE_LIMIT, NOT_SENT_UNSENDABLE or the server's
+    // own error word (empty when sent).
+    void writeOutcome(QString variableName, QByteArray sentText, vezed::Variable::WriteStatus status,
+                      QString notSentReason);
     // The server's uid answers from an address the connection will not go to unasked.
     void serverMoved(vezed::MovedServerReport report);
     // The configured address answers: what serverMoved reported is no longer on offer.
@@ -151,7 +156,8 @@ private:
     void dropExpiredWrites();
     void reportStaleValues(std::chrono::milliseconds maxAge);
     void reportUnknownNames(const VariableRegistry::UnknownNames &unknown);
-    void reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status);
+    void reportWrites(const VariableRegistry::WriteOutcomes &writes, Variable::WriteStatus status,
+                      const QString &notSentReason);
 
     const std::chrono::milliseconds m_communicationInterval;
     // A good value older than this is stale: the interval it should have been renewed in, and

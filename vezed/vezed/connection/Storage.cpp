@@ -1,5 +1,6 @@
 #include "vezed/connection/Storage.h"
 
+#include "vezed/connection/Connection.h"
 #include "vezed/connection/VarInfo.h"
 #include "vezed/connection/Variable.h"
 #include "vezed/support/OperatorAction.h"
@@ -86,7 +87,57 @@ void Storage::changeVariable(Variable *variable)
     if (!writeRefusal(*variable).isEmpty()) {
         return;
     }
+    // Kept before the connection sees the write: it may answer at once.
+    if (const std::optional<QString> operatorName = operatorWritingNow()) {
+        std::deque<UnansweredWrite> &writes = m_unansweredWrites[variable->getName()];
+        if (writes.size() >= MAX_UNANSWERED_WRITES) {
+            const UnansweredWrite &oldest = writes.front();
+            journalOperatorWrite({oldest.operatorName, variable->getName(), QString::fromUtf8(oldest.text),
+                                  oldest.before, QStringLiteral("superseded"), QString()});
+            writes.pop_front();
+        }
+        writes.push_back(
+            {pendingValueText(variable->getValue()), variable->getShownBeforeWrite().toString(), *operatorName});
+    }
     emit changedVariable(variable->getName(), variable->getValue());
+}
+
+void Storage::journalWriteOutcome(const QString &name, const QByteArray &sentText, Variable::WriteStatus status,
+                                  const QString &notSentReason)
+{
+    const auto found = m_unansweredWrites.find(name);
+    if (found == m_unansweredWrites.end()) {
+        return;
+    }
+    std::deque<UnansweredWrite> &writes = found->second;
+    const auto answered = std::find_if(writes.begin(), writes.end(),
+                                       [&sentText](const UnansweredWrite &write) { return write.text == sentText; });
+    if (answered == writes.end()) {
+        return;
+    }
+    // The connection sends the newest value of a name: the ones before it never left.
+    for (auto write = writes.begin(); write != answered; ++write) {
+        journalOperatorWrite({write->operatorName, name, QString::fromUtf8(write->text), write->before,
+                              QStringLiteral("superseded"), QString()});
+    }
+    QString outcome = QStringLiteral("sent");
+    QString reason;
+    if (status != Variable::WRITE_SENT) {
+        if (notSentReason == QLatin1String(Connection::NOT_SENT_WRITE_LIMIT)) {
+            outcome = QStringLiteral("dropped");
+        } else if (notSentReason == QLatin1String(Connection::NOT_SENT_UNSENDABLE) || notSentReason.isEmpty()) {
+            outcome = QStringLiteral("not-sent");
+        } else {
+            outcome = QStringLiteral("refused");
+            reason = notSentReason;
+        }
+    }
+    journalOperatorWrite(
+        {answered->operatorName, name, QString::fromUtf8(answered->text), answered->before, outcome, reason});
+    writes.erase(writes.begin(), answered + 1);
+    if (writes.empty()) {
+        m_unansweredWrites.erase(found);
+    }
 }
 
 QString Storage::writeRefusal(const Variable &variable) const
@@ -127,9 +178,12 @@ void Storage::onVariableQuality(const QString &name, Variable::Quality quality)
     record(name, Kind::Quality, static_cast<std::uint8_t>(quality), QVariant());
 }
 
-void Storage::onWriteOutcome(const QString &name, const QByteArray &sentText, Variable::WriteStatus status)
+void Storage::onWriteOutcome(const QString &name, const QByteArray &sentText, Variable::WriteStatus status,
+                             const QString &notSentReason)
 {
-    record(name, Kind::WriteOutcome, static_cast<std::uint8_t>(status), QVariant(sentText));
+    // A write's outcome is rare next to values: it carries its name and reason for the journal.
+    record(name, Kind::WriteOutcome, static_cast<std::uint8_t>(status),
+           QVariantList{QVariant(sentText), QVariant(notSentReason), QVariant(name)});
 }
 
 void Storage::record(const QString &name, Kind kind, std::uint8_t state, const QVariant &value)
@@ -166,6 +220,11 @@ void Storage::applyDeliveries(std::vector<Delivery> &deliveries)
     // A reaction to a value may register or remove elements, which moves the lists: they are
     // looked up afresh for every value.
     for (const Delivery &delivery : deliveries) {
+        if (delivery.kind == Kind::WriteOutcome && !m_unansweredWrites.empty()) {
+            const QVariantList outcome = delivery.value.toList();
+            journalWriteOutcome(outcome.value(2).toString(), outcome.value(0).toByteArray(),
+                                static_cast<Variable::WriteStatus>(delivery.state), outcome.value(1).toString());
+        }
         const auto &elements = m_named[delivery.named].elements;
         if (elements.size() == 1) {
             if (elements.front().serial <= delivery.registeredUpTo) {
@@ -198,7 +257,8 @@ void Storage::deliver(Variable *variable, const Delivery &delivery, qint64 recei
         variable->setQuality(static_cast<Variable::Quality>(delivery.state));
         break;
     case Kind::WriteOutcome:
-        variable->takeWriteOutcome(static_cast<Variable::WriteStatus>(delivery.state), delivery.value.toByteArray());
+        variable->takeWriteOutcome(static_cast<Variable::WriteStatus>(delivery.state),
+                                   delivery.value.toList().value(0).toByteArray());
         break;
     }
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +54,9 @@ public slots:
     // Stale or unknown, from the connection; delivered like values, in order with them.
     void onVariableQuality(const QString &name, vezed::Variable::Quality quality);
     // What became of the write that went out as `sentText`; delivered like values.
-    void onWriteOutcome(const QString &name, const QByteArray &sentText, vezed::Variable::WriteStatus status);
+    // `notSentReason`: see Connection::writeOutcome.
+    void onWriteOutcome(const QString &name, const QByteArray &sentText, vezed::Variable::WriteStatus status,
+                        const QString &notSentReason = QString());
 
 signals:
     void createdVariable(QString name);
@@ -105,6 +108,17 @@ private:
     void applyDeliveries(std::vector<Delivery> &deliveries);
     static void deliver(Variable *variable, const Delivery &delivery, qint64 receivedAtMs);
     void reportDeclaredValues();
+    // The record of each operator's write waits here for what became of it.
+    void journalWriteOutcome(const QString &name, const QByteArray &sentText, Variable::WriteStatus status,
+                             const QString &notSentReason);
+
+    struct UnansweredWrite {
+        QByteArray text;
+        QString before;
+        QString operatorName;
+    };
+    // More writes of one name than this without an answer: the oldest counts as superseded.
+    static constexpr std::size_t MAX_UNANSWERED_WRITES = 64;
 
     // Guards the index between the elements' thread, which adds names, and the thread that
     // delivers values. Never held while an element reacts to a value.
@@ -116,6 +130,9 @@ private:
     std::uint64_t m_lastRegistration = 0;
     // The elements' thread alone uses these.
     QStringList m_declaredValues;
+    // Only while operators exist: their writes the connection has not answered yet, by name,
+    // oldest first.
+    std::unordered_map<QString, std::deque<UnansweredWrite>> m_unansweredWrites;
     // Last: goes first, before the places its deliveries name.
     ThreadHandOver<Delivery> m_deliveries;
 };

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace vezed {
 
 namespace {
@@ -80,7 +82,7 @@ void Variable::setValue(const QVariant &value, bool fromUser)
         m_declaredValue = true;
     }
     if (value != m_value) {
-        m_value = value;
+        m_shownBeforeWrite = std::exchange(m_value, value);
         emit valueChanged(m_value);
         // An invalid value has no text the server could take; one written before the name is
         // known waits for the name (see setName).

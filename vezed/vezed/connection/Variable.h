@@ -68,6 +68,8 @@ public:
     QString getName() const { return m_name; }
     QString name() const { return m_name; }
     QVariant getValue() const { return m_value; }
+    // What the page showed before the operator's last write; invalid before any.
+    QVariant getShownBeforeWrite() const { return m_shownBeforeWrite; }
     QVariant value() const { return m_value; }
     State getState() const { return m_state; }
     Quality getQuality() const { return m_quality; }
@@ -116,6 +118,7 @@ private:
 
     QString m_name;
     QVariant m_value;
+    QVariant m_shownBeforeWrite;
     State m_state = STATE_EMPTY;
     Quality m_quality = QUALITY_NOT_RECEIVED;
     WriteStatus m_writeStatus = WRITE_NONE;

@@ -15,6 +15,14 @@ constexpr const char *SECURITY_CONTEXTS[] = {
     "DownloadStatusLabel",
     "CommunicationBanner",
     "MovedServerBanner",
+    // Who may act at the panel: a pack must not make the pad or a refusal say otherwise.
+    "PinPad",
+    "OperatorPanel",
+    "IdleLockBanner",
+    "OperatorsSettingsSection",
+    "OperatorSession",
+    "OperatorRoster",
+    "PinHash",
 };
 
 } // namespace

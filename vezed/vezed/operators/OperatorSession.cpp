@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -96,6 +97,9 @@ void OperatorSession::setClocks(Clock wall, Clock steady)
 void OperatorSession::load(const QString &operatorsPath, const QString &journalFolder)
 {
     const OperatorsFile::Loaded loaded = OperatorsFile::load(operatorsPath);
+    m_operatorsPath = operatorsPath;
+    m_journalFolder = journalFolder;
+    m_lockoutPath = QFileInfo(operatorsPath).dir().filePath(QLatin1String(PinLockoutFile::FILE_NAME));
     m_present = loaded.present;
     m_roster = loaded.roster;
     m_operatorName.clear();
@@ -110,7 +114,6 @@ void OperatorSession::load(const QString &operatorsPath, const QString &journalF
                            "again without operators, remove the file from a shell as the panel's user.")
                             .arg(path, loaded.problem);
         }
-        m_lockoutPath = QFileInfo(operatorsPath).dir().filePath(QLatin1String(PinLockoutFile::FILE_NAME));
         if (const auto kept = PinLockoutFile::load(m_lockoutPath)) {
             m_lockout.restore(kept->wrongInARow, kept->refusedUntilMs, m_wallClock());
         }
@@ -213,6 +216,103 @@ void OperatorSession::takeUnlock(const QString &name, OperatorRole role)
     emit changed();
     updateIdle();
     emit unlockFinished(UnlockResult::Accepted, 0);
+}
+
+void OperatorSession::saveRoster(OperatorRoster roster, const QString &pinOf, const QString &pin, const QString &kind,
+                                 std::vector<vxrecords::JournalField> fields, RosterSaved saved)
+{
+    if (m_operatorsPath.isEmpty()) {
+        saved(tr("The panel has not read its operators' document, so it cannot change it."));
+        return;
+    }
+    if (m_savingRoster) {
+        saved(tr("Another change of the operators is being saved; try again."));
+        return;
+    }
+    m_savingRoster = true;
+    // Hashing is slow on purpose and the save is flushed: neither on this thread.
+    QThreadPool::globalInstance()->start([back = m_handedOver.sender(), this, roster = std::move(roster),
+                                          pinOf = pinOf.toStdString(), pin = pin.toStdString(), path = m_operatorsPath,
+                                          kind, fields = std::move(fields), saved = std::move(saved)]() mutable {
+        bool ok = true;
+        if (!pinOf.empty()) {
+            try {
+                ok = roster.setPinHash(pinOf, hashPin(pin)).empty();
+            } catch (const std::exception &e) {
+                Log(LogLevel::Warning) << "a PIN could not be hashed: " << e.what();
+                ok = false;
+            }
+            std::fill(pin.begin(), pin.end(), '\0');
+        }
+        if (ok) {
+            ok = roster.empty() ? !QFile::exists(path) || QFile::remove(path) : OperatorsFile::save(path, roster);
+        }
+        // `this` is used only on the session's thread, and only while its hand-over lives.
+        back.add([this, ok, roster = std::move(roster), kind, fields = std::move(fields), saved = std::move(saved)] {
+            finishRosterSave(ok, roster, kind, fields, saved);
+        });
+        OPENSSL_thread_stop();
+    });
+}
+
+void OperatorSession::finishRosterSave(bool saved, OperatorRoster roster, const QString &kind,
+                                       std::vector<vxrecords::JournalField> fields, const RosterSaved &answer)
+{
+    m_savingRoster = false;
+    if (!saved) {
+        const QString path = QFileInfo(m_operatorsPath).absoluteFilePath();
+        Log(LogLevel::Warning) << "the operators' document " << path.toStdString() << " could not be saved";
+        answer(tr("The operators' document %1 could not be saved; nothing changed.").arg(path));
+        return;
+    }
+    const QString by = m_operatorName;
+    Log(LogLevel::Info) << "operators changed: " << kind.toStdString();
+    takeRoster(std::move(roster));
+    m_journal.record(kind, by, std::move(fields));
+    answer(QString());
+}
+
+void OperatorSession::takeRoster(OperatorRoster roster)
+{
+    const bool wasPresent = m_present;
+    m_roster = std::move(roster);
+    if (m_roster.empty()) {
+        m_present = false;
+        m_operatorName.clear();
+        m_role = OperatorRole::Engineer;
+    } else if (!wasPresent) {
+        // The first operator was made by whoever is at the panel: that Engineer keeps it.
+        m_present = true;
+        m_problem.clear();
+        m_journal.start(m_journalFolder, {});
+        const OperatorEntry &first = m_roster.operators().front();
+        m_operatorName = QString::fromStdString(first.name);
+        m_role = first.role;
+        m_idle.touched(m_steadyClock());
+    } else if (!locked()) {
+        if (const OperatorEntry *entry = m_roster.find(m_operatorName.toStdString())) {
+            m_role = entry->role;
+        } else {
+            lockFor("operator-removed");
+        }
+    }
+    emit changed();
+    updateIdle();
+}
+
+void OperatorSession::journalWrite(const OperatorWriteRecord &record)
+{
+    if (!m_present) {
+        return;
+    }
+    std::vector<vxrecords::JournalField> fields{{"variable", record.variable.toStdString()},
+                                                {"value", record.value.toStdString()},
+                                                {"before", record.before.toStdString()},
+                                                {"outcome", record.outcome.toStdString()}};
+    if (!record.reason.isEmpty()) {
+        fields.push_back({"reason", record.reason.toStdString()});
+    }
+    m_journal.record(QStringLiteral("write"), record.operatorName, std::move(fields));
 }
 
 void OperatorSession::lock()

@@ -85,6 +85,27 @@ public:
 
     OperatorJournal &journal() { return m_journal; }
 
+    // Who is at the panel, for the record of a write made now (empty while locked); nothing
+    // without operators, where writes are not journaled.
+    std::optional<QString> operatorWritingNow() const
+    {
+        return m_present ? std::optional<QString>(m_operatorName) : std::nullopt;
+    }
+    // Journals an operator's write, with what became of it; nothing without operators.
+    void journalWrite(const OperatorWriteRecord &record);
+
+    const OperatorRoster &roster() const { return m_roster; }
+    // Answers saveRoster(): empty when the roster was saved and taken, else why not.
+    using RosterSaved = std::function<void(const QString &problem)>;
+    // Saves `roster` as the operators' document on a worker, with `pin` hashed first as the PIN
+    // of `pinOf` when that is not empty, then takes it and journals `kind` with `fields`. The
+    // operator at the panel keeps it with the role the roster now gives, and it locks when
+    // that operator is gone; the first operator made keeps the panel unlocked, being the one
+    // at it; no operators left removes the document, back to a panel without operators. One
+    // save at a time: another asked for meanwhile is refused.
+    void saveRoster(OperatorRoster roster, const QString &pinOf, const QString &pin, const QString &kind,
+                    std::vector<vxrecords::JournalField> fields, RosterSaved saved);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
@@ -100,6 +121,9 @@ protected:
 
 private:
     void finishCheck(const QString &name, bool right, std::int64_t triedAtMs);
+    void finishRosterSave(bool saved, OperatorRoster roster, const QString &kind,
+                          std::vector<vxrecords::JournalField> fields, const RosterSaved &answer);
+    void takeRoster(OperatorRoster roster);
     void takeUnlock(const QString &name, OperatorRole role);
     void lockFor(const char *reason);
     void setLockCountdown(int seconds);
@@ -112,6 +136,9 @@ private:
     bool m_present = false;
     QString m_problem;
     OperatorRoster m_roster;
+    QString m_operatorsPath;
+    QString m_journalFolder;
+    bool m_savingRoster = false;
     QString m_lockoutPath;
     QString m_operatorName;
     OperatorRole m_role = OperatorRole::Engineer;

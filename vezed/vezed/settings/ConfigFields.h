@@ -19,6 +19,7 @@ inline constexpr uint VEZED_DEFAULT_OPERATOR_IDLE_MINUTES = 5;
 #define VEZED_CONFIG_DISPLAY_GROUP QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Display Parameters")
 #define VEZED_CONFIG_LOG_GROUP QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Log Parameters")
 #define VEZED_CONFIG_PACKAGES_GROUP QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Project Packages")
+#define VEZED_CONFIG_LOCK_GROUP QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Panel Lock")
 
 // Every application setting, once, in the order of the settings file (columns: see
 // VEZED_SETTING_PROPERTY). The properties, the file, reset() and the checks of the
@@ -42,7 +43,7 @@ inline constexpr uint VEZED_DEFAULT_OPERATOR_IDLE_MINUTES = 5;
     X(uint, maxUnpackedPackageMiB, MaxUnpackedPackageMiB, maxUnpackedPackageMiBChanged, VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB, SettingKind::PositiveWholeNumber, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Largest unpacked project (MiB)"), VEZED_CONFIG_PACKAGES_GROUP, 7, "unpackLimitField") \
     /* Minutes without a touch after which a panel with operators counts down and goes back \
        to Viewer; 0: never. Set with the operators. */ \
-    X(uint, operatorIdleMinutes, OperatorIdleMinutes, operatorIdleMinutesChanged, VEZED_DEFAULT_OPERATOR_IDLE_MINUTES, SettingKind::WholeNumber, Saving::WhenChanged, ResetToDefault, nullptr, nullptr, 0, nullptr) \
+    X(uint, operatorIdleMinutes, OperatorIdleMinutes, operatorIdleMinutesChanged, VEZED_DEFAULT_OPERATOR_IDLE_MINUTES, SettingKind::WholeNumber, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Lock after idle minutes (0 = never)"), VEZED_CONFIG_LOCK_GROUP, 8, "idleMinutesField") \
     /* A new setting is a row above this line. */
 // clang-format on
 

@@ -10,6 +10,7 @@ class QQmlEngine;
 namespace vezed {
 
 class Config;
+class OperatorSession;
 class SettingsNavigator;
 class Storage;
 class VeZED;
@@ -47,6 +48,12 @@ public:
     // Why the operator at the panel may not take `action` now (see operatorActionRefusal);
     // a host without operators allows everything.
     virtual QString operatorActionRefusal(OperatorAction, int /*neededRole*/) { return {}; }
+    // Who is at the panel and the operators' roster; none in a host without operators.
+    virtual OperatorSession *getOperatorSession() { return nullptr; }
+    // See operatorWritingNow() and journalOperatorWrite(); a host without operators journals
+    // no write.
+    virtual std::optional<QString> operatorWritingNow() { return std::nullopt; }
+    virtual void journalOperatorWrite(const OperatorWriteRecord &) {}
 
     // The context of the running application object; null when it does not provide one.
     static ApplicationContext *current();

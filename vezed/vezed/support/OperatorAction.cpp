@@ -35,4 +35,17 @@ QString operatorActionRefusal(OperatorAction action, int neededRole)
     return context != nullptr ? context->operatorActionRefusal(action, neededRole) : QString();
 }
 
+std::optional<QString> operatorWritingNow()
+{
+    ApplicationContext *context = ApplicationContext::current();
+    return context != nullptr ? context->operatorWritingNow() : std::nullopt;
+}
+
+void journalOperatorWrite(const OperatorWriteRecord &record)
+{
+    if (ApplicationContext *context = ApplicationContext::current()) {
+        context->journalOperatorWrite(record);
+    }
+}
+
 } // namespace vezed

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vezed {
 
 // What an operator at the panel may be refused. Every C++ entry of such an action asks before
@@ -33,5 +35,24 @@ const char *operatorActionName(OperatorAction action);
 // its element needs (0 Viewer, 1 Operator, 2 Engineer); other actions need the role the
 // session gives them.
 QString operatorActionRefusal(OperatorAction action, int neededRole = -1);
+
+// One write of an operator as the journal keeps it: who, which variable, the text written, the
+// value the page showed before, and what became of it ("sent", "refused" by the server,
+// "dropped" at the write limit, "superseded" by a newer write before it left, "not-sent"),
+// with the reason when there is one.
+struct OperatorWriteRecord {
+    QString operatorName;
+    QString variable;
+    QString value;
+    QString before;
+    QString outcome;
+    QString reason;
+};
+
+// Who is at the panel, for the journal of the writes made now; nothing in a host or a working
+// directory without operators, where writes are not journaled.
+std::optional<QString> operatorWritingNow();
+// Journals `record`; nothing where there are no operators.
+void journalOperatorWrite(const OperatorWriteRecord &record);
 
 } // namespace vezed
