@@ -33,6 +33,7 @@ VEZED_TOOLING_ELEMENT(vezed::i18n::LangListModel, LangListModel)
 VEZED_TOOLING_ELEMENT(vezed::i18n::LangInfo, LangInfo)
 VEZED_TOOLING_ELEMENT(vezed::UserProjectDownloader, UserProjectDownloader)
 VEZED_TOOLING_ELEMENT(vezed::OperatorRosterEditor, OperatorRosterEditor)
+VEZED_TOOLING_ELEMENT(vezed::JournalModel, JournalModel)
 
 struct PublisherKeySingleton {
     Q_GADGET

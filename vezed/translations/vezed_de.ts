@@ -87,6 +87,18 @@
         <source>Lock after idle minutes (0 = never)</source>
         <translation>Sperren nach Leerlauf in Minuten (0 = nie)</translation>
     </message>
+    <message>
+        <source>Keep the operator journal (days)</source>
+        <translation>Bedienerjournal aufbewahren (Tage)</translation>
+    </message>
+    <message>
+        <source>Largest operator journal (MiB)</source>
+        <translation>Größtes Bedienerjournal (MiB)</translation>
+    </message>
+    <message>
+        <source>Writes go on while the journal fails</source>
+        <translation>Schreiben geht weiter, wenn das Journal ausfällt</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationBanner</name>
@@ -441,6 +453,105 @@
     </message>
 </context>
 <context>
+    <name>JournalFailureBanner</name>
+    <message>
+        <source>The operator journal cannot be written: %1. Writes go on without being recorded.</source>
+        <translation>Das Bedienerjournal kann nicht geschrieben werden: %1. Schreibvorgänge gehen ohne Aufzeichnung weiter.</translation>
+    </message>
+    <message>
+        <source>The operator journal cannot be written: %1. Writes are refused until it can.</source>
+        <translation>Das Bedienerjournal kann nicht geschrieben werden: %1. Schreibvorgänge werden abgelehnt, bis es wieder geht.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalModel</name>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Checking the journal…</source>
+        <translation>Das Journal wird geprüft…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Intact: every link of %n record(s) holds.</source>
+        <translation>
+            <numerusform>Intakt: jede Verknüpfung des %n Eintrags hält.</numerusform>
+            <numerusform>Intakt: jede Verknüpfung der %n Einträge hält.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Broken: %1, line %2: %3</source>
+        <translation>Unterbrochen: %1, Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>The journal cannot be read: %1</source>
+        <translation>Das Journal kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <translation>%1 kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalPage</name>
+    <message>
+        <source>Operator journal</source>
+        <translation>Bedienerjournal</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Prüfen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>Letzte 7 Tage</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>The journal cannot be read: %1</source>
+        <translation>Das Journal kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Reading the journal…</source>
+        <translation>Das Journal wird gelesen…</translation>
+    </message>
+    <message>
+        <source>The newest %1 records are shown.</source>
+        <translation>Die neuesten %1 Einträge werden gezeigt.</translation>
+    </message>
+    <message>
+        <source>No records.</source>
+        <translation>Keine Einträge.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LanguageSettingsWizardPage</name>
     <message>
         <source>OK</source>
@@ -539,6 +650,10 @@
         <source>Lock</source>
         <translation>Sperren</translation>
     </message>
+    <message>
+        <source>Journal</source>
+        <translation>Journal</translation>
+    </message>
 </context>
 <context>
     <name>OperatorRoster</name>
@@ -623,6 +738,10 @@
     <message>
         <source>The panel has not read its operators&apos; document, so it cannot change it.</source>
         <translation>Das Panel hat sein Bedienerdokument nicht gelesen und kann es daher nicht ändern.</translation>
+    </message>
+    <message>
+        <source>The operator journal cannot be written (%1), so writes are refused until it can.</source>
+        <translation>Das Bedienerjournal kann nicht geschrieben werden (%1), daher werden Schreibvorgänge abgelehnt, bis es wieder geht.</translation>
     </message>
 </context>
 <context>
@@ -948,6 +1067,17 @@
     <message>
         <source>%1 must be a whole number, 0 or more.</source>
         <translation>%1 muss eine ganze Zahl sein, 0 oder mehr.</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from 1 to 36500.</source>
+        <translation>%1 muss eine ganze Zahl von 1 bis 36500 sein.</translation>
+    </message>
+</context>
+<context>
+    <name>vezed::JournalModel</name>
+    <message>
+        <source>All kinds</source>
+        <translation>Alle Arten</translation>
     </message>
 </context>
 </TS>

@@ -87,6 +87,18 @@
         <source>Lock after idle minutes (0 = never)</source>
         <translation>Blokuj po minutach bezczynności (0 = nigdy)</translation>
     </message>
+    <message>
+        <source>Keep the operator journal (days)</source>
+        <translation>Przechowuj dziennik operatorów (dni)</translation>
+    </message>
+    <message>
+        <source>Largest operator journal (MiB)</source>
+        <translation>Największy dziennik operatorów (MiB)</translation>
+    </message>
+    <message>
+        <source>Writes go on while the journal fails</source>
+        <translation>Zapisy trwają, gdy dziennik zawodzi</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationBanner</name>
@@ -441,6 +453,107 @@
     </message>
 </context>
 <context>
+    <name>JournalFailureBanner</name>
+    <message>
+        <source>The operator journal cannot be written: %1. Writes go on without being recorded.</source>
+        <translation>Nie można zapisać dziennika operatorów: %1. Zapisy trwają bez rejestrowania.</translation>
+    </message>
+    <message>
+        <source>The operator journal cannot be written: %1. Writes are refused until it can.</source>
+        <translation>Nie można zapisać dziennika operatorów: %1. Zapisy są odrzucane, dopóki nie będzie to możliwe.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalModel</name>
+    <message>
+        <source>unknown error</source>
+        <translation>nieznany błąd</translation>
+    </message>
+    <message>
+        <source>Checking the journal…</source>
+        <translation>Sprawdzanie dziennika…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Intact: every link of %n record(s) holds.</source>
+        <translation>
+            <numerusform>Nienaruszony: każde ogniwo %n wpisu się zgadza.</numerusform>
+            <numerusform>Nienaruszony: każde ogniwo %n wpisów się zgadza.</numerusform>
+            <numerusform>Nienaruszony: każde ogniwo %n wpisów się zgadza.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Broken: %1, line %2: %3</source>
+        <translation>Przerwany: %1, wiersz %2: %3</translation>
+    </message>
+    <message>
+        <source>The journal cannot be read: %1</source>
+        <translation>Nie można odczytać dziennika: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written.</source>
+        <translation>Nie można zapisać %1.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalPage</name>
+    <message>
+        <source>Operator journal</source>
+        <translation>Dziennik operatorów</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Odśwież</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Sprawdź</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Dzisiaj</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>Ostatnie 7 dni</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Wszystko</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Szukaj</translation>
+    </message>
+    <message>
+        <source>The journal cannot be read: %1</source>
+        <translation>Nie można odczytać dziennika: %1</translation>
+    </message>
+    <message>
+        <source>Reading the journal…</source>
+        <translation>Odczytywanie dziennika…</translation>
+    </message>
+    <message>
+        <source>The newest %1 records are shown.</source>
+        <translation>Pokazano najnowsze %1 wpisów.</translation>
+    </message>
+    <message>
+        <source>No records.</source>
+        <translation>Brak wpisów.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n wpis</numerusform>
+            <numerusform>%n wpisy</numerusform>
+            <numerusform>%n wpisów</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LanguageSettingsWizardPage</name>
     <message>
         <source>OK</source>
@@ -539,6 +652,10 @@
         <source>Lock</source>
         <translation>Zablokuj</translation>
     </message>
+    <message>
+        <source>Journal</source>
+        <translation>Dziennik</translation>
+    </message>
 </context>
 <context>
     <name>OperatorRoster</name>
@@ -623,6 +740,10 @@
     <message>
         <source>The panel has not read its operators&apos; document, so it cannot change it.</source>
         <translation>Panel nie odczytał dokumentu operatorów, więc nie może go zmienić.</translation>
+    </message>
+    <message>
+        <source>The operator journal cannot be written (%1), so writes are refused until it can.</source>
+        <translation>Nie można zapisać dziennika operatorów (%1), więc zapisy są odrzucane, dopóki nie będzie to możliwe.</translation>
     </message>
 </context>
 <context>
@@ -948,6 +1069,17 @@
     <message>
         <source>%1 must be a whole number, 0 or more.</source>
         <translation>%1 musi być liczbą całkowitą, 0 lub więcej.</translation>
+    </message>
+    <message>
+        <source>%1 must be a whole number from 1 to 36500.</source>
+        <translation>%1 musi być liczbą całkowitą od 1 do 36500.</translation>
+    </message>
+</context>
+<context>
+    <name>vezed::JournalModel</name>
+    <message>
+        <source>All kinds</source>
+        <translation>Wszystkie rodzaje</translation>
     </message>
 </context>
 </TS>

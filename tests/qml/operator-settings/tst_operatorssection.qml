@@ -28,6 +28,22 @@ Item {
             return found
         }
 
+        // The page scrolls: a control is brought into view before it is clicked, as an
+        // operator would scroll to it.
+        function click(name) {
+            const target = item(name)
+            let view = target.parent
+            while (view && view.contentY === undefined) {
+                view = view.parent
+            }
+            if (view) {
+                const at = target.mapToItem(view.contentItem, 0, 0)
+                view.contentY = Math.max(0, Math.min(at.y - 10, view.contentHeight - view.height))
+                waitForRendering(view)
+            }
+            mouseClick(target)
+        }
+
         function section() {
             return item("operatorsSection")
         }
@@ -66,7 +82,7 @@ Item {
             compare(item("idleMinutesField").titleText, "Lock after idle minutes (0 = never)")
             item("idleMinutesField").editText = data.text
             compare(item("saveButton").enabled, data.valid)
-            mouseClick(item("saveButton"))
+            click("saveButton")
             compare(Config.operatorIdleMinutes, data.stored)
             compare(TestFiles.read("config.qml").indexOf("operatorIdleMinutes") >= 0, data.inFile)
             Config.operatorIdleMinutes = 5
@@ -102,7 +118,7 @@ Item {
         function test_2_refused(data) {
             fill(data.name, data.pin, data.again)
             item("operatorNewRole").currentIndex = data.role
-            mouseClick(item("operatorAddButton"))
+            click("operatorAddButton")
             compare(message(), data.problem)
             compare(VeZED.operatorsExist, false)
             compare(TestFiles.read("operators.json"), "")
@@ -111,7 +127,7 @@ Item {
 
         function test_3_the_first_engineer_keeps_the_panel() {
             fill("Ada", "24680", "24680")
-            mouseClick(item("operatorAddButton"))
+            click("operatorAddButton")
             waitSaved()
             compare(VeZED.operatorsExist, true)
             compare(VeZED.locked, false)
@@ -129,20 +145,20 @@ Item {
 
         function test_4_changes_data() {
             return [
-                { tag: "add Bob", act: () => { fill("Bob", "1357", "1357"); mouseClick(item("operatorAddButton")) },
+                { tag: "add Bob", act: () => { fill("Bob", "1357", "1357"); click("operatorAddButton") },
                   problem: "", names: ["Ada", "Bob"], kind: "operator-added" },
                 { tag: "the last Engineer keeps the role",
                   act: () => item("operatorRole_Ada").activated(VeZED.ROLE_OPERATOR),
                   problem: "The last Engineer keeps the role.", names: ["Ada", "Bob"] },
-                { tag: "the last Engineer stays", act: () => mouseClick(item("operatorRemove_Ada")),
+                { tag: "the last Engineer stays", act: () => click("operatorRemove_Ada"),
                   problem: "The last Engineer cannot be removed while other operators remain.", names: ["Ada", "Bob"] },
-                { tag: "Bob's PIN reset", act: () => { fill("", "97531", "97531"); mouseClick(item("operatorResetPin_Bob")) },
+                { tag: "Bob's PIN reset", act: () => { fill("", "97531", "97531"); click("operatorResetPin_Bob") },
                   problem: "", names: ["Ada", "Bob"], kind: "operator-pin-reset" },
                 { tag: "Bob made an Engineer", act: () => item("operatorRole_Bob").activated(VeZED.ROLE_ENGINEER),
                   problem: "", names: ["Ada", "Bob"], kind: "operator-role-changed" },
-                { tag: "add Cy", act: () => { fill("Cy", "112233", "112233"); mouseClick(item("operatorAddButton")) },
+                { tag: "add Cy", act: () => { fill("Cy", "112233", "112233"); click("operatorAddButton") },
                   problem: "", names: ["Ada", "Bob", "Cy"], kind: "operator-added" },
-                { tag: "Cy removed", act: () => mouseClick(item("operatorRemove_Cy")),
+                { tag: "Cy removed", act: () => click("operatorRemove_Cy"),
                   problem: "", names: ["Ada", "Bob"], kind: "operator-removed" },
             ]
         }

@@ -200,5 +200,46 @@ Rectangle {
             tryVerify(() => findChild(root, "operatorPanel") !== null)
             compare(findChild(findChild(root, "operatorPanel"), "operatorCornerText").text, "Locked (Viewer)")
         }
+
+        // The journal is an Engineer's: its button shows only to one, the page lists what the
+        // session journaled, newest first, checks the chain, and goes with the lock.
+        function test_8_the_journal_page() {
+            compare(VeZED.locked, true)
+            compare(child("operatorJournalButton").visible, false)
+            compare(enterPin("Bob", "1357")[0], VeZED.UNLOCKRESULT_ACCEPTED)
+            compare(child("operatorJournalButton").visible, false)
+            mouseClick(child("operatorLockButton"))
+            compare(enterPin("Ada", "2468")[0], VeZED.UNLOCKRESULT_ACCEPTED)
+            verify(child("operatorJournalButton").visible)
+            // The corner's row places the button that has just appeared at its next polish.
+            waitForRendering(child("operatorCorner"))
+
+            mouseClick(child("operatorJournalButton"))
+            tryVerify(() => child("journalPage") !== null)
+            const page = child("journalPage")
+            const list = child("journalList")
+            tryVerify(() => list.count > 0, 5000)
+            // Newest first: Ada's unlock was journaled before it took effect.
+            tryVerify(() => list.itemAtIndex(0) !== null)
+            compare(list.itemAtIndex(0).kind, "unlock")
+            compare(list.itemAtIndex(0).operator, "Ada")
+            verify(page.model.kinds.indexOf("pin-failed") >= 0)
+            verify(page.model.kinds.indexOf("pin-lockout") >= 0)
+
+            mouseClick(child("journalVerifyButton"))
+            tryVerify(() => page.model.verdict === JournalModel.VERDICT_INTACT, 5000, child("journalVerdict").text)
+            verify(child("journalVerdict").visible)
+            screenshot("journal-page")
+
+            mouseClick(child("journalCloseButton"))
+            tryVerify(() => child("journalPage") === null)
+            mouseClick(child("operatorJournalButton"))
+            tryVerify(() => child("journalPage") !== null)
+            // Locking closes it; the button goes too.
+            mouseClick(child("operatorLockButton"))
+            compare(VeZED.locked, true)
+            tryVerify(() => child("journalPage") === null)
+            compare(child("operatorJournalButton").visible, false)
+        }
     }
 }

@@ -187,7 +187,8 @@ private:
         status.onServerMoved({"plant", "uid-1", "10.0.0.1", "4000", "10.0.0.2", "4000", 1});
         QSignalSpy followed(&status, &VeZED::movedServerFollowed);
         status.followMovedServer();
-        const bool went = followed.count() == 1 && status.getMovedServer().isEmpty();
+        // A refusal keeps the question; a follow moves once its record is kept.
+        const bool went = status.getMovedServer().isEmpty() && (followed.count() == 1 || followed.wait(WAIT_MS));
         status.dismissMovedServer();
         return went;
     }

@@ -5,7 +5,11 @@
 #include "EventLoopWait.h"
 
 #include "vxrecords/JournalVerifier.h"
+#include "vxrecords/JournalWriter.h"
 
+#include <QDateTime>
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -119,6 +123,41 @@ private slots:
             }
         }
         QVERIFY(vxrecords::verifyJournal(folder.toStdString()).intact());
+    }
+
+    // Limits saved while the journal runs take effect at once, and the chain goes on.
+    void newLimitsRemoveWhatTheyNoLongerKeep()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("journal"));
+        constexpr std::int64_t dayMs = 24LL * 3600 * 1000;
+        const std::int64_t monthAgoMs = QDateTime::currentMSecsSinceEpoch() - 30 * dayMs;
+        {
+            vxrecords::JournalWriter old(folder.toStdString(), {});
+            old.open(monthAgoMs);
+            old.append("unlock", "anna", {}, monthAgoMs);
+        }
+        const auto dayFiles = [&] { return QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files).size(); };
+        vezed::OperatorJournal journal;
+        journal.start(folder, {});
+        const auto recordAndWait = [&journal] {
+            bool done = false;
+            journal.record(QStringLiteral("lock"), QStringLiteral("anna"), {}, [&done](bool kept) {
+                QVERIFY(kept);
+                done = true;
+            });
+            QVERIFY(vezedtest::waitUntil([&] { return done; }, 10'000));
+        };
+        recordAndWait();
+        QCOMPARE(dayFiles(), 2);
+
+        journal.setLimits({7, 512ULL * 1024 * 1024});
+        recordAndWait();
+        QCOMPARE(dayFiles(), 1);
+        QVERIFY(!journal.failing());
+        const vxrecords::JournalVerification verification = vxrecords::verifyJournal(folder.toStdString());
+        QVERIFY(verification.intact());
+        QCOMPARE(verification.records, 2u);
     }
 };
 

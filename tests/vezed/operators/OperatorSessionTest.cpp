@@ -210,6 +210,43 @@ private slots:
         QVERIFY(vxrecords::verifyJournal(journalPath().toStdString()).intact());
     }
 
+    void writesWhileTheJournalFailsFollowTheSetting_data()
+    {
+        QTest::addColumn<bool>("writesGoOn");
+        QTest::newRow("writes go on") << true;
+        QTest::newRow("writes refused") << false;
+    }
+    void writesWhileTheJournalFailsFollowTheSetting()
+    {
+        QFETCH(bool, writesGoOn);
+        writeRoster(operatorsPath());
+        // A file where the journal's folder should be: nothing can be written.
+        QFile blocker(journalPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto session = startSession();
+        session->setWritesOnJournalFailure(writesGoOn);
+        QVERIFY(vezedtest::waitUntil([&] { return session->journal().failing(); }, WAIT_MS));
+        QCOMPARE(tryPin(*session, "bob", "1111").first, Result::Accepted);
+
+        const int operatorRole = int(OperatorRole::Operator);
+        const QString refusal = session->refusal(OperatorAction::Write, operatorRole);
+        QCOMPARE(refusal.isEmpty(), writesGoOn);
+        if (!writesGoOn) {
+            QVERIFY(refusal.contains(session->journal().problem()));
+        }
+
+        // Once it can be written again, writes go on: a refused write tries the journal anew.
+        QVERIFY(QFile::remove(journalPath()));
+        if (writesGoOn) {
+            session->journal().record(QStringLiteral("lock"), QString(), {});
+        } else {
+            QVERIFY(!session->refusal(OperatorAction::Write, operatorRole).isEmpty());
+        }
+        QVERIFY(vezedtest::waitUntil([&] { return !session->journal().failing(); }, WAIT_MS));
+        QVERIFY(session->refusal(OperatorAction::Write, operatorRole).isEmpty());
+    }
+
     void aLockOutOutlivesARestart()
     {
         writeRoster(operatorsPath());

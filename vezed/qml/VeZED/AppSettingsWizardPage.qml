@@ -71,7 +71,7 @@ SettingsWizardPageBase {
     readonly property var controlOfKind: ({
         "windowMode": windowModeControl, "logLevelName": choiceControl, "logSinkName": choiceControl,
         "positiveSize": wholeNumberControl, "positiveWholeNumber": wholeNumberControl, "wholeNumber": wholeNumberControl,
-        "optionalText": textControl, "text": textControl
+        "dayCount": wholeNumberControl, "switch": switchControl, "optionalText": textControl, "text": textControl
     })
     Component {
         id: windowModeControl
@@ -97,6 +97,7 @@ SettingsWizardPageBase {
     }
     Component { id: wholeNumberControl; VeZEDControls.WholeNumberField {} }
     Component { id: textControl; VeZEDControls.RequiredTextField {} }
+    Component { id: switchControl; VeZEDControls.SwitchField {} }
 
     content: Column {
         width: page.contentArea.width

@@ -61,6 +61,16 @@ Rectangle {
         source: "qrc:/qt-project.org/imports/VeZED/Controls/MovedServerBanner.qml"
     }
 
+    // With operators, while the operator journal cannot be written: said above every page,
+    // below a question that waits for an answer. Named by its file, like the banner above.
+    Loader {
+        z: 98
+        active: VeZED.operatorsExist && VeZED.journalFailing
+        anchors { left: parent.left; right: parent.right; bottom: inputPanel.top }
+
+        source: "qrc:/qt-project.org/imports/VeZED/Controls/JournalFailureBanner.qml"
+    }
+
     // With operators: who is at the panel, the Lock button, the PIN pad and the idle warning.
     // Without them nothing is made, so a panel without operators starts as it always did.
     Loader {

@@ -5,6 +5,7 @@
 #include "vezed/app/AppVersion.h"
 #include "vezed/app/StatusLink.h"
 #include "vezed/connection/StorageLink.h"
+#include "vezed/download/PublisherKey.h"
 #include "vezed/i18n/SecurityTranslator.h"
 #include "vezed/operators/OperatorsFile.h"
 #include "vezed/operators/PinLockoutFile.h"
@@ -14,6 +15,7 @@
 #include "vezed/projects/SignedProjectRecord.h"
 #include "vezed/projects/UserProjectInfo.h"
 #include "vezed/support/Exceptions.h"
+
 #include "vezed/support/Paths.h"
 #include "vezed/support/QmlText.h"
 
@@ -27,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -121,6 +124,9 @@ void System::startOperatorSession()
     static_assert(Variable::WRITEROLE_VIEWER == static_cast<int>(OperatorRole::Viewer) &&
                   Variable::WRITEROLE_OPERATOR == static_cast<int>(OperatorRole::Operator) &&
                   Variable::WRITEROLE_ENGINEER == static_cast<int>(OperatorRole::Engineer));
+    applyJournalSettings();
+    // The journal's settings take effect once saved, not while the page is being filled in.
+    connect(m_config.data(), &Config::configChanged, this, [this] { applyJournalSettings(); });
     m_operatorSession.load(getBaseDirectoryPath() + QLatin1Char('/') + QLatin1String(OperatorsFile::FILE_NAME),
                            getJournalDirectoryPath());
     m_operatorSession.setIdleMinutes(m_config->getOperatorIdleMinutes());
@@ -132,6 +138,15 @@ void System::startOperatorSession()
         return from.isEmpty() || SettingsNavigator::isSettingsPage(from) || !SettingsNavigator::isSettingsPage(to) ||
                m_operatorSession.refusal(OperatorAction::OpenSettings).isEmpty();
     });
+}
+
+void System::applyJournalSettings()
+{
+    constexpr std::uint64_t bytesInMiB = 1024ULL * 1024ULL;
+    // A hand-edited file may hold what the page refuses; a day is the least kept.
+    const uint days = std::clamp(m_config->getJournalRetentionDays(), 1U, 36500U);
+    m_operatorSession.setJournalLimits({static_cast<int>(days), m_config->getJournalMaxMiB() * bytesInMiB});
+    m_operatorSession.setWritesOnJournalFailure(m_config->getWritesOnJournalFailure());
 }
 
 System::~System()
@@ -335,6 +350,13 @@ bool System::bringBackPreviousProject(const char *what)
         return false;
     }
     m_veZED.setProjectRestored(true);
+    // Right after: the previous project is back by now.
+    m_operatorSession.journalAction(
+        QStringLiteral("project-rolled-back"),
+        {{QStringLiteral("profile"), profile->getName()},
+         {QStringLiteral("key"), PublisherKey().fingerprint(profile->getProjectPublisherKey())},
+         {QStringLiteral("reason"), QString::fromLatin1(what)}},
+        {});
     if (m_mainView) {
         m_mainView->engine()->clearComponentCache();
     }

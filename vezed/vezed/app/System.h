@@ -51,6 +51,11 @@ public:
     OperatorSession *getOperatorSession() override { return &m_operatorSession; }
     std::optional<QString> operatorWritingNow() override { return m_operatorSession.operatorWritingNow(); }
     void journalOperatorWrite(const OperatorWriteRecord &record) override { m_operatorSession.journalWrite(record); }
+    void journalOperatorAction(const QString &kind, const QList<QPair<QString, QString>> &fields,
+                               std::function<void()> then) override
+    {
+        m_operatorSession.journalAction(kind, fields, std::move(then));
+    }
 
     QSharedPointer<gui::MainView> getMainView() const { return m_mainView; }
     bool isWindowShown() const { return m_windowShown; }
@@ -97,6 +102,7 @@ private:
     // With operators: the session that decides who may act, its idle time from the settings,
     // and the settings wizard kept from who may not open it.
     void startOperatorSession();
+    void applyJournalSettings();
 
     // The one QML engine: the main view's pages run in it and the settings documents are read
     // with it. Declared first among the members so that it goes last.

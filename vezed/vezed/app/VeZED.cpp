@@ -318,7 +318,25 @@ void VeZED::followMovedServer()
                                         << report.configuredAddress().toStdString() << " to "
                                         << report.foundAddress().toStdString();
     setMovedServer(std::nullopt);
-    emit movedServerFollowed(report.foundHost, report.foundPort);
+    // The connection moves once the record of who moved it is kept.
+    const QPointer<VeZED> self(this);
+    journalMovedServer(QStringLiteral("moved-server-followed"), report, [self, report] {
+        if (self) {
+            emit self->movedServerFollowed(report.foundHost, report.foundPort);
+        }
+    });
+}
+
+void VeZED::journalMovedServer(const QString &kind, const MovedServerReport &report, std::function<void()> then)
+{
+    const QList<QPair<QString, QString>> fields{{QStringLiteral("uid"), report.uid},
+                                                {QStringLiteral("from"), report.configuredAddress()},
+                                                {QStringLiteral("to"), report.foundAddress()}};
+    if (m_operatorSession != nullptr) {
+        m_operatorSession->journalAction(kind, fields, std::move(then));
+    } else if (then) {
+        then();
+    }
 }
 
 void VeZED::dismissMovedServer()
@@ -330,6 +348,7 @@ void VeZED::dismissMovedServer()
                                         << m_movedServer->name.toStdString() << " (" << m_movedServer->uid.toStdString()
                                         << ") to " << m_movedServer->foundAddress().toStdString() << "; it stays at "
                                         << m_movedServer->configuredAddress().toStdString();
+    journalMovedServer(QStringLiteral("moved-server-dismissed"), *m_movedServer, {});
     setMovedServer(std::nullopt);
 }
 
@@ -347,6 +366,8 @@ void VeZED::setOperatorSession(OperatorSession *session)
     if (session != nullptr) {
         connect(session, &OperatorSession::changed, this, &VeZED::operatorChanged);
         connect(session, &OperatorSession::lockCountdownChanged, this, &VeZED::lockCountdownChanged);
+        connect(&session->journal(), &OperatorJournal::failingChanged, this, &VeZED::journalChanged);
+        connect(&session->journal(), &OperatorJournal::problemChanged, this, &VeZED::journalChanged);
         connect(session, &OperatorSession::refused, this, &VeZED::operatorActionRefused);
         connect(
             session, &OperatorSession::unlockFinished, this, [this](OperatorSession::UnlockResult result, int seconds) {
@@ -359,6 +380,7 @@ void VeZED::setOperatorSession(OperatorSession *session)
     }
     emit operatorChanged();
     emit lockCountdownChanged(getLockCountdown());
+    emit journalChanged();
 }
 
 bool VeZED::getOperatorsExist() const
@@ -397,6 +419,17 @@ bool VeZED::getLocked() const
 int VeZED::getLockCountdown() const
 {
     return m_operatorSession != nullptr ? m_operatorSession->lockCountdown() : 0;
+}
+
+bool VeZED::getJournalFailing() const
+{
+    return m_operatorSession != nullptr && m_operatorSession->operatorsExist() &&
+           m_operatorSession->journal().failing();
+}
+
+QString VeZED::getJournalProblem() const
+{
+    return m_operatorSession != nullptr ? m_operatorSession->journal().problem() : QString();
 }
 
 void VeZED::unlock(const QString &name, const QString &pin)

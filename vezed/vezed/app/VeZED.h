@@ -83,6 +83,9 @@ class VeZED : public QObject {
     // Seconds until an unattended panel locks, while it counts down; 0 otherwise. Any touch
     // of the window dismisses it.
     Q_PROPERTY(int lockCountdown READ getLockCountdown NOTIFY lockCountdownChanged)
+    // With operators: the operator journal cannot be written, and why.
+    Q_PROPERTY(bool journalFailing READ getJournalFailing NOTIFY journalChanged)
+    Q_PROPERTY(QString journalProblem READ getJournalProblem NOTIFY journalChanged)
 
 public:
     enum MessageBoxMode { MESSAGEBOXMODE_YES_NO = 0, MESSAGEBOXMODE_OK = 1 };
@@ -188,6 +191,8 @@ public:
     Role getOperatorRole() const;
     bool getLocked() const;
     int getLockCountdown() const;
+    bool getJournalFailing() const;
+    QString getJournalProblem() const;
 
     // The session whose operator the properties show and whose lock the invokables work; none
     // (the default) is a panel without operators. The session must outlive this object.
@@ -266,6 +271,7 @@ signals:
     void profilesManagerChanged(::vezed::profiles::ProfilesManager *profilesManager);
     void operatorChanged();
     void lockCountdownChanged(int seconds);
+    void journalChanged();
     // `seconds`: how long tries are refused, with UNLOCKRESULT_LOCKED_OUT.
     void unlockFinished(vezed::VeZED::UnlockResult result, int seconds);
     // The program refused an action of the operator at the panel, for `reason`.
@@ -290,6 +296,8 @@ private:
     // Only who may follow a moved server answers movedServer.
     bool mayFollowMovedServer() const;
     void setMovedServer(std::optional<MovedServerReport> report);
+    // Journals the choice about a moved server, then runs `then`; with no operators at once.
+    void journalMovedServer(const QString &kind, const MovedServerReport &report, std::function<void()> then);
     void setAuthorized(AuthorizationStatus value);
     void setCanRead(AuthorizationStatus value);
     void setCanWrite(AuthorizationStatus value);

@@ -18,6 +18,7 @@
 #include "vezed/i18n/LangInfo.h"
 #include "vezed/i18n/LangListModel.h"
 #include "vezed/i18n/LangManager.h"
+#include "vezed/operators/JournalModel.h"
 #include "vezed/operators/OperatorRosterEditor.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/profiles/ProfileFieldList.h"
@@ -82,6 +83,7 @@ void VeZedPlugin::regTypes(const char *uri, bool plugin)
                                        "SettingsNavigator");
     qmlRegisterType<OperatorRosterEditor>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR,
                                           "OperatorRosterEditor");
+    qmlRegisterType<JournalModel>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "JournalModel");
     qmlRegisterType<gui::UndoManager>(uri, VEZED_MODULE_VERSION_MAJOR, VEZED_MODULE_VERSION_MINOR, "UndoManager");
 
     // Pages name the connection's operations (Connection.OPERATION_SET) when they read the

@@ -23,6 +23,10 @@ constexpr const char *SECURITY_CONTEXTS[] = {
     "OperatorSession",
     "OperatorRoster",
     "PinHash",
+    // The journal's verdict and its failure: a pack must not make a broken journal look intact.
+    "JournalPage",
+    "JournalModel",
+    "JournalFailureBanner",
 };
 
 } // namespace

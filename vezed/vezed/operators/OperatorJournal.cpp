@@ -38,6 +38,17 @@ void OperatorJournal::start(const QString &folder, vxrecords::JournalLimits limi
     enqueue(std::move(open));
 }
 
+void OperatorJournal::setLimits(vxrecords::JournalLimits limits)
+{
+    if (!m_thread.joinable()) {
+        return;
+    }
+    Request change;
+    change.limits = limits;
+    change.atMs = QDateTime::currentMSecsSinceEpoch();
+    enqueue(std::move(change));
+}
+
 void OperatorJournal::record(const QString &kind, const QString &operatorName,
                              std::vector<vxrecords::JournalField> fields, Then then)
 {
@@ -70,7 +81,9 @@ void OperatorJournal::enqueue(Request request)
 
 void OperatorJournal::work(std::string folder, vxrecords::JournalLimits limits)
 {
-    vxrecords::JournalWriter writer(folder, limits);
+    // The writer keeps its limits for its life: new limits are a new writer on the same chain.
+    std::optional<vxrecords::JournalWriter> writer;
+    writer.emplace(folder, limits);
     bool open = false;
     const ThreadCallHandOver::Sender back = m_handedOver.sender();
     for (;;) {
@@ -87,8 +100,14 @@ void OperatorJournal::work(std::string folder, vxrecords::JournalLimits limits)
         QString problem;
         bool kept = false;
         try {
-            if (request.open || !open) {
-                const vxrecords::JournalOpening opening = writer.open(request.atMs);
+            if (request.limits) {
+                writer.reset();
+                writer.emplace(folder, *request.limits);
+                open = false;
+            }
+            const bool opensOnly = request.open || request.limits.has_value();
+            if (opensOnly || !open) {
+                const vxrecords::JournalOpening opening = writer->open(request.atMs);
                 open = true;
                 for (const auto &found : {opening.tornTail, opening.broken}) {
                     if (found) {
@@ -99,7 +118,7 @@ void OperatorJournal::work(std::string folder, vxrecords::JournalLimits limits)
                         Log(LogLevel::Warning) << problem.toStdString();
                     }
                 }
-                if (request.open) {
+                if (opensOnly) {
                     back.add([this, problem] {
                         if (!problem.isEmpty()) {
                             setProblem(false, problem);
@@ -108,7 +127,7 @@ void OperatorJournal::work(std::string folder, vxrecords::JournalLimits limits)
                     continue;
                 }
             }
-            writer.append(request.kind, request.operatorName, std::move(request.fields), request.atMs);
+            writer->append(request.kind, request.operatorName, std::move(request.fields), request.atMs);
             kept = true;
         } catch (const vxrecords::JournalException &e) {
             problem = QString::fromUtf8(e.what());

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     ~OperatorJournal() override;
 
     void start(const QString &folder, vxrecords::JournalLimits limits);
+    // Retention by days and size from now on; the files beyond the new limits go at once, on
+    // the journal's thread, before the next record.
+    void setLimits(vxrecords::JournalLimits limits);
 
     // A record of `kind` by `operatorName` (empty: nobody unlocked) with its fields, stamped
     // now. `then`, when given, runs on this object's thread once the record is on the disk or
@@ -61,6 +65,7 @@ protected:
 private:
     struct Request {
         bool open = false;
+        std::optional<vxrecords::JournalLimits> limits;
         std::string kind;
         std::string operatorName;
         std::vector<vxrecords::JournalField> fields;

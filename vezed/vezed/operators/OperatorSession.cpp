@@ -117,7 +117,7 @@ void OperatorSession::load(const QString &operatorsPath, const QString &journalF
         if (const auto kept = PinLockoutFile::load(m_lockoutPath)) {
             m_lockout.restore(kept->wrongInARow, kept->refusedUntilMs, m_wallClock());
         }
-        m_journal.start(journalFolder, {});
+        m_journal.start(journalFolder, m_journalLimits);
     }
     emit changed();
     updateIdle();
@@ -284,7 +284,7 @@ void OperatorSession::takeRoster(OperatorRoster roster)
         // The first operator was made by whoever is at the panel: that Engineer keeps it.
         m_present = true;
         m_problem.clear();
-        m_journal.start(m_journalFolder, {});
+        m_journal.start(m_journalFolder, m_journalLimits);
         const OperatorEntry &first = m_roster.operators().front();
         m_operatorName = QString::fromStdString(first.name);
         m_role = first.role;
@@ -313,6 +313,27 @@ void OperatorSession::journalWrite(const OperatorWriteRecord &record)
         fields.push_back({"reason", record.reason.toStdString()});
     }
     m_journal.record(QStringLiteral("write"), record.operatorName, std::move(fields));
+}
+
+void OperatorSession::journalAction(const QString &kind, const QList<QPair<QString, QString>> &fields,
+                                    std::function<void()> then)
+{
+    if (!m_present) {
+        if (then) {
+            then();
+        }
+        return;
+    }
+    std::vector<vxrecords::JournalField> recordFields;
+    recordFields.reserve(static_cast<std::size_t>(fields.size()));
+    for (const auto &[name, value] : fields) {
+        recordFields.push_back({name.toStdString(), value.toStdString()});
+    }
+    m_journal.record(kind, m_operatorName, std::move(recordFields), [then = std::move(then)](bool) {
+        if (then) {
+            then();
+        }
+    });
 }
 
 void OperatorSession::lock()
@@ -419,8 +440,23 @@ bool OperatorSession::mayAct(OperatorAction action, std::optional<OperatorRole> 
     return static_cast<int>(m_role) >= static_cast<int>(needed);
 }
 
+void OperatorSession::setJournalLimits(vxrecords::JournalLimits limits)
+{
+    m_journalLimits = limits;
+    m_journal.setLimits(limits);
+}
+
 QString OperatorSession::refusal(OperatorAction action, int writeRole)
 {
+    if (action == OperatorAction::Write && m_present && !m_writesOnJournalFailure && m_journal.failing()) {
+        Log(LogLevel::Info) << "refused to write: the operator journal cannot be written";
+        // Only a record tried tells when the journal is back, and this one says what was refused.
+        m_journal.record(QStringLiteral("write-refused"), m_operatorName, {{"reason", "journal-failing"}});
+        const QString reason = tr("The operator journal cannot be written (%1), so writes are refused until it can.")
+                                   .arg(m_journal.problem());
+        emit refused(reason);
+        return reason;
+    }
     std::optional<OperatorRole> role;
     if (action == OperatorAction::Write && writeRole >= 0) {
         role = writeRole <= static_cast<int>(OperatorRole::Engineer) ? static_cast<OperatorRole>(writeRole)

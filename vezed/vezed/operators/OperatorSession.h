@@ -55,6 +55,11 @@ public:
     void load(const QString &operatorsPath, const QString &journalFolder);
     // 0: the panel never locks by itself.
     void setIdleMinutes(uint minutes);
+    // The journal's retention; given before load() it is the one the journal starts with.
+    void setJournalLimits(vxrecords::JournalLimits limits);
+    // false: while the journal cannot be written, operators' writes are refused, as nobody
+    // could tell afterwards who made them.
+    void setWritesOnJournalFailure(bool writesGoOn) { m_writesOnJournalFailure = writesGoOn; }
 
     bool operatorsExist() const { return m_present; }
     // Why the operators' document cannot be used, with its path and the way out; empty when it
@@ -93,6 +98,9 @@ public:
     }
     // Journals an operator's write, with what became of it; nothing without operators.
     void journalWrite(const OperatorWriteRecord &record);
+    // Journals `kind` by the operator at the panel, then runs `then` once the record is on the
+    // disk or could not be written; without operators runs `then` at once and keeps nothing.
+    void journalAction(const QString &kind, const QList<QPair<QString, QString>> &fields, std::function<void()> then);
 
     const OperatorRoster &roster() const { return m_roster; }
     // Answers saveRoster(): empty when the roster was saved and taken, else why not.
@@ -138,6 +146,8 @@ private:
     OperatorRoster m_roster;
     QString m_operatorsPath;
     QString m_journalFolder;
+    vxrecords::JournalLimits m_journalLimits;
+    bool m_writesOnJournalFailure = true;
     bool m_savingRoster = false;
     QString m_lockoutPath;
     QString m_operatorName;

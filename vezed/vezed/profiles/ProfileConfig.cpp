@@ -10,6 +10,7 @@
 #include "vezed/support/OperatorAction.h"
 #include "vezed/support/Paths.h"
 #include "vezed/support/QmlText.h"
+#include "vezed/support/SettingChanges.h"
 #include "vezed/support/SettingField.h"
 
 #include "common/Log.h"
@@ -126,6 +127,7 @@ QSharedPointer<ProfileConfig> ProfileConfig::load(const QString &name, QQmlEngin
     }
     profile->setName(name);
     profile->m_savedPublisherKey = profile->getProjectPublisherKey();
+    profile->m_saved = savedSettings(*profile, profileFields());
     return QSharedPointer<ProfileConfig>(profile);
 }
 
@@ -192,10 +194,13 @@ bool ProfileConfig::save(const QString &requestedName)
         return false;
     }
 
+    journalSettingsSave(QStringLiteral("profile-changed"), {{QStringLiteral("profile"), name}}, m_saved, *this,
+                        profileFields(), m_projectPublisherKey, m_savedPublisherKey);
     if (!writeQmlSettingsFile(getProfileFilePath(name), toDocument())) {
         return false;
     }
     m_savedPublisherKey = m_projectPublisherKey;
+    m_saved = savedSettings(*this, profileFields());
 
     setName(name);
     emit configChanged(this);
@@ -247,6 +252,7 @@ bool ProfileConfig::reload()
     copyProfile(*loaded, *this);
     setDescribeAndGetAllVariables(loaded->m_describeAndGetAllVariables);
     m_savedPublisherKey = loaded->m_savedPublisherKey;
+    m_saved = loaded->m_saved;
     emit configChanged(this);
     return true;
 }

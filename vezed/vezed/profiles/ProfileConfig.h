@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -116,6 +117,8 @@ private:
     QSharedPointer<UserProjectInfo> m_projectInfo;
     // The project key as the profile's file holds it: a save that brings another trusts it.
     QString m_savedPublisherKey;
+    // The fields as last loaded or saved, what the journal compares a save with.
+    QVariantMap m_saved;
 };
 
 } // namespace vezed::profiles

@@ -269,6 +269,7 @@ bool UserProjectDownloader::startPackageStageFor(const UserProjectInfo &newest)
             << vxproject::descriptor::SHA256_ATTRIBUTE
             << " digest, so the package could not be bound to what the publisher signed";
         setPackageRefusal(PACKAGEREFUSAL_NO_DIGEST);
+        journalProjectEnd(QStringLiteral("project-refused"), QStringLiteral("no-digest"));
         m_downloadManager.trySetStatus(DownloadManager::DOWNLOADSTATUS_INPROGRESS);
         m_downloadManager.trySetStatus(DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID);
         return false;
@@ -277,6 +278,41 @@ bool UserProjectDownloader::startPackageStageFor(const UserProjectInfo &newest)
     m_downloadManager.setPackageDigest(newest.getSha256().toLatin1());
     startPackageStage();
     return true;
+}
+
+QString UserProjectDownloader::projectRefusalWord(int status) const
+{
+    switch (m_packageRefusal) {
+    case PACKAGEREFUSAL_NOT_BOUND:
+        return QStringLiteral("not-bound");
+    case PACKAGEREFUSAL_TOO_LARGE:
+        return QStringLiteral("too-large");
+    default:
+        break;
+    }
+    switch (status) {
+    case DownloadManager::DOWNLOADSTATUS_NOT_SIGNED:
+        return QStringLiteral("not-signed");
+    case DownloadManager::DOWNLOADSTATUS_SIGNATURE_INVALID:
+        return QStringLiteral("signature-invalid");
+    case DownloadManager::DOWNLOADSTATUS_OTHER_PUBLISHER:
+        return QStringLiteral("other-publisher");
+    case DownloadManager::DOWNLOADSTATUS_REFUSED:
+        return QStringLiteral("refused");
+    default:
+        return {};
+    }
+}
+
+void UserProjectDownloader::journalProjectEnd(const QString &kind, const QString &reason) const
+{
+    QList<QPair<QString, QString>> fields{{QStringLiteral("project"), m_projectName},
+                                          {QStringLiteral("version"), m_offeredVersion},
+                                          {QStringLiteral("key"), PublisherKey().fingerprint(m_publisherKey)}};
+    if (!reason.isEmpty()) {
+        fields.append({QStringLiteral("reason"), reason});
+    }
+    journalOperatorAction(kind, fields);
 }
 
 void UserProjectDownloader::onFinished()
@@ -340,6 +376,12 @@ void UserProjectDownloader::onFinished()
             break;
         default:
             break;
+        }
+        // Right after: the package is unpacked, or refused, by now.
+        if (status == DownloadManager::DOWNLOADSTATUS_OK) {
+            journalProjectEnd(QStringLiteral("project-installed"), QString());
+        } else if (const QString refusal = projectRefusalWord(status); !refusal.isEmpty()) {
+            journalProjectEnd(QStringLiteral("project-refused"), refusal);
         }
     }
     discardStagedDescriptor();

@@ -142,6 +142,10 @@ private slots:
     void onDownloaded();
 
 private:
+    // The word the journal gives a package refused at `status` (a DownloadStatus), or "".
+    QString projectRefusalWord(int status) const;
+    // Journals how the run ended for the version on offer: `kind` with the key's fingerprint.
+    void journalProjectEnd(const QString &kind, const QString &reason) const;
     // The newest record of projectName in the descriptor at `path`; throws when it cannot be
     // read.
     QSharedPointer<UserProjectInfo> newestIn(const QString &path) const;

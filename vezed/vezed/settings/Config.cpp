@@ -7,6 +7,7 @@
 #include "vezed/support/NotifyingSetter.h"
 #include "vezed/support/OperatorAction.h"
 #include "vezed/support/QmlText.h"
+#include "vezed/support/SettingChanges.h"
 
 #include "common/Log.h"
 
@@ -70,6 +71,7 @@ QSharedPointer<Config> Config::create(const QString &path)
 
         if (Config *config = instantiate(g_path)) {
             config->m_savedPublisherKey = config->getLanguagesPackagePublisherKey();
+            config->m_saved = savedSettings(*config, configFields());
             return QSharedPointer<Config>(config);
         }
         // A file that does not load is replaced by the defaults, once. One that cannot even
@@ -96,6 +98,8 @@ bool Config::saveSettings()
     if (!operatorActionRefusal(documentSaveAction(m_languagesPackagePublisherKey, m_savedPublisherKey)).isEmpty()) {
         return false;
     }
+    journalSettingsSave(QStringLiteral("settings-changed"), {}, m_saved, *this, configFields(),
+                        m_languagesPackagePublisherKey, m_savedPublisherKey);
     return writeSettings();
 }
 
@@ -105,6 +109,7 @@ bool Config::writeSettings()
         return false;
     }
     m_savedPublisherKey = m_languagesPackagePublisherKey;
+    m_saved = savedSettings(*this, configFields());
     emit configChanged(this);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vezed {
@@ -61,6 +62,8 @@ private:
     static QString g_path;
     // The language packs' key as the file holds it: a save that brings another trusts it.
     QString m_savedPublisherKey;
+    // The settings as last loaded or saved, what the journal compares a save with.
+    QVariantMap m_saved;
 
     VEZED_CONFIG_FIELDS(VEZED_SETTING_MEMBER)
 };

@@ -12,6 +12,9 @@ inline constexpr uint VEZED_DEFAULT_MAX_UNPACKED_PACKAGE_MIB = 1024;
 inline constexpr const char *VEZED_DEFAULT_CURRENT_PROFILE_NAME = "";
 // An unattended panel with operators goes back to Viewer after this many minutes.
 inline constexpr uint VEZED_DEFAULT_OPERATOR_IDLE_MINUTES = 5;
+// The operator journal keeps a year of days, and at most this much of them.
+inline constexpr uint VEZED_DEFAULT_JOURNAL_RETENTION_DAYS = 365;
+inline constexpr uint VEZED_DEFAULT_JOURNAL_MAX_MIB = 512;
 
 } // namespace vezed
 
@@ -44,6 +47,13 @@ inline constexpr uint VEZED_DEFAULT_OPERATOR_IDLE_MINUTES = 5;
     /* Minutes without a touch after which a panel with operators counts down and goes back \
        to Viewer; 0: never. Set with the operators. */ \
     X(uint, operatorIdleMinutes, OperatorIdleMinutes, operatorIdleMinutesChanged, VEZED_DEFAULT_OPERATOR_IDLE_MINUTES, SettingKind::WholeNumber, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Lock after idle minutes (0 = never)"), VEZED_CONFIG_LOCK_GROUP, 8, "idleMinutesField") \
+    /* Whole days the operator journal keeps; older day files go. */ \
+    X(uint, journalRetentionDays, JournalRetentionDays, journalRetentionDaysChanged, VEZED_DEFAULT_JOURNAL_RETENTION_DAYS, SettingKind::DayCount, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Keep the operator journal (days)"), VEZED_CONFIG_LOCK_GROUP, 9, "journalDaysField") \
+    /* The most the operator journal's files take together, in MiB; the oldest day goes first. */ \
+    X(uint, journalMaxMiB, JournalMaxMiB, journalMaxMiBChanged, VEZED_DEFAULT_JOURNAL_MAX_MIB, SettingKind::PositiveWholeNumber, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Largest operator journal (MiB)"), VEZED_CONFIG_LOCK_GROUP, 10, "journalSizeField") \
+    /* Whether operators' writes go on while the journal cannot be written (they do) or are \
+       refused until it can. */ \
+    X(bool, writesOnJournalFailure, WritesOnJournalFailure, writesOnJournalFailureChanged, true, SettingKind::Switch, Saving::WhenChanged, ResetToDefault, QT_TRANSLATE_NOOP("AppSettingsWizardPage", "Writes go on while the journal fails"), VEZED_CONFIG_LOCK_GROUP, 11, "journalFailureWritesSwitch") \
     /* A new setting is a row above this line. */
 // clang-format on
 

@@ -54,6 +54,14 @@ public:
     // no write.
     virtual std::optional<QString> operatorWritingNow() { return std::nullopt; }
     virtual void journalOperatorWrite(const OperatorWriteRecord &) {}
+    // See journalOperatorAction(); a host without operators only goes on.
+    virtual void journalOperatorAction(const QString & /*kind*/, const QList<QPair<QString, QString>> & /*fields*/,
+                                       std::function<void()> then)
+    {
+        if (then) {
+            then();
+        }
+    }
 
     // The context of the running application object; null when it does not provide one.
     static ApplicationContext *current();

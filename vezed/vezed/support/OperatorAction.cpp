@@ -48,4 +48,15 @@ void journalOperatorWrite(const OperatorWriteRecord &record)
     }
 }
 
+void journalOperatorAction(const QString &kind, const QList<QPair<QString, QString>> &fields,
+                           std::function<void()> then)
+{
+    ApplicationContext *context = ApplicationContext::current();
+    if (context != nullptr) {
+        context->journalOperatorAction(kind, fields, std::move(then));
+    } else if (then) {
+        then();
+    }
+}
+
 } // namespace vezed

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vezed {
@@ -54,5 +57,12 @@ struct OperatorWriteRecord {
 std::optional<QString> operatorWritingNow();
 // Journals `record`; nothing where there are no operators.
 void journalOperatorWrite(const OperatorWriteRecord &record);
+
+// Journals what an operator did, `kind` with (name, value) fields, by whoever is at the panel,
+// then runs `then` on the GUI thread: once the record is on the disk or could not be written,
+// or at once where there are no operators, where nothing is journaled. An action that can wait
+// for its record takes effect in `then`.
+void journalOperatorAction(const QString &kind, const QList<QPair<QString, QString>> &fields,
+                           std::function<void()> then = {});
 
 } // namespace vezed

@@ -165,6 +165,11 @@ QString settingProblem(SettingKind kind, const QString &text, const QString &lab
                    ? QString()
                    : QCoreApplication::translate("WholeNumberField", "%1 must be a whole number, 0 or more.")
                          .arg(label);
+    case SettingKind::DayCount:
+        return isWholeNumberIn(text, 1, 36500)
+                   ? QString()
+                   : QCoreApplication::translate("WholeNumberField", "%1 must be a whole number from 1 to 36500.")
+                         .arg(label);
     case SettingKind::PositiveSize:
         return isWholeNumberIn(text, 1, std::numeric_limits<quint32>::max())
                    ? QString()
@@ -247,6 +252,8 @@ const char *settingKindName(SettingKind kind)
         return "positiveWholeNumber";
     case SettingKind::WholeNumber:
         return "wholeNumber";
+    case SettingKind::DayCount:
+        return "dayCount";
     case SettingKind::PositiveSize:
         return "positiveSize";
     case SettingKind::Switch:

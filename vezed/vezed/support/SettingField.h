@@ -22,6 +22,8 @@ enum class SettingKind {
     Port,
     PositiveWholeNumber,
     WholeNumber,
+    // 1 to 36500: a count of days up to a century.
+    DayCount,
     PositiveSize,
     Switch,
     Password,

@@ -11,6 +11,9 @@ Item {
     objectName: "operatorPanel"
 
     property bool padOpen: false
+    property bool journalOpen: false
+    // Only an Engineer reads the journal; a lock, or a lower role, closes it.
+    readonly property bool mayReadJournal: !VeZED.locked && VeZED.operatorRole === VeZED.ROLE_ENGINEER
 
     function roleTitle(role) {
         return role === VeZED.ROLE_ENGINEER ? qsTr("Engineer")
@@ -22,6 +25,8 @@ Item {
         function onOperatorChanged() {
             if (!VeZED.locked)
                 panel.padOpen = false
+            if (!panel.mayReadJournal)
+                panel.journalOpen = false
         }
     }
 
@@ -33,8 +38,20 @@ Item {
         sourceComponent: VeZEDControls.IdleLockBanner {}
     }
 
+    // Over the page, under the corner, so the Lock button stays at hand while it is open.
+    Loader {
+        objectName: "journalPageLoader"
+        z: 1
+        active: panel.journalOpen && panel.mayReadJournal
+        anchors.fill: parent
+        sourceComponent: VeZEDControls.JournalPage {
+            onClosed: panel.journalOpen = false // qmllint disable unqualified
+        }
+    }
+
     Rectangle {
         id: corner
+        z: 2
         objectName: "operatorCorner"
         anchors { right: parent.right; top: parent.top; margins: VxQmlDefs.defaultMargins }
         width: cornerRow.implicitWidth + 2 * VxQmlDefs.defaultPadding
@@ -54,6 +71,12 @@ Item {
                 font.pixelSize: VxQmlDefs.labelPixelSize
                 text: VeZED.locked ? qsTr("Locked (%1)").arg(panel.roleTitle(VeZED.operatorRole))
                                    : qsTr("%1 (%2)").arg(VeZED.operatorName).arg(panel.roleTitle(VeZED.operatorRole))
+            }
+            VeZEDControls.PressButton {
+                objectName: "operatorJournalButton"
+                visible: panel.mayReadJournal
+                text: qsTr("Journal")
+                onClicked: panel.journalOpen = true
             }
             VeZEDControls.PressButton {
                 objectName: "operatorLockButton"
