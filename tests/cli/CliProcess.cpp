@@ -42,8 +42,8 @@ std::vector<std::string> cliEnvironment(const std::vector<std::string> &extra)
     return environment;
 }
 
-CliResult runCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
-                 const std::optional<std::string> &input, std::chrono::milliseconds limit)
+pid_t startCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment, int input,
+               int output, int error)
 {
     std::vector<std::string> argv{VEZED_CLI};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -58,7 +58,20 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
         envPointers.push_back(const_cast<char *>(entry.c_str()));
     }
     envPointers.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input >= 0 ? input : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(error, STDERR_FILENO);
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    return pid;
+}
 
+CliResult runCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+                 const std::optional<std::string> &input, std::chrono::milliseconds limit)
+{
     std::array<int, 2> in{-1, -1};
     std::array<int, 2> out{-1, -1};
     std::array<int, 2> err{-1, -1};
@@ -68,14 +81,7 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
         result.err = "pipe failed";
         return result;
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
-        ::_exit(127);
-    }
+    const pid_t pid = startCli(arguments, environment, in[0], out[1], err[1]);
     closeIfOpen(in[0]);
     closeIfOpen(out[1]);
     closeIfOpen(err[1]);

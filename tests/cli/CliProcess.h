@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,5 +27,10 @@ CliResult runCli(const std::vector<std::string> &arguments, const std::vector<st
 
 // The environment runCli starts from, with `extra` added.
 std::vector<std::string> cliEnvironment(const std::vector<std::string> &extra);
+
+// Starts the program with these arguments and cliEnvironment(environment), its standard input,
+// output and error on the given descriptors (input -1: /dev/null); the child's pid, or -1.
+pid_t startCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment, int input,
+               int output, int error);
 
 } // namespace clitest

@@ -194,33 +194,12 @@ class RunningCli {
 public:
     RunningCli(const std::vector<std::string> &arguments, const std::vector<std::string> &environment)
     {
-        std::vector<std::string> argv{VEZED_CLI};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const std::vector<std::string> env = clitest::cliEnvironment(environment);
-        std::vector<char *> argvPointers;
-        for (const std::string &argument : argv) {
-            argvPointers.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argvPointers.push_back(nullptr);
-        std::vector<char *> envPointers;
-        for (const std::string &entry : env) {
-            envPointers.push_back(const_cast<char *>(entry.c_str()));
-        }
-        envPointers.push_back(nullptr);
         std::array<int, 2> out{-1, -1};
         std::array<int, 2> err{-1, -1};
         if (::pipe2(out.data(), O_CLOEXEC) != 0 || ::pipe2(err.data(), O_CLOEXEC) != 0) {
             return;
         }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int nothing = ::open("/dev/null", O_RDONLY);
-            ::dup2(nothing, STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(err[1], STDERR_FILENO);
-            ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
-            ::_exit(127);
-        }
+        m_pid = clitest::startCli(arguments, environment, -1, out[1], err[1]);
         ::close(out[1]);
         ::close(err[1]);
         m_outFd = out[0];

@@ -6,28 +6,25 @@
 #include "vezed/app/VeZED.h"
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/download/PublisherKey.h"
-#include "vezed/operators/OperatorsFile.h"
 #include "vezed/operators/PinHash.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/settings/Config.h"
 #include "vezed/support/OperatorAction.h"
 
 #include "EventLoopWait.h"
-#include "WorkingDirectory.h"
+#include "OperatorAppTestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstring>
 #include <vector>
 
 using vezed::VeZED;
 
 namespace {
 
-constexpr vezed::PinHashCost CHEAP{10, 8, 1};
 constexpr int WAIT_MS = 20'000;
 
 bool g_withOperators = true;
@@ -233,30 +230,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        if (std::strcmp(*it, "--without-operators") == 0) {
-            g_withOperators = false;
-            arguments.erase(it);
-            break;
-        }
-    }
-    int count = static_cast<int>(arguments.size());
-    vezedtest::WorkingDirectory workingDirectory;
-    if (!workingDirectory.isValid()) {
-        return 2;
-    }
-    if (g_withOperators) {
-        vezed::OperatorRoster roster;
-        roster.add({"anna", vezed::OperatorRole::Engineer, vezed::hashPin("482913", CHEAP)});
-        if (!vezed::OperatorsFile::save(QStringLiteral("operators.json"), roster)) {
-            return 2;
-        }
-    }
-    vezed::VeZedPlugin::regTypes("VeZED", false);
-    vezed::System system(count, arguments.data());
-    OperatorActionJournalTest test;
-    return QTest::qExec(&test, count, arguments.data());
+    return vezedtest::execWithOperators<OperatorActionJournalTest>(
+        argc, argv, {{"anna", vezed::OperatorRole::Engineer, "482913"}}, g_withOperators);
 }
 
 #include "OperatorActionJournalTest.moc"

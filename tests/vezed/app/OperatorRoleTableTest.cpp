@@ -11,7 +11,6 @@
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
-#include "vezed/operators/OperatorsFile.h"
 #include "vezed/operators/PinHash.h"
 #include "vezed/profiles/ProfileConfig.h"
 #include "vezed/projects/UserProjectDownloader.h"
@@ -20,14 +19,13 @@
 
 #include "EventLoopWait.h"
 #include "FileBytes.h"
-#include "WorkingDirectory.h"
+#include "OperatorAppTestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,7 +39,6 @@ const char *const PLANT = R"({"demo": false,
     "variables": [{"name": "Tank.Level", "type": "T_INT", "min": "0", "max": "1000", "default": "20"}]})";
 
 // Cheap costs: the rules are the same, the test need not spend the default's memory.
-constexpr vezed::PinHashCost CHEAP{10, 8, 1};
 constexpr int WAIT_MS = 20'000;
 const QUrl PROJECT_PAGE(QStringLiteral("qrc:/operator-role-table/main.qml"));
 // A minisign public key line; only its being new matters here.
@@ -52,15 +49,6 @@ bool g_withOperators = true;
 vezed::System &theSystem()
 {
     return *qobject_cast<vezed::System *>(QCoreApplication::instance());
-}
-
-void writeOperators()
-{
-    vezed::OperatorRoster roster;
-    roster.add({"anna", vezed::OperatorRole::Engineer, vezed::hashPin("482913", CHEAP)});
-    roster.add({"bob", vezed::OperatorRole::Operator, vezed::hashPin("1111", CHEAP)});
-    roster.add({"carl", vezed::OperatorRole::Viewer, vezed::hashPin("2222", CHEAP)});
-    vezed::OperatorsFile::save(QStringLiteral("operators.json"), roster);
 }
 
 struct Person {
@@ -332,26 +320,11 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        if (std::strcmp(*it, "--without-operators") == 0) {
-            g_withOperators = false;
-            arguments.erase(it);
-            break;
-        }
-    }
-    int count = static_cast<int>(arguments.size());
-    vezedtest::WorkingDirectory workingDirectory;
-    if (!workingDirectory.isValid()) {
-        return 2;
-    }
-    if (g_withOperators) {
-        writeOperators();
-    }
-    vezed::VeZedPlugin::regTypes("VeZED", false);
-    vezed::System system(count, arguments.data());
-    OperatorRoleTableTest test;
-    return QTest::qExec(&test, count, arguments.data());
+    return vezedtest::execWithOperators<OperatorRoleTableTest>(argc, argv,
+                                                               {{"anna", vezed::OperatorRole::Engineer, "482913"},
+                                                                {"bob", vezed::OperatorRole::Operator, "1111"},
+                                                                {"carl", vezed::OperatorRole::Viewer, "2222"}},
+                                                               g_withOperators);
 }
 
 #include "OperatorRoleTableTest.moc"

@@ -9,18 +9,16 @@
 #include "vezed/app/VeZedPlugin.h"
 #include "vezed/connection/StorageLink.h"
 #include "vezed/connection/Variable.h"
-#include "vezed/operators/OperatorsFile.h"
 #include "vezed/operators/PinHash.h"
 
 #include "EventLoopWait.h"
-#include "WorkingDirectory.h"
+#include "OperatorAppTestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -34,7 +32,6 @@ const char *const PLANT = R"({"demo": false,
               {"name": "viewer", "password": "look", "read": true, "write": false}],
     "variables": [{"name": "Tank.Level", "type": "T_INT", "min": "0", "max": "1000", "default": "20"}]})";
 
-constexpr vezed::PinHashCost CHEAP{10, 8, 1};
 constexpr int WAIT_MS = 20'000;
 
 bool g_withOperators = true;
@@ -161,31 +158,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments(argv, argv + argc);
-    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        if (std::strcmp(*it, "--without-operators") == 0) {
-            g_withOperators = false;
-            arguments.erase(it);
-            break;
-        }
-    }
-    int count = static_cast<int>(arguments.size());
-    vezedtest::WorkingDirectory workingDirectory;
-    if (!workingDirectory.isValid()) {
-        return 2;
-    }
-    if (g_withOperators) {
-        vezed::OperatorRoster roster;
-        roster.add({"anna", vezed::OperatorRole::Engineer, vezed::hashPin("482913", CHEAP)});
-        roster.add({"bob", vezed::OperatorRole::Operator, vezed::hashPin("1111", CHEAP)});
-        if (!vezed::OperatorsFile::save(QStringLiteral("operators.json"), roster)) {
-            return 2;
-        }
-    }
-    vezed::VeZedPlugin::regTypes("VeZED", false);
-    vezed::System system(count, arguments.data());
-    OperatorWriteJournalTest test;
-    return QTest::qExec(&test, count, arguments.data());
+    return vezedtest::execWithOperators<OperatorWriteJournalTest>(
+        argc, argv, {{"anna", vezed::OperatorRole::Engineer, "482913"}, {"bob", vezed::OperatorRole::Operator, "1111"}},
+        g_withOperators);
 }
 
 #include "OperatorWriteJournalTest.moc"
